@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the plain build,
+# the sanitizer build, and a short run of every fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+
+suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DQRV_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+suite build
+suite build-asan -DQRV_SANITIZE=ON -DQRV_BENCH=OFF
+bash scripts/fuzz.sh "${QRV_FUZZ_SECONDS:-20}"
