@@ -27,3 +27,7 @@ endif()
 if(QRV_BENCH AND NOT QRV_FUZZ)
   find_package(benchmark REQUIRED)
 endif()
+# libpng is an oracle for the image tests and benchmarks only, never linked into the program.
+if(QRV_TESTS OR QRV_BENCH)
+  pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+endif()
