@@ -1,0 +1,3 @@
+#include "foundation/ApplicationIdentity.h"
+
+ApplicationIdentity g_appIdentity;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "foundation/stdext/shared_object.h"
+
+#include <string>
+
+class LuaObject;
+
+// What a script-visible object needs of the script engine. Foundation cannot see the engine, so
+// the engine installs an implementation at init and removes it at terminate.
+class LuaObjectHook
+{
+public:
+    virtual ~LuaObjectHook() = default;
+
+    // a new empty table, kept in the registry; returns its reference
+    virtual int newTableRef() = 0;
+    // pops the value on top of the stack into the referenced table under key
+    virtual void setRefField(int tableRef, const std::string& key) = 0;
+    // pushes the referenced table's value under key
+    virtual void pushRefField(int tableRef, const std::string& key) = 0;
+    virtual bool hasRefField(int tableRef, const std::string& key) = 0;
+    // pushes the registry entry (nil for -1)
+    virtual void pushRef(int ref) = 0;
+    virtual void unref(int ref) = 0;
+    // stores the global of that name in the registry; nil gives -1
+    virtual int refGlobal(const std::string& name) = 0;
+};
+
+// Base of every object that scripts can see: scripts hold handles to it and keep their own
+// table of fields on it, made on first write and released when the object dies.
+class LuaObject : public stdext::shared_object
+{
+public:
+    LuaObject() = default;
+    // A copy is a new object: it starts without script fields and keeps its own on assignment.
+    LuaObject(const LuaObject& other) : stdext::shared_object(other) {}
+    LuaObject& operator=(const LuaObject&) { return *this; }
+    ~LuaObject() override;
+
+    static void installHook(LuaObjectHook* hook);
+
+    // The object calls its own field self[field](self, args...). Defined with the value
+    // conversions in script/LuaInterface.h: only code above the script engine calls them.
+    template <typename... T> void callLuaField(const std::string& field, const T&... args);
+    template <typename R, typename... T> R callLuaField(const std::string& field, const T&... args);
+    template <typename... T> int luaCallLuaField(const std::string& field, const T&... args);
+
+    // pops the value on top of the stack into the field
+    void luaSetField(const std::string& key);
+    void luaGetField(const std::string& key);
+    bool hasLuaField(const std::string& key);
+    void luaGetFieldsTable();
+    void releaseLuaFieldsTable();
+    void luaGetMetatable();
+
+    int getUseCount() const;
+    std::string getClassName() const;
+
+private:
+    int m_fieldsTableRef = -1;
+};
+
+using LuaObjectPtr = stdext::shared_object_ptr<LuaObject>;

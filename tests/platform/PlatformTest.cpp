@@ -1,0 +1,301 @@
+#include "platform/Platform.h"
+
+#include "foundation/ScratchDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using testing::ElementsAre;
+
+// Restores an environment variable when the test ends.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) m_old = old;
+        m_had = std::getenv(name) != nullptr;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv()
+    {
+        if (m_had)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// The arguments a recording stub received, one per NUL-terminated piece.
+std::vector<std::string> splitRecord(const std::string& record)
+{
+    std::vector<std::string> args;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = record.find('\0', begin)) != std::string::npos; begin = end + 1)
+        args.push_back(record.substr(begin, end - begin));
+    return args;
+}
+
+// Runs in a scratch directory holding a stub program that records its arguments.
+class PlatformTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+        stub = writeStub("record-args");
+    }
+    void TearDown() override { ::chdir(m_oldDir.c_str()); }
+
+    std::string writeStub(const std::string& name)
+    {
+        const std::string path = dir.write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
+                                                     (dir / "record") + "'\n");
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+
+    // Waits for the one child the test started; the stub exits at once.
+    int waitChild()
+    {
+        int status = 0;
+        return ::waitpid(-1, &status, 0) > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string m_oldDir = std::filesystem::current_path().string();
+    ScratchDir dir;
+    std::string stub;
+};
+
+TEST_F(PlatformTest, SpawnedProcessGetsEachArgumentIntact)
+{
+    const std::vector<std::string> args = {"say \"hi\" there", "two  words", "$HOME;`touch X`", ""};
+    ASSERT_TRUE(g_platform.spawnProcess(stub, args));
+    ASSERT_EQ(waitChild(), 0);
+    EXPECT_EQ(splitRecord(dir.read("record")), args);
+    EXPECT_FALSE(dir.exists("X"));
+}
+
+TEST_F(PlatformTest, SpawnSearchesThePathForABareName)
+{
+    ScopedEnv path("PATH", (dir.path() + ":/usr/bin:/bin").c_str());
+    ASSERT_TRUE(g_platform.spawnProcess("record-args", {"one"}));
+    ASSERT_EQ(waitChild(), 0);
+    EXPECT_THAT(splitRecord(dir.read("record")), ElementsAre("one"));
+}
+
+TEST_F(PlatformTest, SpawnOfAMissingProgramFails)
+{
+    EXPECT_FALSE(g_platform.spawnProcess(dir / "no-such-program", {}));
+}
+
+struct UrlCase {
+    std::string url;
+    std::string opened;
+};
+
+std::ostream& operator<<(std::ostream& out, const UrlCase& c)
+{
+    return out << c.url;
+}
+
+class OpenUrl : public PlatformTest, public testing::WithParamInterface<UrlCase>
+{
+};
+
+TEST_P(OpenUrl, ReachesTheOpenerAsOneArgument)
+{
+    writeStub("xdg-open");
+    ScopedEnv path("PATH", (dir.path() + ":/usr/bin:/bin").c_str());
+    g_platform.openUrl(GetParam().url);
+    ASSERT_EQ(waitChild(), 0);
+    EXPECT_THAT(splitRecord(dir.read("record")), ElementsAre(GetParam().opened));
+    EXPECT_FALSE(dir.exists("X"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, OpenUrl,
+                         testing::Values(UrlCase{"example.org; touch X", "http://example.org; touch X"},
+                                         UrlCase{"https://example.org/a?b=c", "https://example.org/a?b=c"},
+                                         UrlCase{"http://example.org", "http://example.org"},
+                                         UrlCase{"HTTPS://example.org", "http://HTTPS://example.org"},
+                                         UrlCase{"$(touch X)", "http://$(touch X)"}));
+
+class ProcessByName : public PlatformTest, public testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(ProcessByName, IsFoundAndKilled)
+{
+    // a private copy of sleep, so the name belongs to this test alone
+    const std::string name = GetParam() + std::to_string(::getpid());
+    const std::string program = dir / name;
+    std::filesystem::copy_file("/bin/sleep", program);
+    ::chmod(program.c_str(), 0755);
+    EXPECT_FALSE(g_platform.isProcessRunning(name));
+    ASSERT_TRUE(g_platform.spawnProcess(program, {"60"}));
+
+    EXPECT_TRUE(g_platform.isProcessRunning(name));
+    EXPECT_TRUE(g_platform.killProcess(name));
+    int status = 0;
+    ASSERT_GT(::waitpid(-1, &status, 0), 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(g_platform.isProcessRunning(name));
+    EXPECT_FALSE(g_platform.killProcess(name));
+}
+
+// The kernel's own record of a name stops at 15 bytes; longer names are still found.
+INSTANTIATE_TEST_SUITE_P(Names, ProcessByName, testing::Values("qrv", "qrv-longer-than-the-kernel-keeps-"));
+
+struct TempCase {
+    const char* tmpdir;
+    std::string path;
+};
+
+std::ostream& operator<<(std::ostream& out, const TempCase& c)
+{
+    return out << (c.tmpdir ? c.tmpdir : "(unset)");
+}
+
+class TempPath : public testing::TestWithParam<TempCase>
+{
+};
+
+TEST_P(TempPath, EndsWithASlash)
+{
+    ScopedEnv tmpdir("TMPDIR", GetParam().tmpdir);
+    EXPECT_EQ(g_platform.getTempPath(), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TempPath,
+                         testing::Values(TempCase{nullptr, "/tmp/"}, TempCase{"", "/tmp/"},
+                                         TempCase{"/var/scratch", "/var/scratch/"},
+                                         TempCase{"/var/scratch/", "/var/scratch/"}));
+
+TEST_F(PlatformTest, CurrentDirEndsWithASlash)
+{
+    EXPECT_EQ(g_platform.getCurrentDir(), dir.path());
+}
+
+TEST_F(PlatformTest, FileExistsOnlyForFiles)
+{
+    dir.write("sub/file.txt", "x");
+    EXPECT_TRUE(g_platform.fileExists(dir / "sub/file.txt"));
+    EXPECT_FALSE(g_platform.fileExists(dir / "sub"));
+    EXPECT_FALSE(g_platform.fileExists(dir / "missing.txt"));
+}
+
+TEST_F(PlatformTest, CopyOverwritesTheTarget)
+{
+    dir.write("from.txt", "new");
+    dir.write("to.txt", "old and longer");
+    EXPECT_TRUE(g_platform.copyFile(dir / "from.txt", dir / "to.txt"));
+    EXPECT_EQ(dir.read("to.txt"), "new");
+    EXPECT_FALSE(g_platform.copyFile(dir / "missing.txt", dir / "to.txt"));
+    EXPECT_EQ(dir.read("to.txt"), "new");
+}
+
+TEST_F(PlatformTest, RemovesFilesOnly)
+{
+    dir.write("gone.txt", "x");
+    dir.write("sub/kept.txt", "x");
+    EXPECT_TRUE(g_platform.removeFile(dir / "gone.txt"));
+    EXPECT_FALSE(dir.exists("gone.txt"));
+    EXPECT_FALSE(g_platform.removeFile(dir / "gone.txt"));
+    EXPECT_FALSE(g_platform.removeFile(dir / "sub"));
+    EXPECT_TRUE(dir.exists("sub/kept.txt"));
+}
+
+TEST_F(PlatformTest, ModificationTimeIsSecondsSince1970)
+{
+    const std::string file = dir.write("stamp.txt", "t");
+    const struct utimbuf times = {1600000000, 1600000123};
+    ASSERT_EQ(::utime(file.c_str(), &times), 0);
+    EXPECT_EQ(g_platform.getFileModificationTime(file), 1600000123);
+    EXPECT_EQ(g_platform.getFileModificationTime(dir / "missing.txt"), 0);
+}
+
+struct CpuCase {
+    std::string cpuInfo;
+    std::string name;
+};
+
+std::ostream& operator<<(std::ostream& out, const CpuCase& c)
+{
+    return out << c.name;
+}
+
+class CpuName : public testing::TestWithParam<CpuCase>
+{
+};
+
+TEST_P(CpuName, IsTheFirstModelName)
+{
+    EXPECT_EQ(Platform::parseCPUName(GetParam().cpuInfo), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CpuName,
+                         testing::Values(CpuCase{"processor\t: 0\nvendor_id\t: GenuineIntel\nmodel\t\t: 85\n"
+                                                 "model name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\nstepping\t: 7\n\n"
+                                                 "processor\t: 1\nmodel name\t: Other CPU\n",
+                                                 "Intel(R) Xeon(R) CPU @ 2.20GHz"},
+                                         CpuCase{"processor\t: 0\nmodel\t\t: 85\nmodel name\t: \n", ""},
+                                         CpuCase{"processor : 0\nBogoMIPS : 50.00\n", ""}, CpuCase{"", ""},
+                                         CpuCase{"model name\t: AMD EPYC 7B13 64-Core Processor  \n",
+                                                 "AMD EPYC 7B13 64-Core Processor"}));
+
+TEST(Platform, TotalMemoryIsWhatTheKernelCounts)
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double kilobytes = 0;
+    while (meminfo >> key && key != "MemTotal:")
+        meminfo.ignore(256, '\n');
+    meminfo >> kilobytes;
+    ASSERT_GT(kilobytes, 0);
+    EXPECT_EQ(g_platform.getTotalSystemMemory(), kilobytes * 1024);
+}
+
+TEST(Platform, NamesTheSystem)
+{
+    EXPECT_EQ(g_platform.getOSName(), "Linux");
+}
+
+TEST(Platform, CommandLineIsThisProcesssArguments)
+{
+    std::vector<std::string> args = {"replaced"};
+    g_platform.processArgs(args);
+    ASSERT_FALSE(args.empty());
+    EXPECT_TRUE(args[0].ends_with("platform_PlatformTest")) << args[0];
+}
+
+TEST(Platform, TracebackNamesTheNativeFunction)
+{
+    EXPECT_EQ(g_platform.traceback("Game::talk"), "\nat:\n\t[C++]: Game::talk");
+}
+
+} // namespace
