@@ -159,7 +159,11 @@ TEST_P(ProcessByName, IsFoundAndKilled)
     EXPECT_FALSE(g_platform.isProcessRunning(name));
     ASSERT_TRUE(g_platform.spawnProcess(program, {"60"}));
 
-    EXPECT_TRUE(g_platform.isProcessRunning(name));
+    // Until the child has run exec it still carries this process's name: wait, bounded.
+    bool running = false;
+    for (int attempt = 0; attempt < 500 && !(running = g_platform.isProcessRunning(name)); ++attempt)
+        ::usleep(10000);
+    EXPECT_TRUE(running);
     EXPECT_TRUE(g_platform.killProcess(name));
     int status = 0;
     ASSERT_GT(::waitpid(-1, &status, 0), 0);
