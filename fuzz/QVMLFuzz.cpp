@@ -1,0 +1,62 @@
+// Markup as files hand it over: any text either fails with the markup's own error, or gives a
+// tree that is written as text which reads back as the same tree.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "foundation/qvml/QVMLDocument.h"
+#include "foundation/qvml/QVMLEmitter.h"
+#include "foundation/qvml/QVMLException.h"
+
+namespace
+{
+
+// The same as the program sees it: sources differ by line, and the unique flag of an untagged
+// node changes nothing.
+bool sameTree(const QVMLNode& a, const QVMLNode& b)
+{
+    if (a.tag() != b.tag() || a.isNull() != b.isNull() || a.size() != b.size() ||
+        (a.hasTag() && a.isUnique() != b.isUnique()) || a.valueAs<std::string>() != b.valueAs<std::string>())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!sameTree(*a.getIndex(i), *b.getIndex(i))) return false;
+    }
+    return true;
+}
+
+bool writesExactly(const QVMLNode& node)
+{
+    if (!QVMLEmitter::writesExactly(node)) return false;
+    for (int i = 0; i < node.size(); ++i) {
+        if (!writesExactly(*node.getIndex(i))) return false;
+    }
+    return true;
+}
+
+QVMLDocumentPtr parse(const std::string& text)
+{
+    std::istringstream in(text);
+    return QVMLDocument::parse(in, "/fuzz.qvml");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QVMLDocumentPtr first;
+    try {
+        first = parse(std::string(reinterpret_cast<const char*>(data), size));
+    } catch (const QVMLException&) {
+        return 0;
+    }
+    // What the emitter writes must always read, and read as what was written.
+    const QVMLDocumentPtr second = parse(first->emit());
+    if (writesExactly(*first)) {
+        if (!sameTree(*first, *second)) __builtin_trap();
+    } else if (!sameTree(*second, *parse(second->emit()))) {
+        // A text no markup can carry changes once, then stays.
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/qvml/QVMLNode.h"
+
+#include <iosfwd>
+#include <string>
+
+// The root of a markup file: its children are the file's top-level nodes.
+class QVMLDocument : public QVMLNode
+{
+public:
+    ~QVMLDocument() override = default;
+
+    // An empty document tagged "doc".
+    static QVMLDocumentPtr create();
+    // Throws QVMLException on a syntax error; nothing of the document is returned then.
+    static QVMLDocumentPtr parse(std::istream& in, const std::string& source);
+    // Reads through the resource manager; its errors propagate unchanged.
+    static QVMLDocumentPtr parse(const std::string& fileName);
+
+    // The top-level nodes one after the other, then one line break.
+    std::string emit() const override;
+    // Writes into the write directory; the document's source becomes fileName.
+    bool save(const std::string& fileName);
+
+private:
+    QVMLDocument() = default;
+};

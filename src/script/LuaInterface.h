@@ -1,0 +1,610 @@
+#pragma once
+
+#include "foundation/LuaObject.h"
+#include "foundation/stdext/demangle.h"
+#include "script/LuaException.h"
+
+#include <functional>
+#include <string>
+
+#include <lua.hpp>
+
+using LuaCFunction = lua_CFunction;
+
+class LuaInterface;
+// A native function as scripts see it: reads its arguments from the call frame, pushes its
+// results and returns how many.
+using LuaCppFunction = std::function<int(LuaInterface*)>;
+
+// The script engine: one Lua state and a typed layer over its C API. Everything runs on the
+// main thread, on the stack of the current frame.
+class LuaInterface
+{
+public:
+    LuaInterface() = default;
+    LuaInterface(const LuaInterface&) = delete;
+    LuaInterface& operator=(const LuaInterface&) = delete;
+
+    void init();
+    void terminate();
+    // two full collections; a call made while one runs returns at once
+    void collectGarbage();
+    bool isRunning() const { return L != nullptr; }
+
+    // classes, singletons and functions seen by scripts
+    void registerSingletonClass(const std::string& className);
+    void registerClass(const std::string& className, const std::string& baseClass = "LuaObject");
+    void registerClassStaticFunction(const std::string& className, const std::string& functionName,
+                                     const LuaCppFunction& function);
+    void registerClassMemberFunction(const std::string& className, const std::string& functionName,
+                                     const LuaCppFunction& function);
+    void registerClassMemberField(const std::string& className, const std::string& field,
+                                  const LuaCppFunction& getFunction, const LuaCppFunction& setFunction);
+    void registerGlobalFunction(const std::string& functionName, const LuaCppFunction& function);
+
+    // typed forms over the above, by the templates of script/LuaBinder.h
+    template <class C, class B = LuaObject> void registerClass();
+    template <class C>
+    void registerClassStaticFunction(const std::string& functionName, const LuaCppFunction& function);
+    template <class C>
+    void registerClassMemberFunction(const std::string& functionName, const LuaCppFunction& function);
+    template <class C, typename F> void bindClassStaticFunction(const std::string& functionName, const F& function);
+    template <class C, typename F> void bindClassMemberFunction(const std::string& functionName, F function);
+    template <typename F, class C>
+    void bindSingletonFunction(const std::string& globalName, const std::string& functionName, F function, C* instance);
+    template <typename F> void bindGlobalFunction(const std::string& functionName, const F& function);
+
+    // compiles the text and leaves the chunk on the stack
+    void loadBuffer(const std::string& buffer, const std::string& source);
+    void runBuffer(const std::string& buffer, const std::string& source);
+
+    // calls into scripts
+    // protected call of the value below the arguments; leaves numRets results (all for -1)
+    int safeCall(int numArgs = 0, int numRets = -1);
+    // calls a function, every function of a table, or nothing for nil; logs failures
+    int signalCall(int numArgs = 0, int numRets = -1);
+
+    // global[field](args...), when it exists
+    template <typename... T>
+    int luaCallGlobalField(const std::string& global, const std::string& field, const T&... args);
+    template <typename... T>
+    void callGlobalField(const std::string& global, const std::string& field, const T&... args);
+    template <typename R, typename... T>
+    R callGlobalField(const std::string& global, const std::string& field, const T&... args);
+    // the last of numRets results as an R (R's default when there is none), all of them popped
+    template <class R> R popCallResult(int numRets);
+
+    // values in both directions, by the conversions of script/LuaValueCasts.h
+    template <typename... T> int pushValues(const T&... values);
+    template <class T> T castValue(int index = -1);
+    template <class T> T popValue();
+
+    void pushCppFunction(const LuaCppFunction& function);
+    void pushObject(const LuaObjectPtr& object);
+    // the object of a handle; null for any other value
+    LuaObjectPtr toObject(int index = -1);
+    // the slot of a handle of this engine; null for any other value, also other userdata
+    LuaObjectPtr* toObjectHandle(int index = -1);
+    LuaObjectPtr popObject();
+
+    // debugging
+    std::string traceback(const std::string& message = "", int level = 0);
+    // raised as a script error inside a native callback, thrown as stdext::exception outside
+    [[noreturn]] void throwError(const std::string& message);
+    std::string functionSourcePath();
+    std::string getCurrentSourcePath(int level = 0);
+    void getStackFunction(int level = 0);
+    void* getUpvalueUserdata();
+    int getCallbackDepth() const { return m_cppCallbackDepth; }
+
+    // protected and unprotected calls, raw
+    int pcall(int numArgs = 0, int numRets = 0, int errorFuncIndex = 0);
+    void call(int numArgs = 0, int numRets = 0);
+    [[noreturn]] void error();
+
+    // references
+    int ref();
+    // stores the value on top in the weak table under a new id, which it returns
+    int weakRef();
+    // ids run 1 .. 2147483646, then 0, 1 ... again
+    static int nextWeakRefId(int id);
+    void unref(int ref);
+    void getRef(int ref);
+    void getWeakRef(int weakRef);
+
+    // tables
+    void getField(const char* key, int index = -1);
+    void getField(const std::string& key, int index = -1) { getField(key.c_str(), index); }
+    // pops the value on top into the table at index
+    void setField(const char* key, int index = -2);
+    void setField(const std::string& key, int index = -2) { setField(key.c_str(), index); }
+    void getTable(int index = -1);
+    void setTable(int index = -1);
+    void clearTable(int index = -1);
+    void getEnv(int index = -1);
+    bool setEnv(int index = -2);
+    void getGlobal(const std::string& key);
+    void getGlobalField(const std::string& globalKey, const std::string& fieldKey);
+    void setGlobal(const std::string& key);
+    void rawGet(int index = -1);
+    void rawGeti(int n, int index = -1);
+    void rawSet(int index = -3);
+    void rawSeti(int n, int index = -2);
+    void newTable();
+    void createTable(int narr, int nrec);
+    void* newUserdata(int size);
+    // pushes nothing and returns false when the value has no metatable
+    bool getMetatable(int index = -1);
+    void setMetatable(int index = -2);
+
+    // stack
+    // room for n more values; false when the stack cannot grow that far
+    bool checkStack(int n);
+    void pop(int n = 1);
+    bool next(int index = -2);
+    void insert(int index);
+    void remove(int index);
+    void pushValue(int index = -1);
+    int getTop();
+    int stackSize() { return getTop(); }
+
+    void pushNil();
+    void pushInteger(long v);
+    void pushNumber(double v);
+    void pushBoolean(bool v);
+    void pushCString(const char* v);
+    void pushString(const std::string& v);
+    void pushLightUserdata(void* p);
+    void pushThread();
+    void pushCFunction(LuaCFunction func, int n = 0);
+
+    bool popBoolean();
+    long popInteger();
+    double popNumber();
+    std::string popString();
+    void* popUserdata();
+
+    bool isNil(int index = -1);
+    bool isBoolean(int index = -1);
+    bool isNumber(int index = -1);
+    bool isString(int index = -1);
+    bool isTable(int index = -1);
+    bool isFunction(int index = -1);
+    bool isCFunction(int index = -1);
+    bool isUserdata(int index = -1);
+    std::string typeName(int index = -1);
+
+    bool toBoolean(int index = -1);
+    long toInteger(int index = -1);
+    double toNumber(int index = -1);
+    const char* toCString(int index = -1);
+    std::string toString(int index = -1);
+    void* toUserdata(int index = -1);
+
+private:
+    // native object handles
+    static int luaObjectGetEvent(LuaInterface* lua);
+    static int luaObjectSetEvent(LuaInterface* lua);
+    static int luaObjectEqualEvent(LuaInterface* lua);
+
+    // the C closure behind every native function
+    static int luaCppFunctionCallback(lua_State* L);
+    [[noreturn]] void raiseCppCallFailure(const std::string& what);
+    static int luaCollectCppFunction(lua_State* L);
+    static int luaCollectObject(lua_State* L);
+    static int luaErrorHandler(lua_State* L);
+    static int luaPanic(lua_State* L);
+    // calls each function of the table below the arguments until one returns true
+    bool signalCallFunctionsOf(int numArgs);
+    std::string keyAsText(int index);
+    // the named field method of the handle at index 1, nil when there is none; false (and
+    // nothing pushed) when the value has no metatable
+    bool pushFieldMethod(const std::string& name);
+
+    // Its address marks the metatables of this engine's object handles: only a full userdata
+    // whose metatable carries it holds a LuaObjectPtr.
+    static constexpr char ObjectHandleMarker = 0;
+    // where the marker sits: in the array part, the quickest to read
+    static constexpr int ObjectHandleMarkerIndex = 1;
+
+    lua_State* L = nullptr;
+    int m_weakTableRef = 0;
+    int m_cppCallbackDepth = 0;
+    int m_totalObjRefs = 0;
+    int m_totalFuncRefs = 0;
+    int m_globalEnv = 0;
+};
+
+extern LuaInterface g_lua;
+
+// The thin calls of the C API, inline: every bound call runs through several of them.
+inline int LuaInterface::pcall(int numArgs, int numRets, int errorFuncIndex)
+{
+    return lua_pcall(L, numArgs, numRets, errorFuncIndex);
+}
+
+inline void LuaInterface::call(int numArgs, int numRets)
+{
+    lua_call(L, numArgs, numRets);
+}
+
+inline int LuaInterface::ref()
+{
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+inline void LuaInterface::unref(int ref)
+{
+    if (ref >= 0 && L) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
+inline void LuaInterface::getRef(int ref)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
+inline void LuaInterface::getField(const char* key, int index)
+{
+    lua_getfield(L, index, key);
+}
+
+inline void LuaInterface::setField(const char* key, int index)
+{
+    lua_setfield(L, index, key);
+}
+
+inline void LuaInterface::getTable(int index)
+{
+    lua_gettable(L, index);
+}
+
+inline void LuaInterface::setTable(int index)
+{
+    lua_settable(L, index);
+}
+
+inline void LuaInterface::getEnv(int index)
+{
+    lua_getfenv(L, index);
+}
+
+inline bool LuaInterface::setEnv(int index)
+{
+    return lua_setfenv(L, index) != 0;
+}
+
+inline void LuaInterface::getGlobal(const std::string& key)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, key.c_str());
+}
+
+inline void LuaInterface::setGlobal(const std::string& key)
+{
+    lua_setfield(L, LUA_GLOBALSINDEX, key.c_str());
+}
+
+inline void LuaInterface::rawGet(int index)
+{
+    lua_rawget(L, index);
+}
+
+inline void LuaInterface::rawGeti(int n, int index)
+{
+    lua_rawgeti(L, index, n);
+}
+
+inline void LuaInterface::rawSet(int index)
+{
+    lua_rawset(L, index);
+}
+
+inline void LuaInterface::rawSeti(int n, int index)
+{
+    lua_rawseti(L, index, n);
+}
+
+inline void LuaInterface::newTable()
+{
+    lua_createtable(L, 0, 0);
+}
+
+inline void LuaInterface::createTable(int narr, int nrec)
+{
+    lua_createtable(L, narr, nrec);
+}
+
+inline void* LuaInterface::newUserdata(int size)
+{
+    return lua_newuserdata(L, size);
+}
+
+inline bool LuaInterface::getMetatable(int index)
+{
+    return lua_getmetatable(L, index) != 0;
+}
+
+inline void LuaInterface::setMetatable(int index)
+{
+    lua_setmetatable(L, index);
+}
+
+inline bool LuaInterface::checkStack(int n)
+{
+    return lua_checkstack(L, n) != 0;
+}
+
+inline void LuaInterface::pop(int n)
+{
+    if (n > 0) lua_settop(L, -n - 1);
+}
+
+inline bool LuaInterface::next(int index)
+{
+    return lua_next(L, index) != 0;
+}
+
+inline void LuaInterface::insert(int index)
+{
+    lua_insert(L, index);
+}
+
+inline void LuaInterface::remove(int index)
+{
+    lua_remove(L, index);
+}
+
+inline void LuaInterface::pushValue(int index)
+{
+    lua_pushvalue(L, index);
+}
+
+inline int LuaInterface::getTop()
+{
+    return lua_gettop(L);
+}
+
+inline void LuaInterface::pushNil()
+{
+    lua_pushnil(L);
+}
+
+inline void LuaInterface::pushInteger(long v)
+{
+    lua_pushinteger(L, v);
+}
+
+inline void LuaInterface::pushNumber(double v)
+{
+    lua_pushnumber(L, v);
+}
+
+inline void LuaInterface::pushBoolean(bool v)
+{
+    lua_pushboolean(L, v);
+}
+
+inline void LuaInterface::pushCString(const char* v)
+{
+    lua_pushstring(L, v);
+}
+
+inline void LuaInterface::pushString(const std::string& v)
+{
+    lua_pushlstring(L, v.data(), v.length());
+}
+
+inline void LuaInterface::pushLightUserdata(void* p)
+{
+    lua_pushlightuserdata(L, p);
+}
+
+inline void LuaInterface::pushThread()
+{
+    lua_pushthread(L);
+}
+
+inline void LuaInterface::pushCFunction(LuaCFunction func, int n)
+{
+    lua_pushcclosure(L, func, n);
+}
+
+inline bool LuaInterface::popBoolean()
+{
+    const bool v = toBoolean(-1);
+    pop();
+    return v;
+}
+
+inline long LuaInterface::popInteger()
+{
+    const long v = toInteger(-1);
+    pop();
+    return v;
+}
+
+inline double LuaInterface::popNumber()
+{
+    const double v = toNumber(-1);
+    pop();
+    return v;
+}
+
+inline std::string LuaInterface::popString()
+{
+    std::string v = toString(-1);
+    pop();
+    return v;
+}
+
+inline void* LuaInterface::popUserdata()
+{
+    void* v = toUserdata(-1);
+    pop();
+    return v;
+}
+
+inline bool LuaInterface::isNil(int index)
+{
+    return lua_isnil(L, index);
+}
+
+inline bool LuaInterface::isBoolean(int index)
+{
+    return lua_isboolean(L, index);
+}
+
+inline bool LuaInterface::isNumber(int index)
+{
+    return lua_isnumber(L, index);
+}
+
+inline bool LuaInterface::isString(int index)
+{
+    return lua_isstring(L, index);
+}
+
+inline bool LuaInterface::isTable(int index)
+{
+    return lua_istable(L, index);
+}
+
+inline bool LuaInterface::isFunction(int index)
+{
+    return lua_isfunction(L, index);
+}
+
+inline bool LuaInterface::isCFunction(int index)
+{
+    return lua_iscfunction(L, index);
+}
+
+inline bool LuaInterface::isUserdata(int index)
+{
+    return lua_isuserdata(L, index);
+}
+
+inline bool LuaInterface::toBoolean(int index)
+{
+    return lua_toboolean(L, index) != 0;
+}
+
+inline long LuaInterface::toInteger(int index)
+{
+    return lua_tointeger(L, index);
+}
+
+inline double LuaInterface::toNumber(int index)
+{
+    return lua_tonumber(L, index);
+}
+
+inline const char* LuaInterface::toCString(int index)
+{
+    return lua_tostring(L, index);
+}
+
+inline void* LuaInterface::toUserdata(int index)
+{
+    return lua_touserdata(L, index);
+}
+
+inline LuaObjectPtr* LuaInterface::toObjectHandle(int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    lua_rawgeti(L, -1, ObjectHandleMarkerIndex);
+    const bool isHandle = lua_touserdata(L, -1) == &ObjectHandleMarker;
+    lua_settop(L, -3);
+    return isHandle ? static_cast<LuaObjectPtr*>(lua_touserdata(L, index)) : nullptr;
+}
+
+// The value conversions and binding templates, and the calls built on them.
+#include "foundation/Logger.h"
+#include "foundation/stdext/format.h"
+// the conversions first: the binding templates use them
+#include "script/LuaValueCasts.h"
+
+#include "script/LuaBinder.h"
+
+template <typename... T> int LuaInterface::pushValues(const T&... values)
+{
+    int pushed = 0;
+    ((pushed += push_luavalue(values)), ...);
+    return pushed;
+}
+
+template <class T> T LuaInterface::castValue(int index)
+{
+    T o{};
+    if (!luavalue_cast(index, o)) throw LuaBadValueCastException(typeName(index), stdext::type_name<T>());
+    return o;
+}
+
+template <class T> T LuaInterface::popValue()
+{
+    T o = castValue<T>(-1);
+    pop();
+    return o;
+}
+
+template <class R> R LuaInterface::popCallResult(int numRets)
+{
+    R result{};
+    if (numRets <= 0) return result;
+    // the caller of an event gets its default value for a result of the wrong kind
+    try {
+        result = castValue<R>(-1);
+    } catch (const LuaBadValueCastException& e) {
+        g_logger.error(stdext::format("protected lua call failed: %s", e.what()));
+    }
+    pop(numRets);
+    return result;
+}
+
+template <typename... T>
+int LuaInterface::luaCallGlobalField(const std::string& global, const std::string& field, const T&... args)
+{
+    getGlobalField(global, field);
+    if (isNil()) {
+        pop();
+        return 0;
+    }
+    const int numArgs = pushValues(args...);
+    return signalCall(numArgs);
+}
+
+template <typename... T>
+void LuaInterface::callGlobalField(const std::string& global, const std::string& field, const T&... args)
+{
+    pop(luaCallGlobalField(global, field, args...));
+}
+
+template <typename R, typename... T>
+R LuaInterface::callGlobalField(const std::string& global, const std::string& field, const T&... args)
+{
+    return popCallResult<R>(luaCallGlobalField(global, field, args...));
+}
+
+template <typename... T> int LuaObject::luaCallLuaField(const std::string& field, const T&... args)
+{
+    // through the handle's index handler: a field method, the object's own field, then its class's
+    g_lua.pushObject(LuaObjectPtr(this));
+    g_lua.getField(field);
+    if (g_lua.isNil()) {
+        g_lua.pop(2);
+        return 0;
+    }
+    // the handle becomes the first argument: handlers get the object as self
+    g_lua.insert(-2);
+    const int numArgs = g_lua.pushValues(args...);
+    return g_lua.signalCall(numArgs + 1);
+}
+
+template <typename... T> void LuaObject::callLuaField(const std::string& field, const T&... args)
+{
+    g_lua.pop(luaCallLuaField(field, args...));
+}
+
+template <typename R, typename... T> R LuaObject::callLuaField(const std::string& field, const T&... args)
+{
+    return g_lua.popCallResult<R>(luaCallLuaField(field, args...));
+}

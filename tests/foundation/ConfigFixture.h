@@ -1,0 +1,52 @@
+#pragma once
+
+#include "foundation/Logger.h"
+#include "foundation/ResourceManager.h"
+#include "foundation/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// One blank too few: the parser refuses the second line.
+inline const std::string Unparsable = "window: 800\n size: 600\n";
+inline const std::string UnparsableError =
+    "ERROR: Unable to parse configuration file '/bad.qvml': QVML error in '/bad.qvml' at line 2: must indent every 2 "
+    "spaces";
+
+inline std::string keptAsBakWarning(const std::string& file)
+{
+    return "WARNING: Configuration file '" + file + "' did not parse, it was kept as '" + file + ".bak'";
+}
+
+// A scratch write directory, searched too, and the log lines that reach the on-log callback.
+class ConfigFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_logger.setOnLog([this](Fw::LogLevel, const std::string& text, int64) { logged.push_back(text); });
+        g_resources.init(nullptr);
+        ASSERT_TRUE(g_resources.setWriteDir(dir.path()));
+        lines();
+    }
+
+    void TearDown() override
+    {
+        g_resources.terminate();
+        g_logger.setOnLog(nullptr);
+    }
+
+    // The lines logged since the last call.
+    std::vector<std::string> lines()
+    {
+        g_logger.poll();
+        std::vector<std::string> result;
+        result.swap(logged);
+        return result;
+    }
+
+    ScratchDir dir;
+    std::vector<std::string> logged;
+};

@@ -1,0 +1,367 @@
+#include "foundation/qvml/QVMLParser.h"
+
+#include "foundation/qvml/QVMLDocument.h"
+#include "foundation/qvml/QVMLException.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+
+QVMLDocumentPtr parseText(const std::string& text, const std::string& source = "/t.qvml")
+{
+    std::istringstream in(text);
+    return QVMLDocument::parse(in, source);
+}
+
+std::string parseError(const std::string& text, const std::string& source = "/t.qvml")
+{
+    try {
+        parseText(text, source);
+    } catch (const QVMLException& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+// The texts of a node's children, in order.
+std::vector<std::string> itemValues(const QVMLNodePtr& node)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < node->size(); ++i)
+        values.push_back(node->getIndex(i)->value());
+    return values;
+}
+
+const char* const workedExample = "// example\n"
+                                  "Window\n"
+                                  "  id: main\n"
+                                  "  size: 200 100\n"
+                                  "  text: |\n"
+                                  "    Hello\n"
+                                  "    world\n"
+                                  "  items: [a, \"b, c\", d]\n"
+                                  "  - first\n"
+                                  "  - ~\n"
+                                  "  enabled: true\n"
+                                  "  enabled: false\n";
+
+} // namespace
+
+TEST(QVMLParser, WorkedExampleGivesTheStatedTree)
+{
+    QVMLDocumentPtr doc = parseText(workedExample, "/ex.qvml");
+    EXPECT_EQ(doc->tag(), "");
+    EXPECT_EQ(doc->source(), "/ex.qvml");
+    ASSERT_EQ(doc->size(), 1);
+
+    QVMLNodePtr window = doc->getIndex(0);
+    EXPECT_EQ(window->tag(), "Window");
+    EXPECT_EQ(window->source(), "/ex.qvml:2");
+    EXPECT_FALSE(window->isUnique());
+    EXPECT_FALSE(window->hasValue());
+    ASSERT_EQ(window->size(), 7);
+
+    struct Expected {
+        const char* tag;
+        const char* value;
+        bool unique;
+        bool null;
+        int children;
+    };
+    const Expected expected[] = {{"id", "main", true, false, 0},
+                                 {"size", "200 100", true, false, 0},
+                                 {"text", "Hello\nworld\n", true, false, 0},
+                                 {"items", "", true, false, 3},
+                                 {"", "first", false, false, 0},
+                                 {"", "", false, true, 0},
+                                 {"enabled", "false", true, false, 0}};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        QVMLNodePtr child = window->getIndex(i);
+        EXPECT_EQ(child->tag(), expected[i].tag);
+        EXPECT_EQ(child->value(), expected[i].value);
+        EXPECT_EQ(child->isUnique(), expected[i].unique);
+        EXPECT_EQ(child->isNull(), expected[i].null);
+        EXPECT_EQ(child->size(), expected[i].children);
+    }
+    EXPECT_EQ(window->getIndex(2)->source(), "/ex.qvml:5");
+    EXPECT_EQ(window->getIndex(6)->source(), "/ex.qvml:12");
+    EXPECT_EQ(itemValues(window->getIndex(3)), (std::vector<std::string>{"a", "b, c", "d"}));
+    EXPECT_FALSE(window->getIndex(3)->getIndex(0)->isUnique());
+}
+
+TEST(QVMLParser, WorkedExampleEmitsTheStatedLines)
+{
+    EXPECT_EQ(parseText(workedExample, "/ex.qvml")->emit(), "Window\n"
+                                                            "  id: main\n"
+                                                            "  size: 200 100\n"
+                                                            "  text: |\n"
+                                                            "    Hello\n"
+                                                            "    world\n"
+                                                            "  items:\n"
+                                                            "    - a\n"
+                                                            "    - b, c\n"
+                                                            "    - d\n"
+                                                            "  - first\n"
+                                                            "  - ~\n"
+                                                            "  enabled: false\n");
+}
+
+struct ErrorCase {
+    const char* text;
+    const char* message;
+};
+
+class QVMLParserError : public testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(QVMLParserError, NamesFileAndLine)
+{
+    EXPECT_EQ(parseError(GetParam().text), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Syntax, QVMLParserError,
+    testing::Values(
+        ErrorCase{"a\n\tb: 1", "QVML error in '/t.qvml' at line 2: indentation with tabs are not allowed"},
+        ErrorCase{"// c\n\t// comment", "QVML error in '/t.qvml' at line 2: indentation with tabs are not allowed"},
+        ErrorCase{"a\n  \tb", "QVML error in '/t.qvml' at line 2: indentation with tabs are not allowed"},
+        ErrorCase{"a\n   \nb", "QVML error in '/t.qvml' at line 2: must indent every 2 spaces"},
+        ErrorCase{" a", "QVML error in '/t.qvml' at line 1: must indent every 2 spaces"},
+        ErrorCase{"a: 1\n    b: 2",
+                  "QVML error in '/t.qvml' at line 2: invalid indentation depth, are you indenting correctly?"},
+        ErrorCase{"  a: 1",
+                  "QVML error in '/t.qvml' at line 1: invalid indentation depth, are you indenting correctly?"},
+        ErrorCase{"// c\n\n  a",
+                  "QVML error in '/t.qvml' at line 3: invalid indentation depth, are you indenting correctly?"},
+        ErrorCase{"a: [x, \\q]", "QVML error in '/t.qvml' at line 1: unknown escape sequence"},
+        ErrorCase{"a\nb: [x\\]", "QVML error in '/t.qvml' at line 2: cannot end with escape"},
+        ErrorCase{"t: |-\n  [\\q]\nu: 1", "QVML error in '/t.qvml' at line 1: unknown escape sequence"},
+        ErrorCase{"t: |\n  a\n\tb", "QVML error in '/t.qvml' at line 3: indentation with tabs are not allowed"},
+        ErrorCase{"t: |\n  a\n b", "QVML error in '/t.qvml' at line 3: must indent every 2 spaces"}));
+
+TEST(QVMLParser, ErrorsOfASourcelessDocumentHaveNoLine)
+{
+    EXPECT_EQ(parseError(" a", ""), "QVML error: must indent every 2 spaces");
+}
+
+TEST(QVMLParser, RefusesAStreamThatCannotBeRead)
+{
+    std::istringstream in("a: 1");
+    in.setstate(std::ios::failbit);
+    try {
+        QVMLDocument::parse(in, "/t.qvml");
+        FAIL() << "nothing thrown";
+    } catch (const QVMLException& e) {
+        EXPECT_STREQ(e.what(), "QVML error in '/t.qvml': cannot read from input stream");
+    }
+}
+
+struct BlockCase {
+    const char* name;
+    const char* text;
+    const char* value;
+};
+
+class QVMLParserBlock : public testing::TestWithParam<BlockCase>
+{
+};
+
+TEST_P(QVMLParserBlock, GivesTheText)
+{
+    QVMLDocumentPtr doc = parseText(GetParam().text);
+    ASSERT_GE(doc->size(), 1);
+    EXPECT_EQ(doc->getIndex(0)->value(), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, QVMLParserBlock,
+                         testing::Values(BlockCase{"StripDropsTheFinalLineFeed", "t: |-\n  a\n  b\n", "a\nb"},
+                                         BlockCase{"ClipKeepsOneLineFeed", "t: |\n  a\n  b", "a\nb\n"},
+                                         BlockCase{"ClipWithFinalLineFeed", "t: |\n  a\n  b\n", "a\nb\n"},
+                                         BlockCase{"ClipDropsTrailingBlankLines", "t: |\n  a\n\n\nu: 1", "a\n"},
+                                         BlockCase{"KeepWithoutFinalLineFeed", "t: |+\n  a", "a\n"},
+                                         BlockCase{"KeepWithFinalLineFeedAddsNoEmptyLine", "t: |+\n  a\n", "a\n"},
+                                         BlockCase{"KeepKeepsBlankLines", "t: |+\n  a\n\n\n", "a\n\n\n"},
+                                         BlockCase{"KeepEndsAtTheNextNode", "t: |+\n  a\n\nu: 1", "a\n\n"},
+                                         BlockCase{"ExtraIndentationStays", "t: |\n    x", "  x\n"},
+                                         BlockCase{"BlankLinesInside", "t: |\n  a\n\n  b\nu: 1", "a\n\nb\n"},
+                                         BlockCase{"TrailingBlanksStay", "t: |-\n  a  ", "a  "},
+                                         BlockCase{"CarriageReturnsStay", "t: |\n  a\r\n  b\r\n", "a\r\nb\r\n"},
+                                         BlockCase{"TabAfterDeeperBlanksIsText", "t: |\n  \tx\n", "\tx\n"},
+                                         BlockCase{"EmptyStrip", "t: |-\nu: 1", ""},
+                                         BlockCase{"EmptyClip", "t: |\nu: 1", "\n"}),
+                         [](const testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
+
+TEST(QVMLParser, LineEndingABlockIsParsedAsTheNextNode)
+{
+    QVMLDocumentPtr doc = parseText("a\n  t: |-\n    x\n  u: 1\nb: 2");
+    ASSERT_EQ(doc->size(), 2);
+    QVMLNodePtr a = doc->getIndex(0);
+    ASSERT_EQ(a->size(), 2);
+    EXPECT_EQ(a->getIndex(0)->value(), "x");
+    EXPECT_EQ(a->getIndex(1)->tag(), "u");
+    EXPECT_EQ(a->getIndex(1)->source(), "/t.qvml:4");
+    EXPECT_EQ(doc->getIndex(1)->source(), "/t.qvml:5");
+}
+
+TEST(QVMLParser, BlockTextIsTestedForNullAndListLikeAnyValue)
+{
+    QVMLDocumentPtr doc = parseText("n: |-\n  ~\nl: |-\n  [a, b]");
+    EXPECT_TRUE(doc->getIndex(0)->isNull());
+    EXPECT_EQ(itemValues(doc->getIndex(1)), (std::vector<std::string>{"a", "b"}));
+}
+
+struct LineCase {
+    const char* line;
+    const char* tag;
+    const char* value;
+    bool unique;
+};
+
+class QVMLParserLine : public testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(QVMLParserLine, SplitsTagAndValue)
+{
+    QVMLDocumentPtr doc = parseText(GetParam().line);
+    ASSERT_EQ(doc->size(), 1);
+    QVMLNodePtr node = doc->getIndex(0);
+    EXPECT_EQ(node->tag(), GetParam().tag);
+    EXPECT_EQ(node->value(), GetParam().value);
+    EXPECT_EQ(node->isUnique(), GetParam().unique);
+    EXPECT_FALSE(node->isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, QVMLParserLine,
+                         testing::Values(LineCase{"key:", "key", "", true}, LineCase{"key", "key", "", false},
+                                         LineCase{"Button < UIWidget", "Button < UIWidget", "", false},
+                                         LineCase{"- a: b", "", "a: b", true}, LineCase{"-5", "", "5", false},
+                                         LineCase{"-", "", "", false},
+                                         LineCase{"url: http://host:80", "url", "http://host:80", true},
+                                         LineCase{"a  :   b c  ", "a", "b c", true},
+                                         LineCase{"a: \"quoted\"", "a", "\"quoted\"", true},
+                                         LineCase{"a: 1 // not a comment", "a", "1 // not a comment", true},
+                                         LineCase{"a: [x", "a", "[x", true}, LineCase{"a: [", "a", "[", true}));
+
+struct ListCase {
+    const char* line;
+    std::vector<std::string> items;
+};
+
+class QVMLParserList : public testing::TestWithParam<ListCase>
+{
+};
+
+TEST_P(QVMLParserList, SplitsItems)
+{
+    QVMLDocumentPtr doc = parseText(GetParam().line);
+    ASSERT_EQ(doc->size(), 1);
+    EXPECT_FALSE(doc->getIndex(0)->hasValue());
+    EXPECT_EQ(itemValues(doc->getIndex(0)), GetParam().items);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, QVMLParserList,
+                         testing::Values(ListCase{"l: []", {}}, ListCase{"l: [ a ,b ]", {"a", "b"}},
+                                         ListCase{"l: [a,]", {"a", ""}}, ListCase{"l: [\"x, y\"]", {"x, y"}},
+                                         ListCase{"l: [\" x \"]", {"x"}}, ListCase{"l: [a\\,b]", {"a,b"}},
+                                         ListCase{"l: [a\\nb, \\\\, \\\"]", {"a\nb", "\\", "\""}},
+                                         ListCase{"l: [\"a, b]", {"a, b"}}, ListCase{"- [1, 2]", {"1", "2"}}));
+
+TEST(QVMLParser, CommentsAndBlankLinesAreSkipped)
+{
+    QVMLDocumentPtr doc = parseText("// head\n\na: 1\n  // inner\n\n  b: 2\n");
+    ASSERT_EQ(doc->size(), 1);
+    EXPECT_EQ(doc->getIndex(0)->get("b")->value(), "2");
+}
+
+TEST(QVMLParser, GoingUpSeveralDepthsAttachesToTheRightAncestor)
+{
+    QVMLDocumentPtr doc = parseText("a\n  b\n    c\n      d\ne\n  f\n    g\n  h");
+    ASSERT_EQ(doc->size(), 2);
+    EXPECT_EQ(doc->getIndex(1)->tag(), "e");
+    QVMLNodePtr e = doc->getIndex(1);
+    ASSERT_EQ(e->size(), 2);
+    EXPECT_EQ(e->getIndex(0)->getIndex(0)->tag(), "g");
+    EXPECT_EQ(e->getIndex(1)->tag(), "h");
+    EXPECT_EQ(doc->getIndex(0)->at("b")->at("c")->at("d")->source(), "/t.qvml:4");
+}
+
+TEST(QVMLParser, SourcelessDocumentGivesLineOnlySources)
+{
+    QVMLDocumentPtr doc = parseText("\n\na: 1", "");
+    EXPECT_EQ(doc->getIndex(0)->source(), ":3");
+}
+
+TEST(QVMLParser, CarriageReturnLineEndsParseLikeLineFeeds)
+{
+    QVMLDocumentPtr doc = parseText("a: 1\r\nb\r\n  c: 2\r\n");
+    ASSERT_EQ(doc->size(), 2);
+    EXPECT_EQ(doc->getIndex(0)->value(), "1");
+    EXPECT_EQ(doc->getIndex(1)->tag(), "b");
+    EXPECT_EQ(doc->getIndex(1)->at("c")->value(), "2");
+}
+
+TEST(QVMLParser, EmptyInputGivesAnEmptyDocument)
+{
+    QVMLDocumentPtr doc = parseText("");
+    EXPECT_EQ(doc->size(), 0);
+    EXPECT_EQ(doc->tag(), "");
+}
+
+TEST(QVMLParser, LaterKeyReplacesEarlierOneWithItsOwnChildren)
+{
+    QVMLDocumentPtr doc = parseText("a: 1\n  b: 1\nx\na: 2\n  c: 2");
+    ASSERT_EQ(doc->size(), 2);
+    QVMLNodePtr a = doc->getIndex(0);
+    EXPECT_EQ(a->value(), "2");
+    EXPECT_EQ(a->get("b"), nullptr);
+    EXPECT_NE(a->get("c"), nullptr);
+}
+
+struct RepeatCase {
+    const char* text;
+    const char* children;
+};
+
+class QVMLParserRepeat : public testing::TestWithParam<RepeatCase>
+{
+};
+
+// "tag=value" of each child of the first top-level node, unique ones marked with "!".
+TEST_P(QVMLParserRepeat, FollowsTheRulesOfAddingChildren)
+{
+    QVMLDocumentPtr doc = parseText(std::string("root\n") + GetParam().text);
+    std::string out;
+    for (const QVMLNodePtr& child : doc->getIndex(0)->children())
+        out += (out.empty() ? "" : " ") + child->tag() + (child->isUnique() ? "!" : "") + "=" + child->value();
+    EXPECT_EQ(out, GetParam().children);
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, QVMLParserRepeat,
+                         testing::Values(RepeatCase{"  a\n  b\n  a\n", "a= b= a="},
+                                         RepeatCase{"  a\n  b\n  a\n  a: 1\n", "a!=1 b="},
+                                         RepeatCase{"  a: 1\n  b\n  a\n", "a!= b="},
+                                         RepeatCase{"  a: 1\n  a: 2\n  a: 3\n", "a!=3"},
+                                         RepeatCase{"  - x\n  - x\n  a: 1\n  - x\n", "=x =x a!=1 =x"}));
+
+TEST(QVMLParser, ChildrenOfAMergedNodeFollowTheRulesToo)
+{
+    QVMLDocumentPtr doc = parseText("a: [x]\n  b: 1\na: [y]\n  b: 2\n  - z");
+    ASSERT_EQ(doc->size(), 1);
+    std::string out;
+    for (const QVMLNodePtr& child : doc->getIndex(0)->children())
+        out += (out.empty() ? "" : " ") + child->tag() + "=" + child->value();
+    EXPECT_EQ(out, "=x b=2 =y =z");
+}
+
+TEST(QVMLParser, RepeatedInlineListsOfOneKeyAreMerged)
+{
+    QVMLDocumentPtr doc = parseText("l: [a, b]\nl: [c]");
+    ASSERT_EQ(doc->size(), 1);
+    EXPECT_EQ(itemValues(doc->getIndex(0)), (std::vector<std::string>{"a", "b", "c"}));
+}

@@ -1,0 +1,212 @@
+#include "ScriptFixture.h"
+
+class TestWidget : public LuaObject
+{
+};
+class TestButton : public TestWidget
+{
+};
+class TestOrphan : public LuaObject
+{
+};
+using TestWidgetPtr = stdext::shared_object_ptr<TestWidget>;
+
+class LuaObjectTest : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        g_lua.registerClass<TestWidget>();
+        g_lua.registerClass<TestButton, TestWidget>();
+        g_lua.registerClass("TestOrphan", "NoSuchBase");
+    }
+};
+
+TEST_F(LuaObjectTest, TwoPushesOfOneObjectAreEqualButDifferentKeys)
+{
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("a", widget);
+    setGlobalObject("b", widget);
+    setGlobalObject("c", new TestWidget);
+    EXPECT_EQ(evalString("tostring(a == b) .. tostring(a == c) .. tostring(rawequal(a, b))"), "truefalsefalse");
+    run("t = {} t[a] = 1 t[b] = 2");
+    EXPECT_EQ(eval("t[a], t[b]"), 2);
+    EXPECT_EQ(g_lua.popInteger(), 2);
+    EXPECT_EQ(g_lua.popInteger(), 1);
+}
+
+TEST_F(LuaObjectTest, FieldsAreSharedByHandlesAndSurviveTheirCollection)
+{
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("a", widget);
+    setGlobalObject("b", widget);
+    run("a.name = 'kept' a.list = {1, 2, 3}");
+    EXPECT_EQ(evalString("b.name"), "kept");
+
+    run("a = nil b = nil");
+    g_lua.collectGarbage();
+    EXPECT_EQ(widget->getUseCount(), 1);
+
+    setGlobalObject("h", widget);
+    EXPECT_EQ(evalString("h.name .. #h.list"), "kept3");
+}
+
+TEST_F(LuaObjectTest, ASubclassObjectPushedAsItsBaseReportsTheSubclass)
+{
+    const LuaObjectPtr button(new TestButton);
+    setGlobalObject("h", button);
+    EXPECT_EQ(evalString("h:getClassName()"), "TestButton");
+    EXPECT_EQ(evalString("getmetatable(h) == TestButton_mt and 'own class' or 'base class'"), "own class");
+}
+
+TEST_F(LuaObjectTest, KeysAreTakenAsText)
+{
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("h", widget);
+    run("h[1] = 'one'");
+    widget->luaGetField("1");
+    EXPECT_EQ(g_lua.popString(), "one");
+
+    g_lua.pushString("empty");
+    widget->luaSetField("");
+    EXPECT_EQ(evalString("h[true]"), "empty");
+}
+
+TEST_F(LuaObjectTest, ABaseGetterAnswersBeforeTheObjectsOwnField)
+{
+    const LuaObjectPtr button(new TestButton);
+    setGlobalObject("h", button);
+    run("h.title = 'own'");
+    run("TestWidget_fieldmethods.get_title = function(self) return 'getter of ' .. self:getClassName() end");
+    EXPECT_EQ(evalString("h.title"), "getter of TestButton");
+}
+
+TEST_F(LuaObjectTest, ASetterFieldMethodTakesTheWriteInsteadOfTheObject)
+{
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("h", widget);
+    run("TestWidget_fieldmethods.set_size = function(self, value) stored = value * 2 end");
+    run("h.size = 21");
+    EXPECT_EQ(eval("stored, rawget(h:getFieldsTable() or {}, 'size')"), 2);
+    EXPECT_TRUE(g_lua.isNil());
+    g_lua.pop();
+    EXPECT_EQ(g_lua.popInteger(), 42);
+}
+
+TEST_F(LuaObjectTest, RegisteredMemberFieldsAnswerReadsAndWrites)
+{
+    int written = 0;
+    g_lua.registerClassMemberField(
+        "TestWidget", "level",
+        [](LuaInterface* lua) {
+            lua->pop(lua->stackSize());
+            lua->pushInteger(7);
+            return 1;
+        },
+        [&written](LuaInterface* lua) {
+            written = static_cast<int>(lua->popInteger());
+            return 0;
+        });
+    g_lua.registerClassMemberField(
+        "TestWidget", "readOnly",
+        [](LuaInterface* lua) {
+            lua->pushString("fixed");
+            return 1;
+        },
+        nullptr);
+    setGlobalObject("h", new TestButton);
+    EXPECT_EQ(evalString("h.level .. h.readOnly"), "7fixed");
+    run("h.level = 3 h.readOnly = 'own'");
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(evalString("rawget(h:getFieldsTable(), 'readOnly')"), "own");
+}
+
+TEST_F(LuaObjectTest, OwnFieldsComeBeforeClassFunctions)
+{
+    setGlobalObject("h", new TestButton);
+    run("function TestWidget.describe(self) return 'class ' .. self:getClassName() end");
+    EXPECT_EQ(evalString("h:describe()"), "class TestButton");
+    run("h.describe = function() return 'own' end");
+    EXPECT_EQ(evalString("h:describe()"), "own");
+}
+
+TEST_F(LuaObjectTest, AClassWhoseBaseWasNotRegisteredInheritsNothing)
+{
+    setGlobalObject("h", new TestOrphan);
+    EXPECT_EQ(eval("h.getUseCount"), 1);
+    EXPECT_TRUE(g_lua.isNil());
+    g_lua.pop();
+}
+
+TEST_F(LuaObjectTest, TheUseCountCountsEveryLiveHandle)
+{
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("a", widget);
+    setGlobalObject("b", widget);
+    EXPECT_EQ(widget->getUseCount(), 3);
+    run("a = nil");
+    g_lua.collectGarbage();
+    EXPECT_EQ(widget->getUseCount(), 2);
+}
+
+TEST_F(LuaObjectTest, TheFieldsTableIsNilUntilTheFirstField)
+{
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("h", widget);
+    EXPECT_EQ(evalString("type(h:getFieldsTable())"), "nil");
+    EXPECT_FALSE(widget->hasLuaField("x"));
+    run("h.x = 5");
+    EXPECT_EQ(evalString("type(h:getFieldsTable()) .. h:getFieldsTable().x"), "table5");
+    EXPECT_TRUE(widget->hasLuaField("x"));
+}
+
+TEST_F(LuaObjectTest, ADeadObjectReleasesItsFields)
+{
+    TestWidgetPtr widget(new TestWidget);
+    g_lua.newTable();
+    g_lua.pushValue();
+    widget->luaSetField("payload");
+    const int id = g_lua.weakRef();
+
+    widget.reset();
+    g_lua.collectGarbage();
+    g_lua.getWeakRef(id);
+    EXPECT_TRUE(g_lua.isNil());
+    g_lua.pop();
+}
+
+TEST_F(LuaObjectTest, ACopyStartsWithoutFields)
+{
+    TestWidget original;
+    g_lua.pushInteger(1);
+    original.luaSetField("x");
+    TestWidget copy(original);
+    EXPECT_TRUE(original.hasLuaField("x"));
+    EXPECT_FALSE(copy.hasLuaField("x"));
+}
+
+TEST_F(LuaObjectTest, OtherUserdataIsNoObject)
+{
+    for (const char* value : {"io.stdout", "newproxy(true)", "1"}) {
+        eval(value);
+        EXPECT_FALSE(g_lua.toObject(-1)) << value;
+        g_lua.pop();
+    }
+    int local = 0;
+    g_lua.pushLightUserdata(&local);
+    EXPECT_FALSE(g_lua.popObject());
+}
+
+TEST(LuaObjectLifetime, AnObjectOutlivingTheEngineDiesQuietly)
+{
+    g_lua.init();
+    g_lua.registerClass<TestWidget>();
+    TestWidgetPtr widget(new TestWidget);
+    g_lua.pushString("value");
+    widget->luaSetField("x");
+    g_lua.terminate();
+
+    EXPECT_THROW(widget->luaGetField("x"), stdext::exception);
+    widget.reset();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "script/LuaInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A fresh script state per test, with the log lines of the test at hand.
+class ScriptFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_lua.init();
+        g_logger.setOnLog([this](Fw::LogLevel, const std::string& line, int64) { m_lines.push_back(line); });
+    }
+
+    void TearDown() override
+    {
+        g_logger.poll();
+        g_logger.setOnLog(nullptr);
+        EXPECT_EQ(g_lua.getCallbackDepth(), 0);
+        g_lua.terminate();
+    }
+
+    // runs a chunk named after a file in /test
+    void run(const std::string& code) { g_lua.runBuffer(code, "@/test/chunk.lua"); }
+
+    // evaluates an expression and leaves its values on the stack
+    int eval(const std::string& expression)
+    {
+        g_lua.loadBuffer("return " + expression, "=eval");
+        return g_lua.safeCall(0, -1);
+    }
+
+    std::string evalString(const std::string& expression)
+    {
+        eval(expression);
+        return g_lua.popString();
+    }
+
+    void setGlobalObject(const std::string& name, const LuaObjectPtr& object)
+    {
+        g_lua.pushObject(object);
+        g_lua.setGlobal(name);
+    }
+
+    std::vector<std::string> logLines()
+    {
+        g_logger.poll();
+        return m_lines;
+    }
+
+    // the one line the test logged, empty when it logged another number of lines
+    std::string onlyLogLine()
+    {
+        const std::vector<std::string> lines = logLines();
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.size() == 1 ? lines[0] : std::string();
+    }
+
+private:
+    std::vector<std::string> m_lines;
+};
