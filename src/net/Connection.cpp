@@ -1,0 +1,341 @@
+#include "net/Connection.h"
+
+#include "foundation/Logger.h"
+#include "foundation/stdext/time.h"
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <deque>
+
+namespace
+{
+
+struct NetworkService {
+    // A peer that closes its end must fail a send, not end the process.
+    NetworkService() { std::signal(SIGPIPE, SIG_IGN); }
+
+    boost::asio::io_context context;
+    // buffers of finished sends, kept for the next ones
+    std::deque<std::shared_ptr<boost::asio::streambuf>> outputPool;
+    int timeoutMillis = Connection::DefaultTimeoutMillis;
+};
+
+NetworkService s_network;
+
+} // namespace
+
+Connection::Connection()
+    : m_readTimer(s_network.context), m_writeTimer(s_network.context), m_flushTimer(s_network.context),
+      m_resolver(s_network.context), m_socket(s_network.context), m_activityTime(stdext::micros())
+{
+}
+
+Connection::~Connection()
+{
+    // Output still queued here has no completion left to send it (those hold the connection), and
+    // a send started now would outlive the object.
+    m_outputStream = nullptr;
+    close();
+}
+
+void Connection::poll()
+{
+    s_network.context.restart();
+    s_network.context.poll();
+}
+
+void Connection::terminate()
+{
+    s_network.context.stop();
+    s_network.outputPool.clear();
+}
+
+boost::asio::io_context& Connection::service()
+{
+    return s_network.context;
+}
+
+void Connection::setTimeout(int milliseconds)
+{
+    s_network.timeoutMillis = milliseconds;
+}
+
+int Connection::scriptErrorValue(const boost::system::error_code& error)
+{
+    if (error == boost::asio::error::timed_out) return ScriptTimedOut;
+    if (error == boost::asio::error::operation_aborted) return ScriptAborted;
+    return error.value();
+}
+
+void Connection::connect(const std::string& host, uint16 port, const std::function<void()>& connectCallback)
+{
+    m_connected = false;
+    m_connecting = true;
+    m_error.clear();
+    m_connectCallback = connectCallback;
+
+    const ConnectionPtr self(this);
+    m_resolver.async_resolve(
+        host, std::to_string(port), boost::asio::ip::resolver_base::flags(),
+        [self](const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& results) {
+            self->onResolve(error, results);
+        });
+    armTimer(m_readTimer);
+}
+
+void Connection::onResolve(const boost::system::error_code& error,
+                           const boost::asio::ip::tcp::resolver::results_type& results)
+{
+    stopTimer(m_readTimer);
+    if (error == boost::asio::error::operation_aborted) return;
+    // a resolution that finished just before a close
+    if (!m_connecting) return;
+    if (error) {
+        handleError(error);
+        return;
+    }
+    if (results.empty()) {
+        handleError(boost::asio::error::host_not_found);
+        return;
+    }
+    internalConnect(results.begin()->endpoint());
+}
+
+void Connection::internalConnect(const boost::asio::ip::tcp::endpoint& endpoint)
+{
+    const ConnectionPtr self(this);
+    m_socket.async_connect(endpoint, [self](const boost::system::error_code& error) { self->onConnect(error); });
+    armTimer(m_readTimer);
+}
+
+void Connection::onConnect(const boost::system::error_code& error)
+{
+    stopTimer(m_readTimer);
+    m_activityTime = stdext::micros();
+    if (error == boost::asio::error::operation_aborted) return;
+    if (!m_connecting) return;
+
+    if (!error) {
+        m_connected = true;
+        // small game messages leave at once
+        boost::system::error_code optionError;
+        m_socket.set_option(boost::asio::ip::tcp::no_delay(true), optionError);
+        if (optionError) {
+            handleError(optionError);
+        } else if (m_connectCallback) {
+            const std::function<void()> callback = m_connectCallback;
+            runCallback(callback);
+        }
+    } else {
+        handleError(error);
+    }
+    m_connecting = false;
+}
+
+void Connection::close()
+{
+    if (!m_connected && !m_connecting) return;
+
+    // a clean close still sends what was written
+    if (m_connected && !m_error && m_outputStream) internalWrite();
+
+    m_connecting = false;
+    m_connected = false;
+    m_connectCallback = nullptr;
+    m_errorCallback = nullptr;
+    m_recvCallback = nullptr;
+
+    m_resolver.cancel();
+    stopTimer(m_readTimer);
+    stopTimer(m_writeTimer);
+    stopTimer(m_flushTimer);
+
+    if (m_socket.is_open()) {
+        boost::system::error_code ignored;
+        m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+        m_socket.close(ignored);
+    }
+}
+
+void Connection::write(const uint8* bytes, std::size_t size)
+{
+    if (!m_connected) return;
+
+    if (!m_outputStream) {
+        if (s_network.outputPool.empty()) {
+            m_outputStream = std::make_shared<boost::asio::streambuf>();
+        } else {
+            m_outputStream = std::move(s_network.outputPool.front());
+            s_network.outputPool.pop_front();
+        }
+        const ConnectionPtr self(this);
+        m_flushTimer.expires_after(std::chrono::milliseconds(0));
+        m_flushTimer.async_wait([self](const boost::system::error_code& error) { self->onFlushTimer(error); });
+    }
+    m_outputStream->sputn(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+void Connection::onFlushTimer(const boost::system::error_code& error)
+{
+    if (error == boost::asio::error::operation_aborted) return;
+    if (m_connected) internalWrite();
+}
+
+void Connection::internalWrite()
+{
+    // While a send is in flight the output waits: it goes out when that send completes.
+    if (!m_connected || m_sending || !m_outputStream) return;
+
+    const std::shared_ptr<boost::asio::streambuf> buffer = std::move(m_outputStream);
+    m_outputStream = nullptr;
+    m_sending = true;
+    const ConnectionPtr self(this);
+    boost::asio::async_write(
+        m_socket, buffer->data(),
+        [self, buffer](const boost::system::error_code& error, std::size_t) { self->onWrite(error, buffer); });
+    armTimer(m_writeTimer);
+}
+
+void Connection::onWrite(const boost::system::error_code& error, const std::shared_ptr<boost::asio::streambuf>& buffer)
+{
+    stopTimer(m_writeTimer);
+    m_sending = false;
+    if (error == boost::asio::error::operation_aborted) return;
+
+    buffer->consume(buffer->size());
+    s_network.outputPool.push_back(buffer);
+
+    if (error) {
+        if (m_connected) handleError(error);
+        return;
+    }
+    internalWrite();
+}
+
+void Connection::read(uint16 bytes, const ConnectionRecvCallback& callback)
+{
+    if (!m_connected) return;
+
+    m_recvCallback = callback;
+    const ConnectionPtr self(this);
+    boost::asio::async_read(
+        m_socket, m_inputStream, boost::asio::transfer_exactly(bytes),
+        [self, bytes](const boost::system::error_code& error, std::size_t) { self->onRecv(error, bytes); });
+    armTimer(m_readTimer);
+}
+
+void Connection::read_until(const std::string& what, const ConnectionRecvCallback& callback)
+{
+    if (!m_connected) return;
+
+    m_recvCallback = callback;
+    const ConnectionPtr self(this);
+    boost::asio::async_read_until(
+        m_socket, m_inputStream, what,
+        [self](const boost::system::error_code& error, std::size_t count) { self->onRecv(error, count); });
+    armTimer(m_readTimer);
+}
+
+void Connection::read_some(const ConnectionRecvCallback& callback)
+{
+    if (!m_connected) return;
+
+    m_recvCallback = callback;
+    const ConnectionPtr self(this);
+    const std::size_t room = std::min<std::size_t>(ReadSomeRoom, m_inputStream.max_size() - m_inputStream.size());
+    m_socket.async_read_some(m_inputStream.prepare(room),
+                             [self](const boost::system::error_code& error, std::size_t count) {
+                                 self->m_inputStream.commit(count);
+                                 self->onRecv(error, count);
+                             });
+    armTimer(m_readTimer);
+}
+
+void Connection::onRecv(const boost::system::error_code& error, std::size_t count)
+{
+    stopTimer(m_readTimer);
+    m_activityTime = stdext::micros();
+    if (error == boost::asio::error::operation_aborted) return;
+
+    boost::system::error_code failure = error;
+    // The input is bounded: a delimiter that never comes, or a read that does not fit, fails.
+    if (failure == boost::asio::error::not_found || (!failure && m_inputStream.size() < count))
+        failure = boost::asio::error::message_size;
+
+    if (!failure) {
+        const auto* data = static_cast<const uint8*>(m_inputStream.data().data());
+        m_received.assign(data, data + count);
+        m_inputStream.consume(count);
+    }
+    if (!m_connected) return;
+    if (failure) {
+        handleError(failure);
+        return;
+    }
+    if (m_recvCallback) {
+        const ConnectionRecvCallback callback = m_recvCallback;
+        runCallback([&] { callback(m_received.data(), static_cast<uint16>(count)); });
+    }
+}
+
+void Connection::onTimeout(const Timer& timer, const boost::system::error_code& error)
+{
+    if (error == boost::asio::error::operation_aborted) return;
+    // stopped or armed again after this expiry was queued
+    if (timer.expiry() > Timer::clock_type::now()) return;
+    handleError(boost::asio::error::timed_out);
+}
+
+void Connection::handleError(const boost::system::error_code& error)
+{
+    if (error == boost::asio::error::operation_aborted) return;
+    m_error = error;
+    if (m_errorCallback) {
+        const ConnectionErrorCallback callback = m_errorCallback;
+        runCallback([&] { callback(error); });
+    }
+    if (m_connected || m_connecting) close();
+}
+
+void Connection::armTimer(Timer& timer)
+{
+    const ConnectionPtr self(this);
+    timer.expires_after(std::chrono::milliseconds(s_network.timeoutMillis));
+    timer.async_wait([self, &timer](const boost::system::error_code& error) { self->onTimeout(timer, error); });
+}
+
+void Connection::stopTimer(Timer& timer)
+{
+    timer.expires_at(Timer::time_point::max());
+}
+
+void Connection::runCallback(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        g_logger.logWithTraceback(Fw::LogError, e.what(), __PRETTY_FUNCTION__);
+    }
+}
+
+uint32 Connection::getIp()
+{
+    boost::system::error_code error;
+    const boost::asio::ip::tcp::endpoint endpoint = m_socket.remote_endpoint(error);
+    if (error) {
+        g_logger.error("Getting remote ip");
+        return 0;
+    }
+    const boost::asio::ip::address_v4::bytes_type bytes = endpoint.address().to_v4().to_bytes();
+    return uint32(bytes[0]) | uint32(bytes[1]) << 8 | uint32(bytes[2]) << 16 | uint32(bytes[3]) << 24;
+}
+
+int Connection::getMillisSinceLastRead() const
+{
+    if (!m_connected) return -1;
+    return static_cast<int>((stdext::micros() - m_activityTime) / 1000);
+}

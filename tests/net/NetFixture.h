@@ -1,0 +1,223 @@
+#pragma once
+
+#include "net/Connection.h"
+#include "net/InputMessage.h"
+#include "net/OutputMessage.h"
+#include "net/Protocol.h"
+#include "net/ProtocolHttp.h"
+#include "net/Server.h"
+#include "script/ScriptFixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+// Polls the network until the condition holds. Bounded: at most MaxRounds rounds with a
+// millisecond's pause for the kernel between them.
+inline bool pumpUntil(const std::function<bool()>& done)
+{
+    constexpr int MaxRounds = 5000;
+    for (int round = 0; round < MaxRounds; ++round) {
+        Connection::poll();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A few polls for what is already on its way.
+inline void pumpRounds(int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        Connection::poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// One end of a loopback TCP stream, driven without blocking.
+class RawSocket
+{
+public:
+    explicit RawSocket(int fd = -1) : m_fd(fd)
+    {
+        if (m_fd >= 0) ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
+    RawSocket(RawSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    RawSocket& operator=(RawSocket&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~RawSocket()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    // Connects to 127.0.0.1 (or another loopback address) at the port, polling the network meanwhile.
+    static RawSocket connectTo(uint16 port, const char* address = "127.0.0.1")
+    {
+        RawSocket socket(::socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &peer.sin_addr);
+        if (::connect(socket.m_fd, reinterpret_cast<sockaddr*>(&peer), sizeof(peer)) != 0 && errno != EINPROGRESS)
+            return RawSocket();
+        return socket;
+    }
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Sends everything, polling the network while the kernel's buffers are full.
+    bool sendAll(const std::string& bytes)
+    {
+        std::size_t sent = 0;
+        return pumpUntil([&] {
+            while (sent < bytes.size()) {
+                const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) return false;
+                sent += static_cast<std::size_t>(n);
+            }
+            return true;
+        });
+    }
+
+    // What has arrived so far; notes the peer's end of stream.
+    std::string receiveAvailable()
+    {
+        std::string bytes;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof(chunk), 0);
+            if (n > 0) {
+                bytes.append(chunk, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0) m_peerClosed = true;
+            return bytes;
+        }
+    }
+
+    // Exactly count bytes, or what came before the bound of the polls ran out.
+    std::string receive(std::size_t count)
+    {
+        std::string bytes;
+        pumpUntil([&] {
+            bytes += receiveAvailable();
+            return bytes.size() >= count || m_peerClosed;
+        });
+        return bytes;
+    }
+
+    // Receives until the peer closes its end; true when it did.
+    bool waitForClose(std::string* rest = nullptr)
+    {
+        std::string bytes;
+        const bool closed = pumpUntil([&] {
+            bytes += receiveAvailable();
+            return m_peerClosed;
+        });
+        if (rest) *rest = bytes;
+        return closed;
+    }
+
+    bool peerClosed() const { return m_peerClosed; }
+
+private:
+    int m_fd;
+    bool m_peerClosed = false;
+};
+
+// A loopback listening socket on a port the system picks.
+class RawListener
+{
+public:
+    RawListener() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_fd, 8);
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        socklen_t length = sizeof(address);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    RawListener(const RawListener&) = delete;
+    RawListener& operator=(const RawListener&) = delete;
+    ~RawListener() { close(); }
+
+    uint16 port() const { return m_port; }
+    void close()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+    // The next incoming connection, polling the network while it is on its way.
+    RawSocket accept()
+    {
+        int fd = -1;
+        pumpUntil([&] {
+            fd = ::accept(m_fd, nullptr, nullptr);
+            return fd >= 0;
+        });
+        return RawSocket(fd);
+    }
+
+private:
+    int m_fd;
+    uint16 m_port = 0;
+};
+
+// A fresh script state with the network classes known to it; every test leaves the network idle.
+class NetFixture : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        g_lua.registerClass<InputMessage>();
+        g_lua.registerClass<OutputMessage>();
+        g_lua.registerClass<Connection>();
+        g_lua.registerClass<Protocol>();
+        g_lua.registerClass<ProtocolHttp>();
+        g_lua.registerClass<Server>();
+    }
+
+    void TearDown() override
+    {
+        Connection::setTimeout(Connection::DefaultTimeoutMillis);
+        // the completions of what the test closed release their objects
+        pumpRounds(3);
+        ScriptFixture::TearDown();
+    }
+
+    // A connection made and connected to the listener, with the accepted end.
+    ConnectionPtr connectTo(RawListener& listener, RawSocket& peer)
+    {
+        const ConnectionPtr connection(new Connection);
+        bool connected = false;
+        connection->connect("127.0.0.1", listener.port(), [&connected] { connected = true; });
+        peer = listener.accept();
+        pumpUntil([&] { return connected; });
+        return connection;
+    }
+
+    // the script global as a value
+    template <class T> T global(const std::string& name)
+    {
+        g_lua.getGlobal(name);
+        return g_lua.popValue<T>();
+    }
+};
