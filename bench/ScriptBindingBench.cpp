@@ -26,10 +26,29 @@ int addFree(int a, int b)
     return a + b;
 }
 
+// Registry reference of the counter's metatable in the running engine, taken on first use.
+int s_counterMetatable = LUA_NOREF;
+
+// A hand-written function must make sure that its first argument is one of our handles before it
+// reads one out of the userdata (a light userdata or a file handle would be misread): the usual
+// metatable comparison, the same test the engine makes.
+BenchCounter* toCounter(lua_State* L)
+{
+    if (s_counterMetatable == LUA_NOREF) {
+        lua_getglobal(L, "BenchCounter_mt");
+        s_counterMetatable = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, s_counterMetatable);
+    const bool isCounter = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    auto* handle = isCounter ? static_cast<LuaObjectPtr*>(lua_touserdata(L, 1)) : nullptr;
+    return handle ? dynamic_cast<BenchCounter*>(handle->get()) : nullptr;
+}
+
 int handAddMember(lua_State* L)
 {
-    auto* handle = static_cast<LuaObjectPtr*>(lua_touserdata(L, 1));
-    auto* counter = handle ? dynamic_cast<BenchCounter*>(handle->get()) : nullptr;
+    BenchCounter* counter = toCounter(L);
     if (!counter) return luaL_error(L, "not a counter");
     lua_pushinteger(L, counter->add(static_cast<int>(lua_tointeger(L, 2))));
     return 1;
@@ -49,6 +68,7 @@ public:
     ScriptEngine()
     {
         g_lua.init();
+        s_counterMetatable = LUA_NOREF;
         g_lua.registerClass<BenchCounter>();
         g_lua.bindClassMemberFunction<BenchCounter>("add", &BenchCounter::add);
         g_lua.bindGlobalFunction("addFree", &addFree);

@@ -121,18 +121,21 @@ std::size_t Logger::poll()
     }
     // One line at a time, without the lock while the callback runs, so the worker is never held
     // up by a script and a throwing callback leaves the rest queued.
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t taken = 0;
+    for (; taken < count; ++taken) {
         LogMessage line;
         OnLogCallback onLog;
         {
             std::lock_guard<boost::recursive_mutex> lock(m_mutex);
+            // a callback that polls again has taken the rest already
+            if (m_queued.empty()) break;
             line = std::move(m_queued.front());
             m_queued.pop_front();
             onLog = m_onLog;
         }
         if (onLog) onLog(line.level, line.message, line.when);
     }
-    return count;
+    return taken;
 }
 
 void Logger::setScriptTraceback(const ScriptTraceback& traceback)

@@ -1,5 +1,6 @@
 #include "foundation/Logger.h"
 #include "foundation/AsyncDispatcher.h"
+#include "foundation/ScratchDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,17 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-
-namespace fs = std::filesystem;
 
 struct Line {
     Fw::LogLevel level;
@@ -51,30 +47,6 @@ std::vector<Line> historyOf(Logger& logger)
     logger.fireOldMessages();
     logger.setOnLog(nullptr);
     return recorder.lines;
-}
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qrv-logger-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A fresh logger whose standard output is captured for the whole test.
@@ -202,6 +174,21 @@ TEST_F(LoggerTest, LineLoggedByTheCallbackWaitsForTheNextPoll)
     EXPECT_THAT(seen, testing::ElementsAre("first", "from callback"));
 }
 
+TEST_F(LoggerTest, CallbackThatPollsAgainTakesTheRestOnce)
+{
+    std::vector<std::string> seen;
+    logger.setOnLog([&](Fw::LogLevel, const std::string& text, int64) {
+        seen.push_back(text);
+        if (text == "one") logger.poll();
+    });
+    logger.info("one");
+    logger.info("two");
+    logger.info("three");
+    EXPECT_EQ(logger.poll(), 1u);
+    EXPECT_THAT(seen, testing::ElementsAre("one", "two", "three"));
+    EXPECT_EQ(logger.poll(), 0u);
+}
+
 TEST_F(LoggerTest, FireOldMessagesReplaysTheHistoryAtOnce)
 {
     logger.info("a");
@@ -286,57 +273,53 @@ TEST_F(ScriptTraceback, IsNotAskedFromAnotherThread)
 
 TEST_F(LoggerTest, LogFileIsAppendedAcrossRuns)
 {
-    TempDir dir;
-    const fs::path file = dir / "qrv.log";
-    std::ofstream(file) << "old line\n";
+    ScratchDir dir;
+    const std::string file = dir.write("qrv.log", "old line\n");
     logger.info("before the file");
-    logger.setLogFile(file.string());
+    logger.setLogFile(file);
     logger.info("first run");
     {
         Logger secondRun;
-        secondRun.setLogFile(file.string());
+        secondRun.setLogFile(file);
         secondRun.warning("second run");
     }
-    EXPECT_EQ(readFile(file), "old line\nfirst run\nWARNING: second run\n");
+    EXPECT_EQ(dir.read("qrv.log"), "old line\nfirst run\nWARNING: second run\n");
 }
 
 TEST_F(LoggerTest, UnopenableLogFileIsReportedAndTheOldOneKept)
 {
-    TempDir dir;
-    const fs::path good = dir / "good.log";
-    const std::string bad = (dir / "missing" / "bad.log").string();
-    logger.setLogFile(good.string());
+    ScratchDir dir;
+    const std::string bad = dir / "missing/bad.log";
+    logger.setLogFile(dir / "good.log");
     logger.setLogFile(bad);
     logger.info("still logged");
     const std::string expected = "ERROR: Unable to save log to '" + bad + "'\nstill logged\n";
     EXPECT_EQ(printed(), expected);
-    EXPECT_EQ(readFile(good), expected);
+    EXPECT_EQ(dir.read("good.log"), expected);
 }
 
 TEST_F(LoggerTest, SecondLogFileTakesOverFromTheFirst)
 {
-    TempDir dir;
-    const fs::path first = dir / "first.log";
-    const fs::path second = dir / "second.log";
-    logger.setLogFile(first.string());
+    ScratchDir dir;
+    logger.setLogFile(dir / "first.log");
     logger.info("a");
-    logger.setLogFile(second.string());
+    logger.setLogFile(dir / "second.log");
     logger.info("b");
-    EXPECT_EQ(readFile(first), "a\n");
-    EXPECT_EQ(readFile(second), "b\n");
+    EXPECT_EQ(dir.read("first.log"), "a\n");
+    EXPECT_EQ(dir.read("second.log"), "b\n");
 }
 
 TEST_F(LoggerTest, LogFileNameIsUsedAsGivenBytes)
 {
-    TempDir dir;
-    const fs::path file = dir / "journ\xc3\xa9\x65.log";
-    logger.setLogFile(file.string());
+    ScratchDir dir;
+    const std::string name = "journ\xc3\xa9\x65.log";
+    logger.setLogFile(dir / name);
     logger.info("x");
-    EXPECT_EQ(readFile(file), "x\n");
+    EXPECT_EQ(dir.read(name), "x\n");
 }
 
 // The death test's child prints to the standard output; the matcher sees the error stream.
-void fatalOnStderr(bool headless)
+void fatalOnStderr(bool headless, const std::string& logFile = std::string())
 {
     dup2(STDERR_FILENO, STDOUT_FILENO);
     if (headless)
@@ -344,6 +327,7 @@ void fatalOnStderr(bool headless)
     else
         unsetenv("QRV_HEADLESS");
     Logger logger;
+    if (!logFile.empty()) logger.setLogFile(logFile);
     logger.setFatalErrorBox([](const std::string& message) { std::cerr << "box: " << message << std::endl; });
     logger.fatal("boom");
 }
@@ -360,6 +344,16 @@ TEST(LoggerDeathTest, FatalShowsTheBareMessageInTheBoxWhenNotHeadless)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(fatalOnStderr(false), testing::ExitedWithCode(255),
                 testing::HasSubstr("FATAL ERROR: boom\nbox: boom\n"));
+}
+
+// The line that ends the program is the one a user needs afterwards. The child is forked, not run
+// again from the start, so that it writes into this test's directory.
+TEST(LoggerDeathTest, FatalLineIsInTheLogFileBeforeTheEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ScratchDir dir;
+    EXPECT_EXIT(fatalOnStderr(true, dir / "fatal.log"), testing::ExitedWithCode(255), testing::_);
+    EXPECT_EQ(dir.read("fatal.log"), "FATAL ERROR: boom\n");
 }
 
 TEST_F(LoggerTest, WorkerLinesAllReachTheCallbackOnTheMainThread)
