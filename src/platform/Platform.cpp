@@ -4,6 +4,7 @@
 #include "foundation/stdext/string.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -24,11 +23,19 @@ Platform g_platform;
 
 namespace
 {
+// Files under /proc vanish with their process, even while being read: a failed read is no
+// error here, it gives what was read so far (the stream library would throw instead).
 std::string readWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string contents;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof(chunk))) > 0)
+        contents.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+    return contents;
 }
 
 // Only blanks and tabs, whatever the locale: the machine-bound key is derived from this text.
@@ -51,7 +58,19 @@ bool hasProcessName(const std::string& procDir, const std::string& name)
     return !program.empty() && program.substr(program.rfind('/') + 1) == name;
 }
 
-// Every process of that name, each with the user that owns it.
+// A process that has exited but was not waited for yet keeps its name under /proc, and one
+// that has gone meanwhile has no state left to read: neither is running.
+bool hasExited(const std::string& procDir)
+{
+    const std::string stat = readWholeFile(procDir + "/stat");
+    // the state follows the name, which is in brackets and may hold brackets itself
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size()) return true;
+    const char state = stat[nameEnd + 2];
+    return state == 'Z' || state == 'X';
+}
+
+// Every running process of that name, each with the user that owns it.
 std::vector<std::pair<pid_t, uid_t>> findProcesses(const std::string& name)
 {
     std::vector<std::pair<pid_t, uid_t>> found;
@@ -64,7 +83,7 @@ std::vector<std::pair<pid_t, uid_t>> findProcesses(const std::string& name)
             continue;
         const std::string procDir = "/proc/" + pidText;
         struct stat info = {};
-        if (::stat(procDir.c_str(), &info) != 0 || !hasProcessName(procDir, name)) continue;
+        if (::stat(procDir.c_str(), &info) != 0 || !hasProcessName(procDir, name) || hasExited(procDir)) continue;
         found.emplace_back(static_cast<pid_t>(std::strtol(pidText.c_str(), nullptr, 10)), info.st_uid);
     }
     return found;
@@ -112,8 +131,15 @@ bool Platform::spawnProcess(std::string process, const std::vector<std::string>&
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    // The child gets the standard streams only: an inherited socket would keep the game's
+    // connection open after we close it, for as long as the browser or tool runs.
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) return false;
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, process.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    const bool spawned = ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
+                         ::posix_spawnp(&pid, process.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (!spawned) return false;
     m_children.push_back(pid);
     return true;
 }

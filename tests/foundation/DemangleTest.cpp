@@ -55,6 +55,9 @@ TEST(Demangle, CompilerNamesOfTheProgramsTypes)
     EXPECT_STREQ(stdext::demangle_name(typeid(TRect<int>).name()), "TRect<int>");
     EXPECT_STREQ(stdext::demangle_name(typeid(std::string).name()), "std::string");
     EXPECT_STREQ(stdext::demangle_name("j"), "unsigned int");
+    EXPECT_STREQ(stdext::demangle_name("Ss"), "std::string");
+    EXPECT_STREQ(stdext::demangle_name("N6stdext17shared_object_ptrI8UIWidgetEE"),
+                 "stdext::shared_object_ptr<UIWidget>");
 }
 
 TEST(Demangle, UnreadableNameComesBackAsGiven)

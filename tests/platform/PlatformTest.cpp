@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,6 +110,26 @@ TEST_F(PlatformTest, SpawnSearchesThePathForABareName)
     EXPECT_THAT(splitRecord(dir.read("record")), ElementsAre("one"));
 }
 
+TEST_F(PlatformTest, SpawnedProcessInheritsNoOpenFiles)
+{
+    // inheritable, as our sockets and open files are, and numbered far from the shell's own
+    constexpr int held = 201;
+    const int file = ::open(dir.write("held.txt", "x").c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::dup2(file, held), held);
+    ::close(file);
+    const std::string probe =
+        dir.write("probe", "#!/bin/sh\nif [ -e /proc/$$/fd/" + std::to_string(held) +
+                               " ]; then printf inherited; else printf closed; fi > '" + (dir / "record") + "'\n");
+    ::chmod(probe.c_str(), 0755);
+
+    const bool spawned = g_platform.spawnProcess(probe, {});
+    ::close(held);
+    ASSERT_TRUE(spawned);
+    ASSERT_EQ(waitChild(), 0);
+    EXPECT_EQ(dir.read("record"), "closed");
+}
+
 TEST_F(PlatformTest, SpawnOfAMissingProgramFails)
 {
     EXPECT_FALSE(g_platform.spawnProcess(dir / "no-such-program", {}));
@@ -159,7 +180,8 @@ TEST_P(ProcessByName, IsFoundAndKilled)
     EXPECT_FALSE(g_platform.isProcessRunning(name));
     ASSERT_TRUE(g_platform.spawnProcess(program, {"60"}));
 
-    // Until the child has run exec it still carries this process's name: wait, bounded.
+    // The spawn returns while the kernel may still be setting up the new program's command
+    // line, which is where a name longer than the kernel's record is found: wait, bounded.
     bool running = false;
     for (int attempt = 0; attempt < 500 && !(running = g_platform.isProcessRunning(name)); ++attempt)
         ::usleep(10000);
@@ -174,6 +196,22 @@ TEST_P(ProcessByName, IsFoundAndKilled)
 
 // The kernel's own record of a name stops at 15 bytes; longer names are still found.
 INSTANTIATE_TEST_SUITE_P(Names, ProcessByName, testing::Values("qrv", "qrv-longer-than-the-kernel-keeps-"));
+
+// An exited child that was not waited for yet still shows its name under /proc.
+TEST_F(PlatformTest, ProcessThatHasExitedIsNotRunning)
+{
+    const std::string name = "qrvdone" + std::to_string(::getpid());
+    const std::string program = dir / name;
+    std::filesystem::copy_file("/bin/true", program);
+    ::chmod(program.c_str(), 0755);
+    ASSERT_TRUE(g_platform.spawnProcess(program, {}));
+    siginfo_t exited = {};
+    ASSERT_EQ(::waitid(P_ALL, 0, &exited, WEXITED | WNOWAIT), 0);
+
+    EXPECT_FALSE(g_platform.isProcessRunning(name));
+    EXPECT_FALSE(g_platform.killProcess(name));
+    EXPECT_EQ(waitChild(), 0);
+}
 
 struct TempCase {
     const char* tmpdir;
