@@ -1,9 +1,11 @@
 #include "script/LuaInterface.h"
 
 #include "foundation/Logger.h"
+#include "foundation/Module.h"
 #include "foundation/RenderProfile.h"
 #include "foundation/ResourceManager.h"
 #include "foundation/stdext/format.h"
+#include "foundation/stdext/string.h"
 
 #include <lua.hpp>
 extern "C" {
@@ -61,6 +63,47 @@ public:
     }
 };
 ObjectHook s_objectHook;
+
+// What the modules do with scripts, on this engine.
+class ModuleEngineHook final : public ModuleHook
+{
+public:
+    int newSandboxEnv() override { return g_lua.newSandboxEnv(); }
+    void clearTable(int tableRef) override
+    {
+        g_lua.getRef(tableRef);
+        g_lua.clearTable();
+        g_lua.pop();
+    }
+    void pushRef(int ref) override { g_lua.getRef(ref); }
+    void runScript(const std::string& fileName) override { g_lua.runScript(fileName); }
+    void runBuffer(const std::string& code, const std::string& chunkName, int envRef) override
+    {
+        g_lua.loadBuffer(code, chunkName);
+        if (envRef >= 0) {
+            g_lua.getRef(envRef);
+            g_lua.setEnv();
+        }
+        g_lua.safeCall(0, 0);
+    }
+    void setPackageLoaded(const std::string& name, int tableRef) override
+    {
+        // indexing anything but a table would raise a script error outside any protected call
+        g_lua.getGlobal("package");
+        if (g_lua.isTable()) {
+            g_lua.getField("loaded");
+            g_lua.remove(-2);
+        }
+        if (g_lua.isTable()) {
+            g_lua.getRef(tableRef);
+            g_lua.setField(name);
+        }
+        g_lua.pop();
+    }
+    void setGlobalEnvironment(int envRef) override { g_lua.setGlobalEnvironment(envRef); }
+    void resetGlobalEnvironment() override { g_lua.resetGlobalEnvironment(); }
+};
+ModuleEngineHook s_moduleHook;
 
 class CallbackDepthScope
 {
@@ -137,12 +180,26 @@ void LuaInterface::init()
     setMetatable();
     m_weakTableRef = ref();
 
+    // script files of the resource system, behind the four standard searchers of require
+    getGlobal("package");
+    getField("loaders");
+    pushCFunction(&LuaInterface::luaScriptLoader);
+    rawSeti(5);
+    pop(2);
+    pushCFunction(&LuaInterface::luaDofile);
+    setGlobal("dofile");
+    pushCFunction(&LuaInterface::luaLoadfile);
+    setGlobal("loadfile");
+    pushCFunction(&LuaInterface::luaDofiles);
+    setGlobal("dofiles");
+
     pushThread();
     getEnv();
     m_globalEnv = ref();
     pop();
 
     LuaObject::installHook(&s_objectHook);
+    Module::installHook(&s_moduleHook);
     g_logger.setScriptTraceback([] { return g_lua.getCallbackDepth() > 0 ? g_lua.traceback("", 1) : std::string(); });
     g_resources.setSourcePathHook([] { return g_lua.getCurrentSourcePath(0); });
 
@@ -167,6 +224,7 @@ void LuaInterface::terminate()
     g_logger.setScriptTraceback(nullptr);
     g_resources.setSourcePathHook(nullptr);
     LuaObject::installHook(nullptr);
+    Module::installHook(nullptr);
     m_weakTableRef = 0;
     m_globalEnv = 0;
 }
@@ -457,6 +515,152 @@ void LuaInterface::runBuffer(const std::string& buffer, const std::string& sourc
 {
     loadBuffer(buffer, source);
     safeCall(0, 0);
+}
+
+void LuaInterface::loadScript(const std::string& fileName)
+{
+    std::string filePath = fileName;
+    // with no script running the directory is empty and the name lands at the root
+    if (!stdext::starts_with(fileName, "/")) filePath = getCurrentSourcePath(0) + "/" + fileName;
+    filePath = g_resources.guessFilePath(filePath, "lua");
+    const std::string buffer = g_resources.readFileContents(filePath);
+    loadBuffer(buffer, "@" + filePath);
+}
+
+void LuaInterface::runScript(const std::string& fileName)
+{
+    loadScript(fileName);
+    safeCall(0, 0);
+}
+
+bool LuaInterface::safeRunScript(const std::string& fileName)
+{
+    try {
+        runScript(fileName);
+        return true;
+    } catch (const stdext::exception& e) {
+        g_logger.error(stdext::format("Failed to load script '%s': %s", fileName, e.what()));
+        return false;
+    }
+}
+
+void LuaInterface::loadFunction(const std::string& buffer, const std::string& source)
+{
+    if (buffer.empty()) {
+        pushNil();
+        return;
+    }
+    const std::string chunk = stdext::starts_with(buffer, "function")
+                                  ? stdext::format("__func = %s", buffer)
+                                  : stdext::format("__func = function(self)\n%s\nend", buffer);
+    loadBuffer(chunk, source);
+    // what a chunk returns besides would stay on the caller's stack for good
+    safeCall(0, 0);
+    getGlobal("__func");
+    pushNil();
+    setGlobal("__func");
+}
+
+void LuaInterface::evaluateExpression(const std::string& expression, const std::string& source)
+{
+    if (expression.empty()) {
+        pushNil();
+        return;
+    }
+    loadBuffer(stdext::format("__exp = (%s)", expression), source);
+    safeCall(0, 0);
+    getGlobal("__exp");
+    pushNil();
+    setGlobal("__exp");
+}
+
+int LuaInterface::newSandboxEnv()
+{
+    newTable();
+    newTable();
+    getRef(m_globalEnv);
+    setField("__index");
+    setMetatable();
+    return ref();
+}
+
+void LuaInterface::setGlobalEnvironment(int env)
+{
+    pushThread();
+    getRef(env);
+    setEnv();
+    pop();
+}
+
+std::optional<std::string> LuaInterface::tryLoadScript(const std::string& fileName)
+{
+    try {
+        loadScript(fileName);
+        return std::nullopt;
+    } catch (const stdext::exception& e) {
+        return std::string(e.what());
+    }
+}
+
+int LuaInterface::luaScriptLoader(lua_State*)
+{
+    const std::string fileName = g_lua.popString();
+    // require gathers the reasons of every searcher, one per line
+    if (const std::optional<std::string> failure = g_lua.tryLoadScript(fileName)) g_lua.pushString("\n\t" + *failure);
+    return 1;
+}
+
+int LuaInterface::luaDofile(lua_State*)
+{
+    const std::string fileName = g_lua.popString();
+    if (const std::optional<std::string> failure = g_lua.tryLoadScript(fileName)) {
+        g_lua.pushString(*failure);
+        g_lua.error();
+    }
+    // unprotected: an error of the script travels on to the caller of dofile
+    g_lua.call(0, LUA_MULTRET);
+    return g_lua.stackSize();
+}
+
+int LuaInterface::luaLoadfile(lua_State*)
+{
+    const std::string fileName = g_lua.popString();
+    if (const std::optional<std::string> failure = g_lua.tryLoadScript(fileName)) {
+        g_lua.pushNil();
+        g_lua.pushString(*failure);
+        g_lua.error();
+    }
+    return 1;
+}
+
+int LuaInterface::luaDofiles(lua_State*)
+{
+    // the arguments are taken from the top: the last ones given count
+    std::string contains;
+    if (g_lua.stackSize() > 2) contains = g_lua.popString();
+    bool recursive = false;
+    if (g_lua.stackSize() > 1) recursive = g_lua.popBoolean();
+    const std::string directory = g_lua.popString();
+    g_lua.loadFiles(directory, recursive, contains);
+    return 0;
+}
+
+void LuaInterface::loadFiles(const std::string& directory, bool recursive, const std::string& contains)
+{
+    for (const std::string& fileName : g_resources.listDirectoryFiles(directory)) {
+        const std::string path = directory + "/" + fileName;
+        if (recursive && g_resources.directoryExists(path)) {
+            loadFiles(path, true, contains);
+            continue;
+        }
+        if (!g_resources.isFileType(fileName, "lua")) continue;
+        if (!contains.empty() && fileName.find(contains) == std::string::npos) continue;
+        if (const std::optional<std::string> failure = tryLoadScript(path)) {
+            pushString(*failure);
+            error();
+        }
+        call(0, 0);
+    }
 }
 
 int LuaInterface::safeCall(int numArgs, int numRets)

@@ -5,6 +5,7 @@
 #include "script/LuaException.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <lua.hpp>
@@ -57,6 +58,25 @@ public:
     // compiles the text and leaves the chunk on the stack
     void loadBuffer(const std::string& buffer, const std::string& source);
     void runBuffer(const std::string& buffer, const std::string& source);
+
+    // Script files of the resource system. A name without a leading "/" is relative to the
+    // directory of the calling script; ".lua" is added when missing. The chunk is named "@" +
+    // the full path, so the functions it defines know where they came from.
+    void loadScript(const std::string& fileName);
+    void runScript(const std::string& fileName);
+    // logs the failure instead of throwing it
+    bool safeRunScript(const std::string& fileName);
+    // A function of one parameter, self, from a statement list, or the function a text starting
+    // with "function" defines; nil for an empty text.
+    void loadFunction(const std::string& buffer, const std::string& source);
+    // the value of the expression, nil for an empty text
+    void evaluateExpression(const std::string& expression, const std::string& source);
+
+    // Environments: a sandbox is a table whose reads fall through to the global environment and
+    // whose writes stay in it. Chunks compiled while one is in force keep it.
+    int newSandboxEnv();
+    void setGlobalEnvironment(int env);
+    void resetGlobalEnvironment() { setGlobalEnvironment(m_globalEnv); }
 
     // calls into scripts
     // protected call of the value below the arguments; leaves numRets results (all for -1)
@@ -193,6 +213,14 @@ private:
     static int luaCollectCppFunction(lua_State* L);
     static int luaCollectObject(lua_State* L);
     static int luaErrorHandler(lua_State* L);
+    // the script globals that load script files, and the searcher that require asks last
+    static int luaScriptLoader(lua_State* L);
+    static int luaDofile(lua_State* L);
+    static int luaLoadfile(lua_State* L);
+    static int luaDofiles(lua_State* L);
+    void loadFiles(const std::string& directory, bool recursive, const std::string& contains);
+    // loadScript; a system exception is returned as its message, with nothing pushed
+    std::optional<std::string> tryLoadScript(const std::string& fileName);
     static int luaPanic(lua_State* L);
     // calls each function of the table below the arguments until one returns true
     bool signalCallFunctionsOf(int numArgs);

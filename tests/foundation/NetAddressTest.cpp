@@ -138,9 +138,12 @@ TEST(NetAddress, PrefixShorterThan16IsRefusedWithAnError)
         uint8 prefix;
         const char* error;
     } cases[] = {
-        {0, "ERROR: listSubnetAddresses: prefix length 0 is too short, the shortest allowed is 16"},
-        {8, "ERROR: listSubnetAddresses: prefix length 8 is too short, the shortest allowed is 16"},
-        {15, "ERROR: listSubnetAddresses: prefix length 15 is too short, the shortest allowed is 16"},
+        {0,
+         "ERROR: prefix length 0 is too short, the shortest allowed is 16\nat:\n\t[C++]: stdext::listSubnetAddresses"},
+        {8,
+         "ERROR: prefix length 8 is too short, the shortest allowed is 16\nat:\n\t[C++]: stdext::listSubnetAddresses"},
+        {15,
+         "ERROR: prefix length 15 is too short, the shortest allowed is 16\nat:\n\t[C++]: stdext::listSubnetAddresses"},
     };
     for (const auto& c : cases) {
         LoggedErrors errors;

@@ -3,7 +3,7 @@
 #include "foundation/Logger.h"
 #include "foundation/ResourceManager.h"
 #include "foundation/ScratchDir.h"
-#include "foundation/stdext/exception.h"
+#include "foundation/ThrownBy.h"
 #include "graphics/PngCodec.h"
 #include "graphics/PngOracle.h"
 
@@ -195,10 +195,13 @@ TEST(Image, MipmapOfALargerImageUsesEachTwoByTwoBlock)
 
 TEST(Image, MipmapOfAThinImageIsOpaqueWhite)
 {
-    ImagePtr image = filled(4, 1, {1, 2, 3, 4});
-    ASSERT_TRUE(image->nextMipmap());
-    EXPECT_EQ(image->getSize(), Size(2, 1));
-    EXPECT_EQ(image->getPixels(), std::vector<uint8>(8, 255));
+    const std::pair<Size, Size> cases[] = {{Size(4, 1), Size(2, 1)}, {Size(1, 4), Size(1, 2)}};
+    for (const auto& [size, halved] : cases) {
+        ImagePtr image = filled(size.width(), size.height(), {1, 2, 3, 4});
+        ASSERT_TRUE(image->nextMipmap());
+        EXPECT_EQ(image->getSize(), halved);
+        EXPECT_EQ(image->getPixels(), std::vector<uint8>(8, 255));
+    }
 }
 
 TEST(Image, MipmapOfOnePixelChangesNothing)
@@ -296,7 +299,10 @@ TEST_F(ImageFiles, SavingWhereNothingCanBeWrittenThrows)
 {
     g_resources.terminate();
     g_resources.init(nullptr);
-    EXPECT_THROW(filled(1, 1, Red)->savePNG("nowhere.png"), stdext::exception);
+    // the resource manager's own error reaches the caller
+    EXPECT_TRUE(thrownBy([] {
+                    filled(1, 1, Red)->savePNG("nowhere.png");
+                }).starts_with("failed to create file 'nowhere.png': "));
 }
 
 } // namespace

@@ -516,6 +516,57 @@ TEST(PngCodec, FirstFrameReplacesEvenWhenItAsksToBlend)
     EXPECT_TRUE(slotIs(data, 1, [](uint32, uint32) { return Rgba{0, 0, 255, 128}; }));
 }
 
+// Pictures without an alpha channel blend only when a tRNS chunk makes some of their pixels
+// transparent: over keeps the canvas there, source takes the transparent pixel.
+TEST(PngCodec, TransparentColourBlendsOverTheCanvas)
+{
+    struct Case {
+        const char* name;
+        uint8 colorType;
+        std::string transparency;
+        std::string base;  // one row of 3 samples
+        std::string frame; // the same, the first and last pixel the transparent value
+        uint8 blend;
+        std::vector<Rgba> expected;
+    };
+    const std::string rgbBase("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9);
+    const std::string rgbFrame("\x0a\x14\x1e\x64\x64\x64\x0a\x14\x1e", 9);
+    const Case cases[] = {
+        {"rgb over",
+         2,
+         be16(10) + be16(20) + be16(30),
+         rgbBase,
+         rgbFrame,
+         1,
+         {{1, 2, 3, 255}, {100, 100, 100, 255}, {7, 8, 9, 255}}},
+        {"rgb source",
+         2,
+         be16(10) + be16(20) + be16(30),
+         rgbBase,
+         rgbFrame,
+         0,
+         {{10, 20, 30, 0}, {100, 100, 100, 255}, {10, 20, 30, 0}}},
+        {"grey over",
+         0,
+         be16(9),
+         std::string("\x01\x02\x03", 3),
+         std::string("\x09\x50\x09", 3),
+         1,
+         {{1, 1, 1, 255}, {80, 80, 80, 255}, {3, 3, 3, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PngFile file;
+        file.ihdr(3, 1, 8, c.colorType).chunk("tRNS", c.transparency).actl(2);
+        file.fctl(3, 1, 0, 0).idat(zlibCompress('\0' + c.base));
+        file.fctl(3, 1, 0, 0, 0, c.blend).fdat(zlibCompress('\0' + c.frame)).iend();
+        ApngData data;
+        ASSERT_EQ(decode(file.bytes, data), 0);
+        for (uint32 x = 0; x < 3; ++x)
+            EXPECT_EQ(pixelAt(data, 2, x, 0), c.expected[x]) << "pixel " << x;
+    }
+}
+
 TEST(PngCodec, DecodingThatStopsEarlyKeepsTheFramesComposedSoFar)
 {
     struct Case {
@@ -766,6 +817,48 @@ TEST(PngCodec, SavingUsesEveryFilterWhereItIsCheapest)
     for (uint32 y = 0; y < height; ++y)
         filters.insert(raw[y * (width * 4 + 1)]);
     EXPECT_EQ(filters, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+// The filter of each row is the first of None, Sub, Up, Average and Paeth (None and Sub only on
+// the first row) whose sum of byte magnitudes is the smallest.
+TEST(PngCodec, SavingPicksTheFirstCheapestFilterOfEachRow)
+{
+    const uint32 width = 61, height = 29;
+    const size_t rowBytes = width * 4;
+    const std::vector<uint8> pixels = patternPixels(width, height, 4, 4);
+    std::string raw = zlibInflate(joinedImageData(chunksOf(save(width, height, 4, pixels))), (rowBytes + 1) * height);
+    ASSERT_EQ(raw.size(), (rowBytes + 1) * height);
+
+    auto predictor = [&](int type, uint32 y, size_t i) {
+        const uint8* row = &pixels[y * rowBytes];
+        int left = i >= 4 ? row[i - 4] : 0;
+        int up = y > 0 ? row[i - rowBytes] : 0;
+        int upLeft = y > 0 && i >= 4 ? row[i - rowBytes - 4] : 0;
+        if (type == 0) return 0;
+        if (type == 1) return left;
+        if (type == 2) return up;
+        if (type == 3) return (left + up) / 2;
+        int p = left + up - upLeft;
+        int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+        return pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+    };
+    int ties = 0;
+    for (uint32 y = 0; y < height; ++y) {
+        std::vector<int> costs;
+        for (int type = 0; type <= (y > 0 ? 4 : 1); ++type) {
+            int cost = 0;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                int v = uint8(pixels[y * rowBytes + i] - predictor(type, y, i));
+                cost += v < 128 ? v : 256 - v;
+            }
+            costs.push_back(cost);
+        }
+        auto cheapest = std::min_element(costs.begin(), costs.end());
+        ties += std::count(costs.begin(), costs.end(), *cheapest) > 1;
+        EXPECT_EQ(raw[y * (rowBytes + 1)], cheapest - costs.begin()) << "row " << y;
+    }
+    // the sparse rows cost the same under several filters: the earlier one must win there
+    EXPECT_GT(ties, 0);
 }
 
 TEST(PngCodec, SavingChoosesSubForARampAndKeepsNoneOnTies)

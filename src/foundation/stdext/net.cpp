@@ -43,8 +43,12 @@ std::vector<uint32> listSubnetAddresses(uint32 address, uint8 prefixLength)
 {
     if (prefixLength >= 32) return {address};
     if (prefixLength < ShortestSubnetPrefix) {
-        g_logger.error(stdext::format("listSubnetAddresses: prefix length %d is too short, the shortest allowed is %d",
-                                      static_cast<int>(prefixLength), static_cast<int>(ShortestSubnetPrefix)));
+        // a script's mistake: the traceback shows which script asked
+        g_logger.logWithTraceback(Fw::LogError,
+                                  stdext::format("prefix length %d is too short, the shortest allowed is %d",
+                                                 static_cast<int>(prefixLength),
+                                                 static_cast<int>(ShortestSubnetPrefix)),
+                                  __PRETTY_FUNCTION__);
         return {};
     }
 

@@ -1,0 +1,1 @@
+_G.trail = (_G.trail or '') .. 'beta '

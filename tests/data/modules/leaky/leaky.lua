@@ -1,0 +1,2 @@
+leaked = 1
+error('leaky fails after writing')

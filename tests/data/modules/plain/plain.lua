@@ -1,0 +1,1 @@
+plainGlobal = 'written by plain'

@@ -1,0 +1,4 @@
+secret = 42
+function getSecret()
+  return secret
+end
