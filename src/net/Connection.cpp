@@ -216,11 +216,22 @@ void Connection::onWrite(const boost::system::error_code& error, const std::shar
     internalWrite();
 }
 
+bool Connection::beginRead(const ConnectionRecvCallback& callback, const char* operation)
+{
+    if (!m_connected) return false;
+    if (m_reading) {
+        g_logger.logWithTraceback(Fw::LogError, "a read is already pending", operation);
+        return false;
+    }
+    m_reading = true;
+    m_recvCallback = callback;
+    return true;
+}
+
 void Connection::read(uint16 bytes, const ConnectionRecvCallback& callback)
 {
-    if (!m_connected) return;
+    if (!beginRead(callback, __PRETTY_FUNCTION__)) return;
 
-    m_recvCallback = callback;
     const ConnectionPtr self(this);
     boost::asio::async_read(
         m_socket, m_inputStream, boost::asio::transfer_exactly(bytes),
@@ -230,9 +241,8 @@ void Connection::read(uint16 bytes, const ConnectionRecvCallback& callback)
 
 void Connection::read_until(const std::string& what, const ConnectionRecvCallback& callback)
 {
-    if (!m_connected) return;
+    if (!beginRead(callback, __PRETTY_FUNCTION__)) return;
 
-    m_recvCallback = callback;
     const ConnectionPtr self(this);
     boost::asio::async_read_until(
         m_socket, m_inputStream, what,
@@ -242,9 +252,8 @@ void Connection::read_until(const std::string& what, const ConnectionRecvCallbac
 
 void Connection::read_some(const ConnectionRecvCallback& callback)
 {
-    if (!m_connected) return;
+    if (!beginRead(callback, __PRETTY_FUNCTION__)) return;
 
-    m_recvCallback = callback;
     const ConnectionPtr self(this);
     const std::size_t room = std::min<std::size_t>(ReadSomeRoom, m_inputStream.max_size() - m_inputStream.size());
     m_socket.async_read_some(m_inputStream.prepare(room),
@@ -258,6 +267,8 @@ void Connection::read_some(const ConnectionRecvCallback& callback)
 void Connection::onRecv(const boost::system::error_code& error, std::size_t count)
 {
     stopTimer(m_readTimer);
+    // the callback may start the next read
+    m_reading = false;
     m_activityTime = stdext::micros();
     if (error == boost::asio::error::operation_aborted) return;
 

@@ -46,7 +46,8 @@ public:
     void connect(const std::string& host, uint16 port, const std::function<void()>& connectCallback);
     void close();
 
-    // All ignored unless connected.
+    // All ignored unless connected. A read while another is pending is refused with an error
+    // logged: both would fill the same input.
     void write(const uint8* bytes, std::size_t size);
     void read(uint16 bytes, const ConnectionRecvCallback& callback);
     void read_until(const std::string& what, const ConnectionRecvCallback& callback);
@@ -60,6 +61,7 @@ public:
     const boost::system::error_code& getError() const { return m_error; }
     bool isConnected() const { return m_connected; }
     bool isConnecting() const { return m_connecting; }
+    bool isReading() const { return m_reading; }
 
 private:
     // The script server accepts into the socket and sets the flags.
@@ -76,6 +78,9 @@ private:
     void onRecv(const boost::system::error_code& error, std::size_t count);
     void onTimeout(const Timer& timer, const boost::system::error_code& error);
     void handleError(const boost::system::error_code& error);
+    // False when no read may start now (a pending one is logged under operation); otherwise takes
+    // the callback.
+    bool beginRead(const ConnectionRecvCallback& callback, const char* operation);
 
     void armTimer(Timer& timer);
     // Also disarms a timer whose expiry is already queued: onTimeout then sees it is not due.
@@ -102,6 +107,8 @@ private:
     bool m_connecting = false;
     // one send at a time: two sends in flight would interleave their bytes
     bool m_sending = false;
+    // one read at a time: a second would write into input the first one's callback may move
+    bool m_reading = false;
     boost::system::error_code m_error;
     int64 m_activityTime;
 };

@@ -61,6 +61,12 @@ void Protocol::send(const OutputMessagePtr& outputMessage)
 
 void Protocol::recv()
 {
+    // the message of the pending receive is still being filled
+    if (m_connection && m_connection->isReading()) {
+        g_logger.logWithTraceback(Fw::LogError, "a receive is already pending", __PRETTY_FUNCTION__);
+        return;
+    }
+
     m_inputMessage->reset();
 
     uint32 headerSize = 2;

@@ -31,7 +31,8 @@ public:
 
     // Frames and queues the message, then resets it.
     virtual void send(const OutputMessagePtr& outputMessage);
-    // Starts receiving one message; the next needs another call once it has been delivered.
+    // Starts receiving one message; the next needs another call once it has been delivered. A
+    // call while a receive is pending is refused with an error logged.
     virtual void recv();
 
     void setXteaKey(uint32 a, uint32 b, uint32 c, uint32 d);

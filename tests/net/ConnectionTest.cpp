@@ -1,5 +1,6 @@
-#include "NetFixture.h"
+#include "net/NetFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ TEST_F(ConnectionTest, ConnectsToALoopbackPeer)
     bool connected = false;
     connection->connect("127.0.0.1", m_listener.port(), [&] { connected = connection->isConnected(); });
     EXPECT_TRUE(connection->isConnecting());
+    EXPECT_EQ(connection->getMillisSinceLastRead(), -1);
     m_peer = m_listener.accept();
 
     ASSERT_TRUE(pumpUntil([&] { return connected; }));
@@ -155,6 +157,54 @@ TEST_F(ConnectionTest, AReadOfWhateverArrivesTakesIt)
     connection->close();
 }
 
+struct SecondRead {
+    const char* name;
+    std::function<void(Connection&, const ConnectionRecvCallback&)> start;
+    const char* operation;
+};
+
+const SecondRead s_secondReads[] = {
+    {"Read", [](Connection& c, const ConnectionRecvCallback& callback) { c.read(3, callback); }, "Connection::read"},
+    {"ReadUntil", [](Connection& c, const ConnectionRecvCallback& callback) { c.read_until("\n", callback); },
+     "Connection::read_until"},
+    {"ReadSome", [](Connection& c, const ConnectionRecvCallback& callback) { c.read_some(callback); },
+     "Connection::read_some"},
+};
+
+class ConnectionSecondRead : public ConnectionTest, public ::testing::WithParamInterface<SecondRead>
+{
+};
+
+TEST_P(ConnectionSecondRead, IsRefusedWhileOneIsPending)
+{
+    const SecondRead& c = GetParam();
+    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    Received first;
+    Received second;
+    c.start(*connection, first.callback());
+    EXPECT_TRUE(connection->isReading());
+    c.start(*connection, second.callback());
+    EXPECT_EQ(logLines(),
+              std::vector<std::string>{std::string("ERROR: a read is already pending\nat:\n\t[C++]: ") + c.operation});
+
+    m_peer.sendAll("ab\n");
+    ASSERT_TRUE(pumpUntil([&] { return !first.blocks.empty(); }));
+    EXPECT_EQ(first.blocks, std::vector<std::string>{"ab\n"});
+    EXPECT_FALSE(connection->isReading());
+
+    // once delivered, the next read is taken
+    c.start(*connection, second.callback());
+    m_peer.sendAll("cd\n");
+    ASSERT_TRUE(pumpUntil([&] { return !second.blocks.empty(); }));
+    EXPECT_EQ(second.blocks, std::vector<std::string>{"cd\n"});
+    EXPECT_EQ(first.blocks.size(), 1u);
+    EXPECT_EQ(logLines().size(), 1u);
+    connection->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ConnectionSecondRead, ::testing::ValuesIn(s_secondReads),
+                         [](const ::testing::TestParamInfo<SecondRead>& info) { return info.param.name; });
+
 TEST_F(ConnectionTest, ASilentPeerTimesOutAPendingRead)
 {
     const ConnectionPtr connection = connectTo(m_listener, m_peer);
@@ -234,6 +284,13 @@ TEST_F(ConnectionTest, APeerClosingItsEndFailsTheRead)
     EXPECT_EQ(errors, std::vector<boost::system::error_code>{boost::asio::error::eof});
     EXPECT_TRUE(received.blocks.empty());
     EXPECT_FALSE(connection->isConnected());
+}
+
+TEST_F(ConnectionTest, AnUnconnectedSocketHasNoRemoteAddress)
+{
+    const ConnectionPtr connection(new Connection);
+    EXPECT_EQ(connection->getIp(), 0u);
+    EXPECT_EQ(logLines(), std::vector<std::string>{"ERROR: Getting remote ip"});
 }
 
 TEST(ConnectionErrors, ScriptsSeeTheirOwnValuesForTimeoutsAndCancels)

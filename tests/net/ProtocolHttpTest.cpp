@@ -1,4 +1,4 @@
-#include "NetFixture.h"
+#include "net/NetFixture.h"
 
 #include <string>
 #include <vector>
@@ -105,6 +105,10 @@ TEST_F(ProtocolHttpTest, AnUnreachablePortIsReportedAsAnError)
     ASSERT_TRUE(pumpUntil([&] { return events().size() == 1; }));
     EXPECT_EQ(events()[0], "error:" + boost::system::error_code(boost::asio::error::connection_refused).message() +
                                ":" + std::to_string(ECONNREFUSED));
+    // without a connection both do nothing
     m_http->send("ignored");
     m_http->recv();
+    pumpRounds(3);
+    EXPECT_EQ(events().size(), 1u);
+    EXPECT_TRUE(logLines().empty());
 }

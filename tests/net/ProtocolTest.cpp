@@ -1,4 +1,5 @@
-#include "NetFixture.h"
+#include "foundation/stdext/math.h"
+#include "net/NetFixture.h"
 
 #include <boost/endian/conversion.hpp>
 
@@ -247,6 +248,29 @@ TEST_F(ProtocolTest, TheLargestFrameTheBufferTakesIsDelivered)
     protocol->disconnect();
 }
 
+TEST_F(ProtocolTest, ASecondReceiveWhileOneIsPendingIsRefused)
+{
+    const RecordingProtocolPtr protocol = connected(true, false);
+    protocol->recv();
+    const std::string body = std::string(3000, 'b');
+    const uint32 checksum = stdext::adler32(reinterpret_cast<const uint8*>(body.data()), 3000);
+    m_peer.sendAll(le16(body.size() + 4));
+    pumpRounds(5);
+    // the size is in, the body is awaited: the message must stay as it is
+    protocol->recv();
+    EXPECT_EQ(logLines(),
+              std::vector<std::string>{"ERROR: a receive is already pending\nat:\n\t[C++]: Protocol::recv"});
+
+    std::string rest(4, '\0');
+    boost::endian::endian_store<uint32, 4, boost::endian::order::little>(reinterpret_cast<uint8*>(rest.data()),
+                                                                         checksum);
+    m_peer.sendAll(rest + body);
+    ASSERT_TRUE(pumpUntil([&] { return protocol->bodies.size() == 1; }));
+    EXPECT_TRUE(protocol->bodies[0] == body);
+    EXPECT_EQ(logLines().size(), 1u);
+    protocol->disconnect();
+}
+
 TEST_F(ProtocolTest, TwoProtocolsTalkThroughTheScriptServer)
 {
     const ServerPtr server = Server::create(0, "");
@@ -298,10 +322,14 @@ TEST_F(ProtocolTest, ScriptsAreToldOfTheConnectionAndEachMessage)
     ASSERT_TRUE(pumpUntil([&] { return protocol->isConnected(); }));
     protocol->recv();
     m_peer.sendAll(std::string("\x03\x00"
-                               "xyz",
-                               5));
+                               "xyz"
+                               "\x01\x00"
+                               "w",
+                               8));
 
     ASSERT_TRUE(pumpUntil([&] { return bool(global<InputMessagePtr>("received")); }));
+    // the handler did not ask for the next message: it stays unread
+    pumpRounds(5);
     EXPECT_EQ(global<std::vector<std::string>>("events"), (std::vector<std::string>{"connecttrue", "recv"}));
     const InputMessagePtr message = global<InputMessagePtr>("received");
     EXPECT_EQ(message->getUnreadSize(), 3u);

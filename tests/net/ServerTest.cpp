@@ -1,4 +1,4 @@
-#include "NetFixture.h"
+#include "net/NetFixture.h"
 
 #include <string>
 
