@@ -30,7 +30,7 @@ void appendTexts(const QVMLNodePtr& moduleNode, const std::string& key, std::vec
 void readCode(const QVMLNodePtr& moduleNode, const std::string& key, std::pair<std::string, std::string>& code)
 {
     if (const QVMLNodePtr node = moduleNode->get(key))
-        code = {"@" + node->source() + ":[" + key + "]", node->valueAs<std::string>()};
+        code = {stdext::format("@%s:[%s]", node->source(), key), node->valueAs<std::string>()};
 }
 
 bool contains(const std::vector<std::string>& texts, const std::string& text)

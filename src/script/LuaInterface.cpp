@@ -14,7 +14,6 @@ extern "C" {
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <new>
 
 LuaInterface g_lua;
@@ -105,6 +104,12 @@ public:
 };
 ModuleEngineHook s_moduleHook;
 
+// The native function lives in its handle's userdata itself: one indirection less on every call.
+struct NativeFunctionHandle {
+    LuaCppFunction function;
+    bool released = false;
+};
+
 class CallbackDepthScope
 {
 public:
@@ -128,8 +133,13 @@ public:
         m_nested = s_profiledCallDepth > 0;
         ++s_profiledCallDepth;
         lua_Debug ar;
-        lua_pushvalue(L, -(numArgs + 1));
-        if (lua_getinfo(L, ">S", &ar))
+        bool described = false;
+        // the debug interface reads any value it is given as a function
+        if (lua_isfunction(L, -(numArgs + 1))) {
+            lua_pushvalue(L, -(numArgs + 1));
+            described = lua_getinfo(L, ">S", &ar) != 0;
+        }
+        if (described)
             std::snprintf(m_source, sizeof(m_source), "%s:%d", ar.short_src, ar.linedefined);
         else
             std::snprintf(m_source, sizeof(m_source), "?");
@@ -405,8 +415,9 @@ int LuaInterface::luaObjectEqualEvent(LuaInterface* lua)
 
 int LuaInterface::luaCollectObject(lua_State* L)
 {
-    auto* slot = static_cast<LuaObjectPtr*>(lua_touserdata(L, 1));
-    lua_pop(L, 1);
+    // scripts can call the collector themselves, with any value: only a handle holds an object
+    LuaObjectPtr* slot = objectHandleAt(L, 1);
+    lua_settop(L, 0);
     if (!slot || !*slot) return 0;
     // the slot stays as a null pointer; dropping the reference may delete the object
     const LuaObjectPtr object = std::move(*slot);
@@ -416,30 +427,36 @@ int LuaInterface::luaCollectObject(lua_State* L)
 
 int LuaInterface::luaCollectCppFunction(lua_State* L)
 {
-    auto* slot = static_cast<LuaCppFunction**>(lua_touserdata(L, 1));
+    auto* handle = static_cast<NativeFunctionHandle*>(lua_touserdata(L, 1));
     lua_pop(L, 1);
-    if (!slot || !*slot) return 0;
-    delete *slot;
-    *slot = nullptr;
+    if (!handle || handle->released) return 0;
+    // an empty function holds nothing: the memory can go without a destructor
+    handle->function = nullptr;
+    handle->released = true;
     --g_lua.m_totalFuncRefs;
     return 0;
 }
 
 int LuaInterface::luaCppFunctionCallback(lua_State* L)
 {
-    auto* function = *static_cast<LuaCppFunction**>(lua_touserdata(L, lua_upvalueindex(1)));
+    auto* handle = static_cast<NativeFunctionHandle*>(lua_touserdata(L, lua_upvalueindex(1)));
     // while the state closes, a script finalizer may call a function whose handle went first
-    if (!function) {
+    if (handle->released) {
         g_lua.pushCString("attempt to call a released native function");
         g_lua.error();
     }
     CallbackDepthScope depth(g_lua.m_cppCallbackDepth);
     // the script library's own error exception is no std::exception: it passes untouched
     try {
-        return (*function)(&g_lua);
+        return handle->function(&g_lua);
     } catch (const std::exception& e) {
         g_lua.raiseCppCallFailure(e.what());
     }
+}
+
+void LuaInterface::throwBadValueCast(int index, const std::type_info& type)
+{
+    throw LuaBadValueCastException(typeName(index), stdext::demangle_name(type.name()));
 }
 
 void LuaInterface::raiseCppCallFailure(const std::string& what)
@@ -468,9 +485,7 @@ int LuaInterface::luaPanic(lua_State*)
 
 void LuaInterface::pushCppFunction(const LuaCppFunction& function)
 {
-    auto copy = std::make_unique<LuaCppFunction>(function);
-    auto* slot = static_cast<LuaCppFunction**>(newUserdata(sizeof(LuaCppFunction*)));
-    *slot = copy.release();
+    new (newUserdata(sizeof(NativeFunctionHandle))) NativeFunctionHandle{function};
     ++m_totalFuncRefs;
 
     newTable();
@@ -592,6 +607,12 @@ void LuaInterface::setGlobalEnvironment(int env)
     pop();
 }
 
+std::string LuaInterface::popArgumentString()
+{
+    // popping from an empty frame would take the called function's own slot
+    return stackSize() > 0 ? popString() : std::string();
+}
+
 std::optional<std::string> LuaInterface::tryLoadScript(const std::string& fileName)
 {
     try {
@@ -604,7 +625,7 @@ std::optional<std::string> LuaInterface::tryLoadScript(const std::string& fileNa
 
 int LuaInterface::luaScriptLoader(lua_State*)
 {
-    const std::string fileName = g_lua.popString();
+    const std::string fileName = g_lua.popArgumentString();
     // require gathers the reasons of every searcher, one per line
     if (const std::optional<std::string> failure = g_lua.tryLoadScript(fileName)) g_lua.pushString("\n\t" + *failure);
     return 1;
@@ -612,7 +633,7 @@ int LuaInterface::luaScriptLoader(lua_State*)
 
 int LuaInterface::luaDofile(lua_State*)
 {
-    const std::string fileName = g_lua.popString();
+    const std::string fileName = g_lua.popArgumentString();
     if (const std::optional<std::string> failure = g_lua.tryLoadScript(fileName)) {
         g_lua.pushString(*failure);
         g_lua.error();
@@ -624,7 +645,7 @@ int LuaInterface::luaDofile(lua_State*)
 
 int LuaInterface::luaLoadfile(lua_State*)
 {
-    const std::string fileName = g_lua.popString();
+    const std::string fileName = g_lua.popArgumentString();
     if (const std::optional<std::string> failure = g_lua.tryLoadScript(fileName)) {
         g_lua.pushNil();
         g_lua.pushString(*failure);
@@ -640,7 +661,7 @@ int LuaInterface::luaDofiles(lua_State*)
     if (g_lua.stackSize() > 2) contains = g_lua.popString();
     bool recursive = false;
     if (g_lua.stackSize() > 1) recursive = g_lua.popBoolean();
-    const std::string directory = g_lua.popString();
+    const std::string directory = g_lua.popArgumentString();
     g_lua.loadFiles(directory, recursive, contains);
     return 0;
 }

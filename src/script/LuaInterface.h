@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include <lua.hpp>
 
@@ -207,6 +208,8 @@ private:
     static int luaObjectSetEvent(LuaInterface* lua);
     static int luaObjectEqualEvent(LuaInterface* lua);
 
+    [[noreturn, gnu::cold, gnu::noinline]] void throwBadValueCast(int index, const std::type_info& type);
+
     // the C closure behind every native function
     static int luaCppFunctionCallback(lua_State* L);
     [[noreturn]] void raiseCppCallFailure(const std::string& what);
@@ -219,6 +222,8 @@ private:
     static int luaLoadfile(lua_State* L);
     static int luaDofiles(lua_State* L);
     void loadFiles(const std::string& directory, bool recursive, const std::string& contains);
+    // the last argument as text; a missing one reads as nil does: empty
+    std::string popArgumentString();
     // loadScript; a system exception is returned as its message, with nothing pushed
     std::optional<std::string> tryLoadScript(const std::string& fileName);
     static int luaPanic(lua_State* L);
@@ -228,6 +233,9 @@ private:
     // the named field method of the handle at index 1, nil when there is none; false (and
     // nothing pushed) when the value has no metatable
     bool pushFieldMethod(const std::string& name);
+
+    // the slot of a handle on the stack of L (a finalizer may run on any thread's stack)
+    static LuaObjectPtr* objectHandleAt(lua_State* L, int index);
 
     // Its address marks the metatables of this engine's object handles: only a full userdata
     // whose metatable carries it holds a LuaObjectPtr.
@@ -536,13 +544,18 @@ inline void* LuaInterface::toUserdata(int index)
     return lua_touserdata(L, index);
 }
 
-inline LuaObjectPtr* LuaInterface::toObjectHandle(int index)
+inline LuaObjectPtr* LuaInterface::objectHandleAt(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
     lua_rawgeti(L, -1, ObjectHandleMarkerIndex);
     const bool isHandle = lua_touserdata(L, -1) == &ObjectHandleMarker;
     lua_settop(L, -3);
     return isHandle ? static_cast<LuaObjectPtr*>(lua_touserdata(L, index)) : nullptr;
+}
+
+inline LuaObjectPtr* LuaInterface::toObjectHandle(int index)
+{
+    return objectHandleAt(L, index);
 }
 
 // The value conversions and binding templates, and the calls built on them.
@@ -560,10 +573,12 @@ template <typename... T> int LuaInterface::pushValues(const T&... values)
     return pushed;
 }
 
-template <class T> T LuaInterface::castValue(int index)
+// Every argument of every bound call comes through here: kept inline, its failure out of line.
+template <class T> [[gnu::always_inline]] inline T LuaInterface::castValue(int index)
 {
     T o{};
-    if (!luavalue_cast(index, o)) throw LuaBadValueCastException(typeName(index), stdext::type_name<T>());
+    if (!luavalue_cast(index, o)) [[unlikely]]
+        throwBadValueCast(index, typeid(T));
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/stdext/cast.h"
 
 #include <cstdint>
+#include <limits>
 
 int push_luavalue(float f)
 {
@@ -144,13 +145,11 @@ void setIntegerField(const char* key, long value)
     g_lua.setField(key);
 }
 
-// A table gives the named fields, a text the value's text form, nil the default value.
+// A table gives the named fields (fromTable says whether they make a value), a text the value's
+// text form, nil the default value.
 template <typename T, typename FromTable> bool castGeometry(int index, T& value, FromTable fromTable)
 {
-    if (g_lua.isTable(index)) {
-        fromTable();
-        return true;
-    }
+    if (g_lua.isTable(index)) return fromTable();
     if (g_lua.isString(index)) return stdext::try_cast(g_lua.toString(index), value);
     if (g_lua.isNil(index)) {
         value = T();
@@ -173,6 +172,7 @@ bool luavalue_cast(int index, Point& point)
     return castGeometry(index, point, [&] {
         point.x = static_cast<int>(fieldAsInteger("x", index));
         point.y = static_cast<int>(fieldAsInteger("y", index));
+        return true;
     });
 }
 
@@ -189,6 +189,7 @@ bool luavalue_cast(int index, Size& size)
     return castGeometry(index, size, [&] {
         size.setWidth(static_cast<int>(fieldAsInteger("width", index)));
         size.setHeight(static_cast<int>(fieldAsInteger("height", index)));
+        return true;
     });
 }
 
@@ -202,12 +203,27 @@ int push_luavalue(const Rect& rect)
     return 1;
 }
 
+namespace
+{
+// The last column or row, first + (length - 1), must be an int, as in the text form.
+bool lastFits(int first, int length)
+{
+    const int64 last = static_cast<int64>(first) + length - 1;
+    return length > std::numeric_limits<int>::min() && last >= std::numeric_limits<int>::min() &&
+           last <= std::numeric_limits<int>::max();
+}
+} // namespace
+
 bool luavalue_cast(int index, Rect& rect)
 {
     return castGeometry(index, rect, [&] {
-        rect.setRect(static_cast<int>(fieldAsInteger("x", index)), static_cast<int>(fieldAsInteger("y", index)),
-                     static_cast<int>(fieldAsInteger("width", index)),
-                     static_cast<int>(fieldAsInteger("height", index)));
+        const int x = static_cast<int>(fieldAsInteger("x", index));
+        const int y = static_cast<int>(fieldAsInteger("y", index));
+        const int width = static_cast<int>(fieldAsInteger("width", index));
+        const int height = static_cast<int>(fieldAsInteger("height", index));
+        if (!lastFits(x, width) || !lastFits(y, height)) return false;
+        rect.setRect(x, y, width, height);
+        return true;
     });
 }
 
@@ -229,6 +245,7 @@ bool luavalue_cast(int index, Color& color)
         color.setGreen(static_cast<uint8>(fieldAsInteger("g", index)));
         color.setBlue(static_cast<uint8>(fieldAsInteger("b", index)));
         color.setAlpha(static_cast<uint8>(fieldAsInteger("a", index)));
+        return true;
     });
 }
 

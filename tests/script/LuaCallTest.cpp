@@ -1,6 +1,7 @@
 #include "ScriptFixture.h"
 
 #include "foundation/RenderProfile.h"
+#include "foundation/ThrownBy.h"
 
 #include <stdexcept>
 
@@ -342,4 +343,19 @@ TEST_F(LuaCallTest, ProfiledCallsAreRecordedWithTheirSourceAndNesting)
     EXPECT_EQ(std::string(record.intervalSlowest[RenderProfile::SlowestScriptCall].name), "/test/chunk.lua:2");
     EXPECT_EQ(std::string(record.intervalSlowest[RenderProfile::SlowestNestedScriptCall].name), "/test/chunk.lua:1");
     EXPECT_EQ(std::string(record.frameSlowest[RenderProfile::SlowestNestedScriptCall].name), "/test/chunk.lua:1");
+}
+
+TEST_F(LuaCallTest, AProfiledCallOfAValueThatIsNoFunctionFailsAsAScriptError)
+{
+    RenderProfile::g_renderProfile = RenderProfile::Record();
+    RenderProfile::g_renderProfile.enabled = true;
+    g_lua.pushInteger(5);
+    const std::string what = thrownBy([] { g_lua.safeCall(0, 0); });
+    const RenderProfile::Record record = RenderProfile::g_renderProfile;
+    RenderProfile::g_renderProfile = RenderProfile::Record();
+
+    EXPECT_TRUE(startsWith(what, "LUA ERROR:\nattempt to call a number value")) << what;
+    EXPECT_EQ(g_lua.stackSize(), 0);
+    EXPECT_EQ(record.stats.scriptCalls, 1u);
+    EXPECT_EQ(std::string(record.intervalSlowest[RenderProfile::SlowestScriptCall].name), "?");
 }

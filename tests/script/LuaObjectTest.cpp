@@ -1,5 +1,7 @@
 #include "ScriptFixture.h"
 
+#include <gmock/gmock.h>
+
 class TestWidget : public LuaObject
 {
 };
@@ -196,6 +198,22 @@ TEST_F(LuaObjectTest, OtherUserdataIsNoObject)
     int local = 0;
     g_lua.pushLightUserdata(&local);
     EXPECT_FALSE(g_lua.popObject());
+}
+
+TEST_F(LuaObjectTest, TheHandleCollectorCalledByAScriptReleasesOnlyHandles)
+{
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("h", widget);
+    run("collect = getmetatable(h).__gc\n"
+        "collect(io.stdout) collect(newproxy(true)) collect(5) collect()");
+    EXPECT_EQ(widget->getUseCount(), 2);
+    EXPECT_EQ(evalString("io.type(io.stdout)"), "file");
+
+    run("collect(h)");
+    EXPECT_EQ(widget->getUseCount(), 1);
+    EXPECT_THAT(evalString("select(2, pcall(h.getClassName, h))"),
+                testing::HasSubstr("failed to call a member function because the passed object is nil"));
+    EXPECT_EQ(g_lua.stackSize(), 0);
 }
 
 TEST(LuaObjectLifetime, AnObjectOutlivingTheEngineDiesQuietly)

@@ -167,6 +167,23 @@ TEST_F(LuaScriptLoadingTest, LoadfileOfAMissingFileRaisesAnError)
     EXPECT_THAT(errorOf("pcall(loadfile, 'absent')"), StartsWith("unable to open file '/absent.lua': "));
 }
 
+TEST_F(LuaScriptLoadingTest, AMissingFileNameReadsAsAnEmptyOne)
+{
+    for (const char* call : {"pcall(dofile)", "pcall(loadfile)"})
+        EXPECT_THAT(errorOf(call), StartsWith("unable to open file '/.lua': ")) << call;
+    write("root.lua", "ran = 'root'");
+    // no directory: the calling script's own
+    eval("pcall(dofiles)");
+    EXPECT_TRUE(g_lua.popBoolean());
+    EXPECT_EQ(evalString("ran"), "root");
+
+    write(".lua", "return 'first', 'second'");
+    EXPECT_EQ(eval("dofile()"), 2);
+    EXPECT_EQ(g_lua.popString(), "second");
+    EXPECT_EQ(g_lua.popString(), "first");
+    EXPECT_EQ(g_lua.stackSize(), 0);
+}
+
 TEST_F(LuaScriptLoadingTest, DofilesRunsTheScriptsOfADirectory)
 {
     write("d/a.lua", "ran = (ran or '') .. 'a'");

@@ -174,6 +174,19 @@ TEST_F(LuaValueCastsTest, RectsKeepCornersAndPushBackTheirSize)
     EXPECT_EQ(cast<Rect>("'5 6 7 8'").bottomRight(), Point(11, 13));
 }
 
+TEST_F(LuaValueCastsTest, ARectWhoseEdgesPassTheIntRangeIsRefused)
+{
+    for (const char* expression :
+         {"{x = 2147483647, y = 0, width = 2, height = 1}", "{x = 0, y = 0, width = 1, height = -2147483648}",
+          "{x = 2147483647, y = 0, width = -2147483648, height = 1}", "'2147483647 0 2 1'"}) {
+        const std::string type = expression[0] == '{' ? "table" : "string";
+        EXPECT_EQ(castError<Rect>(expression), "LUA ERROR: attempt to cast a '" + type + "' lua value to 'TRect<int>'")
+            << expression;
+    }
+    const Rect widest = cast<Rect>("{x = 2147483646, y = -2147483648, width = 2, height = 1}");
+    EXPECT_EQ(widest.bottomRight(), Point(2147483647, -2147483648));
+}
+
 TEST_F(LuaValueCastsTest, ColorsFromTablesNamesAndNil)
 {
     struct Case {
@@ -351,6 +364,19 @@ TEST_F(LuaValueCastsTest, ACallbackWhoseFunctionFailsLogsTheError)
     const std::string line = onlyLogLine();
     EXPECT_EQ(line.rfind("ERROR: lua function callback failed: LUA ERROR:\n", 0), 0u) << line;
     EXPECT_NE(line.find("callback bug"), std::string::npos) << line;
+}
+
+TEST_F(LuaValueCastsTest, ALogCallbackOfACollectedFunctionFailsOncePerPoll)
+{
+    g_logger.setOnLog(cast<Logger::OnLogCallback>("function() end"));
+    g_lua.collectGarbage();
+    g_logger.info("first line");
+    // each failure is logged, and so handed to the same callback at the next poll
+    for (int poll = 0; poll < 3; ++poll)
+        EXPECT_EQ(g_logger.poll(), 1u) << poll;
+    g_logger.setOnLog(nullptr);
+    g_logger.poll();
+    EXPECT_EQ(g_lua.stackSize(), 0);
 }
 
 TEST_F(LuaValueCastsTest, ANativeFunctionIsPushedCallable)
