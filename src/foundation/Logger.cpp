@@ -76,7 +76,7 @@ void Logger::logWithTraceback(Fw::LogLevel level, const std::string& message, co
                 text += std::string("\n") + e.what();
             }
         }
-        text += "\nat:\n\t[C++]: " + name;
+        text += nativeTraceback(name);
     }
     log(level, text);
 }

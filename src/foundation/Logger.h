@@ -44,6 +44,9 @@ public:
     void error(const std::string& what) { log(Fw::LogError, what); }
     void fatal(const std::string& what) { log(Fw::LogFatal, what); }
 
+    // The native part that ends every traced line: "\nat:\n\t[C++]: " and the operation.
+    static std::string nativeTraceback(const std::string& operation) { return "\nat:\n\t[C++]: " + operation; }
+
     void setLogFile(const std::string& file);
     void setOnLog(const OnLogCallback& onLog);
     void fireOldMessages();

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "foundation/Logger.h"
 #include "foundation/stdext/filesystem.h"
 #include "foundation/stdext/string.h"
 
@@ -216,7 +217,7 @@ std::string Platform::getOSName()
 
 std::string Platform::traceback(const std::string& where)
 {
-    return "\nat:\n\t[C++]: " + where;
+    return Logger::nativeTraceback(where);
 }
 
 void Platform::reapChildren()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/Logger.h"
 #include "foundation/ResourceManager.h"
 #include "foundation/ScratchDir.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +26,16 @@ class ConfigFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        g_logger.setOnLog([this](Fw::LogLevel, const std::string& text, int64) { logged.push_back(text); });
         g_resources.init(nullptr);
         ASSERT_TRUE(g_resources.setWriteDir(dir.path()));
         lines();
     }
 
-    void TearDown() override
-    {
-        g_resources.terminate();
-        g_logger.setOnLog(nullptr);
-    }
+    void TearDown() override { g_resources.terminate(); }
 
     // The lines logged since the last call.
-    std::vector<std::string> lines()
-    {
-        g_logger.poll();
-        std::vector<std::string> result;
-        result.swap(logged);
-        return result;
-    }
+    std::vector<std::string> lines() { return log.take(); }
 
     ScratchDir dir;
-    std::vector<std::string> logged;
+    LogCapture log;
 };

@@ -1,7 +1,7 @@
 #include "foundation/EventDispatcher.h"
 
 #include "foundation/Clock.h"
-#include "foundation/Logger.h"
+#include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,38 +22,17 @@ using testing::IsEmpty;
 const std::string OverrunMessage =
     "ERROR: ATTENTION the event list is not getting empty, this could be caused by some bad code";
 
-struct LogLine {
-    Fw::LogLevel level;
-    std::string text;
-    std::thread::id thread;
-};
-
 // A fresh dispatcher per test (shutdown is for good), the frame clock driven by hand, and the log
 // lines that reach the on-log callback.
 class EventDispatcherTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setMillis(1000);
-        g_logger.setOnLog([this](Fw::LogLevel level, const std::string& text, int64) {
-            logged.push_back({level, text, std::this_thread::get_id()});
-        });
-    }
-
-    void TearDown() override { g_logger.setOnLog(nullptr); }
+    void SetUp() override { setMillis(1000); }
 
     static void setMillis(int64 millis) { g_clock.update(millis * 1000); }
 
     // What was logged so far, also what the dispatcher's last poll left queued.
-    std::vector<std::string> texts()
-    {
-        g_logger.poll();
-        std::vector<std::string> result;
-        for (const LogLine& line : logged)
-            result.push_back(line.text);
-        return result;
-    }
+    std::vector<std::string> texts() { return log.texts(); }
 
     // An event that queues itself again at every run until runs reaches last.
     void addChain(int& runs, int last)
@@ -65,7 +44,7 @@ protected:
     void addSelfReAdding(int& runs) { addChain(runs, std::numeric_limits<int>::max()); }
 
     EventDispatcher dispatcher;
-    std::vector<LogLine> logged;
+    LogCapture log;
     std::vector<int> order;
 };
 
@@ -452,13 +431,13 @@ TEST_F(EventDispatcherTest, LogLinesReachTheCallbackAtThePollOnTheMainThread)
     std::thread worker([] { g_logger.info("from the worker"); });
     worker.join();
     g_logger.warning("from here");
-    EXPECT_THAT(logged, IsEmpty());
+    EXPECT_THAT(log.delivered(), IsEmpty());
 
     dispatcher.poll();
-    ASSERT_EQ(logged.size(), 2u);
-    EXPECT_EQ(logged[0].text, "from the worker");
-    EXPECT_EQ(logged[1].text, "WARNING: from here");
-    EXPECT_EQ(logged[0].thread, std::this_thread::get_id());
+    ASSERT_EQ(log.delivered().size(), 2u);
+    EXPECT_EQ(log.delivered()[0].text, "from the worker");
+    EXPECT_EQ(log.delivered()[1].text, "WARNING: from here");
+    EXPECT_EQ(log.delivered()[0].thread, std::this_thread::get_id());
 }
 
 TEST_F(EventDispatcherTest, LineLoggedByAnEventReachesTheCallbackInTheSamePoll)
@@ -467,9 +446,9 @@ TEST_F(EventDispatcherTest, LineLoggedByAnEventReachesTheCallbackInTheSamePoll)
     dispatcher.scheduleEvent([] { g_logger.info("in a scheduled event"); }, 0);
 
     dispatcher.poll();
-    ASSERT_EQ(logged.size(), 2u);
-    EXPECT_EQ(logged[0].text, "in a scheduled event");
-    EXPECT_EQ(logged[1].text, "in an event");
+    ASSERT_EQ(log.delivered().size(), 2u);
+    EXPECT_EQ(log.delivered()[0].text, "in a scheduled event");
+    EXPECT_EQ(log.delivered()[1].text, "in an event");
 }
 
 TEST_F(EventDispatcherTest, EventAddedByTheLogCallbackRunsInTheSamePoll)
@@ -516,8 +495,8 @@ TEST_F(EventDispatcherTest, ShutdownDeliversLinesStillQueued)
 {
     g_logger.info("last words");
     dispatcher.shutdown();
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].text, "last words");
+    ASSERT_EQ(log.delivered().size(), 1u);
+    EXPECT_EQ(log.delivered()[0].text, "last words");
 }
 
 TEST_F(EventDispatcherTest, ShutdownGivesUpOnAnEventListThatNeverEmpties)

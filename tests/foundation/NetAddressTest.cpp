@@ -1,6 +1,6 @@
 #include "foundation/stdext/net.h"
 
-#include "foundation/Logger.h"
+#include "support/LogCapture.h"
 
 // g++ 12 in C++20 needs <utility> ahead of Boost.Asio
 #include <utility>
@@ -57,28 +57,6 @@ TEST_P(NetAddressBadText, IsRefusedAsAnInvalidArgument)
 
 INSTANTIATE_TEST_SUITE_P(NetAddress, NetAddressBadText,
                          testing::Values("abc", "", "1.2.3", "1.2.3.256", "1.2.3.4.5", " 1.2.3.4", "::1"));
-
-// Error lines logged while the object lives.
-class LoggedErrors
-{
-public:
-    LoggedErrors()
-    {
-        g_logger.setOnLog([this](Fw::LogLevel level, const std::string& text, int64) {
-            if (level == Fw::LogError) m_lines.push_back(text);
-        });
-    }
-    ~LoggedErrors() { g_logger.setOnLog(nullptr); }
-
-    std::vector<std::string> lines()
-    {
-        g_logger.poll();
-        return m_lines;
-    }
-
-private:
-    std::vector<std::string> m_lines;
-};
 
 std::vector<uint32> addresses(std::initializer_list<const char*> texts)
 {
@@ -146,9 +124,9 @@ TEST(NetAddress, PrefixShorterThan16IsRefusedWithAnError)
          "ERROR: prefix length 15 is too short, the shortest allowed is 16\nat:\n\t[C++]: stdext::listSubnetAddresses"},
     };
     for (const auto& c : cases) {
-        LoggedErrors errors;
+        LogCapture log;
         EXPECT_TRUE(stdext::listSubnetAddresses(stdext::string_to_ip("10.1.2.3"), c.prefix).empty());
-        EXPECT_EQ(errors.lines(), std::vector<std::string>{c.error});
+        EXPECT_EQ(log.texts(Fw::LogError), std::vector<std::string>{c.error});
     }
 }
 

@@ -1,8 +1,8 @@
 #include "foundation/ResourceManager.h"
 
-#include "foundation/Logger.h"
 #include "foundation/ScratchDir.h"
 #include "foundation/ThrownBy.h"
+#include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -77,11 +77,6 @@ std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& e
     return archive;
 }
 
-struct LogLine {
-    Fw::LogLevel level;
-    std::string text;
-};
-
 // A temporary work directory holding init.lua, made the current directory and found as the
 // work directory; log lines are collected.
 class ResourceManagerTest : public testing::Test
@@ -91,11 +86,7 @@ protected:
     {
         work.write("init.lua", "-- start\n");
         ASSERT_EQ(::chdir(work.path().c_str()), 0);
-        g_logger.setOnLog([this](Fw::LogLevel level, const std::string& text, int64) {
-            logged.push_back({level, text});
-        });
-        g_logger.poll();
-        logged.clear();
+        log.take();
         g_resources.init(nullptr);
         ASSERT_TRUE(g_resources.discoverWorkDir("init.lua"));
     }
@@ -104,18 +95,10 @@ protected:
     {
         g_resources.setSourcePathHook(nullptr);
         g_resources.terminate();
-        g_logger.setOnLog(nullptr);
         ::chdir(m_oldDir.c_str());
     }
 
-    std::vector<std::string> errors()
-    {
-        g_logger.poll();
-        std::vector<std::string> texts;
-        for (const LogLine& line : logged)
-            if (line.level == Fw::LogError) texts.push_back(line.text);
-        return texts;
-    }
+    std::vector<std::string> errors() { return log.texts(Fw::LogError); }
 
     void scriptRunsIn(const std::string& dir)
     {
@@ -125,7 +108,7 @@ protected:
     std::string m_oldDir = std::filesystem::current_path().string();
     ScratchDir work;
     ScratchDir other;
-    std::vector<LogLine> logged;
+    LogCapture log;
 };
 
 TEST_F(ResourceManagerTest, FindsTheWorkDirInTheCurrentDirectory)

@@ -6,6 +6,7 @@
 #include "foundation/ThrownBy.h"
 #include "graphics/PngCodec.h"
 #include "graphics/PngOracle.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,21 +48,6 @@ std::string pngOf(int width, int height, const std::vector<Rgba>& pixels)
     savePng(out, uint32(width), uint32(height), 4, reinterpret_cast<const uint8*>(pixels.data()));
     return out.str();
 }
-
-// Collects what the logger hands to scripts.
-struct LogLines {
-    LogLines()
-    {
-        g_logger.setOnLog([this](Fw::LogLevel, const std::string& text, int64) { lines.push_back(text); });
-    }
-    ~LogLines() { g_logger.setOnLog(nullptr); }
-    std::vector<std::string> take()
-    {
-        g_logger.poll();
-        return lines;
-    }
-    std::vector<std::string> lines;
-};
 
 const Rgba Red{255, 0, 0, 255}, Blue{0, 0, 255, 255}, Clear{0, 0, 0, 0};
 
@@ -228,7 +214,7 @@ TEST_F(ImageFiles, LoadAddsThePngExtensionOnlyWhenMissing)
 
 TEST_F(ImageFiles, LoadOfAMissingFileLogsAndGivesNull)
 {
-    LogLines log;
+    LogCapture log;
     EXPECT_FALSE(Image::load("missing"));
     std::vector<std::string> lines = log.take();
     ASSERT_EQ(lines.size(), 1u);
@@ -239,7 +225,7 @@ TEST_F(ImageFiles, LoadOfAMissingFileLogsAndGivesNull)
 TEST_F(ImageFiles, FileThatIsNoImageGivesNullWithoutALogLine)
 {
     dir.write("text.png", "not a picture");
-    LogLines log;
+    LogCapture log;
     EXPECT_FALSE(Image::load("text.png"));
     EXPECT_FALSE(Image::loadPNG("text.png"));
     EXPECT_TRUE(log.take().empty());

@@ -1,11 +1,11 @@
 #include "net/Crypt.h"
 
 #include "foundation/ApplicationIdentity.h"
-#include "foundation/Logger.h"
 #include "foundation/ScratchDir.h"
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/math.h"
+#include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -128,12 +128,10 @@ protected:
         setHome(m_home.path());
         g_appIdentity.setCompactName(CompactName);
         m_crypt.setMachineNamesHook([this] { return m_names; });
-        g_logger.setOnLog([this](Fw::LogLevel, const std::string& text, int64) { m_lines.push_back(text); });
     }
 
     void TearDown() override
     {
-        g_logger.setOnLog(nullptr);
         if (m_oldHome.empty())
             ::unsetenv("HOME");
         else
@@ -142,11 +140,7 @@ protected:
 
     static void setHome(const std::string& home) { ::setenv("HOME", home.c_str(), 1); }
 
-    std::vector<std::string> lines()
-    {
-        g_logger.poll();
-        return m_lines;
-    }
+    std::vector<std::string> lines() { return m_log.texts(); }
 
     std::string keyFile() const { return m_home / Crypt::KeyFileName; }
 
@@ -161,7 +155,7 @@ protected:
     std::string m_oldHome;
     Crypt::MachineNames m_names{"Test CPU 3000", "Linux"};
     Crypt m_crypt;
-    std::vector<std::string> m_lines;
+    LogCapture m_log;
 };
 
 struct Base64Case {
@@ -531,8 +525,7 @@ TEST_F(CryptTest, RsaRefusesOperationsWhosePartsAreMissing)
 TEST_F(CryptTest, RsaCheckKeyAcceptsAConsistentKeyAndReportsAFaultyOne)
 {
     EXPECT_FALSE(m_crypt.rsaCheckKey());
-    EXPECT_THAT(lines(), testing::ElementsAre("ERROR: RSA check failed - key parts not set"));
-    m_lines.clear();
+    EXPECT_THAT(m_log.take(), testing::ElementsAre("ERROR: RSA check failed - key parts not set"));
 
     useToolKey(m_crypt);
     EXPECT_TRUE(m_crypt.rsaCheckKey());

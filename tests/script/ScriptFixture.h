@@ -1,9 +1,11 @@
 #pragma once
 
 #include "script/LuaInterface.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +16,13 @@ protected:
     void SetUp() override
     {
         g_lua.init();
-        g_logger.setOnLog([this](Fw::LogLevel, const std::string& line, int64) { m_lines.push_back(line); });
+        m_log.emplace();
     }
 
     void TearDown() override
     {
-        g_logger.poll();
-        g_logger.setOnLog(nullptr);
+        // what the engine logs while it closes is not this test's
+        m_log.reset();
         EXPECT_EQ(g_lua.getCallbackDepth(), 0);
         g_lua.terminate();
     }
@@ -47,11 +49,7 @@ protected:
         g_lua.setGlobal(name);
     }
 
-    std::vector<std::string> logLines()
-    {
-        g_logger.poll();
-        return m_lines;
-    }
+    std::vector<std::string> logLines() { return m_log->texts(); }
 
     // the one line the test logged, empty when it logged another number of lines
     std::string onlyLogLine()
@@ -62,5 +60,5 @@ protected:
     }
 
 private:
-    std::vector<std::string> m_lines;
+    std::optional<LogCapture> m_log;
 };
