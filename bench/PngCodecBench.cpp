@@ -1,7 +1,7 @@
 // Decoding one large PNG with our codec and with libpng, and the ratio of the two.
 
-#include "graphics/PngCodec.h"
-#include "graphics/PngOracle.h"
+#include "foundation/PngCodec.h"
+#include "support/PngOracle.h"
 
 #include <benchmark/benchmark.h>
 

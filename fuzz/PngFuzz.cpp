@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <sstream>
 
-#include "graphics/PngCodec.h"
+#include "foundation/PngCodec.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/ResourceManager.h"
-#include "foundation/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

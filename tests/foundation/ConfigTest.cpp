@@ -1,7 +1,7 @@
 #include "foundation/Config.h"
 
 #include "foundation/ConfigFixture.h"
-#include "foundation/ThrownBy.h"
+#include "support/ThrownBy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "foundation/FileStream.h"
 
-#include "foundation/ByteText.h"
+#include "support/ByteText.h"
 #include "foundation/ResourceManager.h"
-#include "foundation/ScratchDir.h"
-#include "foundation/ThrownBy.h"
+#include "support/ScratchDir.h"
+#include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/Logger.h"
 #include "foundation/AsyncDispatcher.h"
-#include "foundation/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

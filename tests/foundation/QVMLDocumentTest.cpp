@@ -1,7 +1,7 @@
 #include "foundation/qvml/QVMLDocument.h"
 
 #include "foundation/ResourceManager.h"
-#include "foundation/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "foundation/qvml/QVMLException.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "foundation/ResourceManager.h"
 
-#include "foundation/ScratchDir.h"
-#include "foundation/ThrownBy.h"
+#include "support/ScratchDir.h"
+#include "support/ThrownBy.h"
 #include "support/LogCapture.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "net/Crypt.h"
 
 #include "foundation/ApplicationIdentity.h"
-#include "foundation/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/math.h"

@@ -1,5 +1,5 @@
 #include "net/InputMessage.h"
-#include "foundation/ThrownBy.h"
+#include "support/ThrownBy.h"
 #include "foundation/stdext/math.h"
 #include "net/OutputMessage.h"
 #include "net/RsaTestKey.h"

@@ -1,5 +1,5 @@
 #include "net/OutputMessage.h"
-#include "foundation/ThrownBy.h"
+#include "support/ThrownBy.h"
 #include "foundation/stdext/math.h"
 #include "net/RsaTestKey.h"
 

@@ -1,7 +1,7 @@
 #include "platform/CrashHandler.h"
 
 #include "foundation/ApplicationIdentity.h"
-#include "foundation/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#include "foundation/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

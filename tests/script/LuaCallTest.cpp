@@ -1,7 +1,7 @@
 #include "ScriptFixture.h"
 
 #include "foundation/RenderProfile.h"
-#include "foundation/ThrownBy.h"
+#include "support/ThrownBy.h"
 
 #include <stdexcept>
 

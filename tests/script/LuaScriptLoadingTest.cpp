@@ -1,8 +1,8 @@
 #include "ScriptFixture.h"
 
 #include "foundation/ResourceManager.h"
-#include "foundation/ScratchDir.h"
-#include "foundation/ThrownBy.h"
+#include "support/ScratchDir.h"
+#include "support/ThrownBy.h"
 
 #include <gmock/gmock.h>
 

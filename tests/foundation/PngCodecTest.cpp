@@ -1,7 +1,7 @@
-#include "graphics/PngCodec.h"
+#include "foundation/PngCodec.h"
 
 #include "foundation/stdext/exception.h"
-#include "graphics/PngOracle.h"
+#include "support/PngOracle.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,11 +1,11 @@
-#include "graphics/Image.h"
+#include "foundation/Image.h"
 
 #include "foundation/Logger.h"
 #include "foundation/ResourceManager.h"
-#include "foundation/ScratchDir.h"
-#include "foundation/ThrownBy.h"
-#include "graphics/PngCodec.h"
-#include "graphics/PngOracle.h"
+#include "support/ScratchDir.h"
+#include "support/ThrownBy.h"
+#include "foundation/PngCodec.h"
+#include "support/PngOracle.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

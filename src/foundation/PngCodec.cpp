@@ -1,4 +1,4 @@
-#include "graphics/PngCodec.h"
+#include "foundation/PngCodec.h"
 
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"

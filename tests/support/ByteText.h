@@ -1,7 +1,7 @@
 #pragma once
 
 // tests of binary content compare error texts too
-#include "foundation/ThrownBy.h"
+#include "support/ThrownBy.h"
 
 #include <initializer_list>
 #include <string>
