@@ -1,10 +1,10 @@
 #include "foundation/Image.h"
 
 #include "foundation/Logger.h"
+#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
-#include "foundation/PngCodec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "foundation/BinaryTree.h"
 
-#include "support/ByteText.h"
 #include "foundation/ResourceManager.h"
+#include "support/ByteText.h"
 #include "support/ScratchDir.h"
 #include "support/ThrownBy.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/ResourceManager.h"
-#include "support/ScratchDir.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "foundation/Image.h"
 
 #include "foundation/Logger.h"
+#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
+#include "support/LogCapture.h"
+#include "support/PngOracle.h"
 #include "support/ScratchDir.h"
 #include "support/ThrownBy.h"
-#include "foundation/PngCodec.h"
-#include "support/PngOracle.h"
-#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "foundation/qvml/QVMLDocument.h"
 
 #include "foundation/ResourceManager.h"
-#include "support/ScratchDir.h"
 #include "foundation/qvml/QVMLException.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

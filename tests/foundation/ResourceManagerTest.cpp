@@ -1,8 +1,8 @@
 #include "foundation/ResourceManager.h"
 
+#include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "support/ThrownBy.h"
-#include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "net/Crypt.h"
 
 #include "foundation/ApplicationIdentity.h"
-#include "support/ScratchDir.h"
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/math.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "net/InputMessage.h"
-#include "support/ThrownBy.h"
 #include "foundation/stdext/math.h"
 #include "net/OutputMessage.h"
 #include "net/RsaTestKey.h"
+#include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "net/OutputMessage.h"
-#include "support/ThrownBy.h"
 #include "foundation/stdext/math.h"
 #include "net/RsaTestKey.h"
+#include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
 
