@@ -23,9 +23,10 @@ endfunction()
 # qrv_tests(<folder> [DEPS t...])
 #   The tests of one folder: each tests/<folder>/<Name>Test.cpp is its own executable
 #   <folder>_<Name>Test, so one file's tests build and run alone. Files named
-#   *GLTest.cpp need an OpenGL context and carry the ctest label "gl" (run under Xvfb).
+#   *GLTest.cpp need an OpenGL context and carry the ctest label "gl" (run under Xvfb); LABELS
+#   gives every test of the folder more labels.
 function(qrv_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   string(REPLACE "/" "_" prefix "${folder}")
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*Test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -39,8 +40,12 @@ function(qrv_tests folder)
       QRV_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     set(env "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;QRV_HEADLESS=1")
+    set(labels ${ARG_LABELS})
     if(base MATCHES "GLTest$")
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gl ENVIRONMENT "${env}")
+      list(APPEND labels gl)
+    endif()
+    if(labels)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
     else()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}")
     endif()

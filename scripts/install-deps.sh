@@ -10,7 +10,7 @@ packages=(
   libboost-chrono-dev libboost-date-time-dev libboost-random-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
-  clang libclang-rt-14-dev libpng-dev apngasm openssl zip
+  clang libclang-rt-14-dev libpng-dev apngasm openssl zip sox
 )
 
 missing=()
