@@ -117,11 +117,29 @@ std::string truncated(const std::string& file, std::size_t bytes)
 std::string bitFlipped(const std::string& file, unsigned seed, int count)
 {
     std::string out = file;
-    if (out.size() <= 64) return out;
+    if (out.size() < 16) return out;
     std::mt19937 random(seed);
-    std::uniform_int_distribution<std::size_t> position(58, out.size() - 1);
+    // the headers take far less than the first quarter of any file the tests make
+    std::uniform_int_distribution<std::size_t> position(out.size() / 4, out.size() - 1);
     for (int i = 0; i < count; ++i)
         out[position(random)] ^= static_cast<char>(1 << (random() % 8));
+    return out;
+}
+
+std::string withFinalGranule(const std::string& file, long long granule)
+{
+    const std::size_t start = file.rfind("OggS");
+    if (start == std::string::npos || start + 27 > file.size()) throw std::runtime_error("no Ogg page");
+    std::string out = file;
+    auto* header = reinterpret_cast<unsigned char*>(out.data() + start);
+    for (int i = 0; i < 8; ++i)
+        header[6 + i] = static_cast<unsigned char>((static_cast<uint64_t>(granule) >> (8 * i)) & 0xFF);
+    ogg_page page;
+    page.header = header;
+    page.header_len = 27 + header[26];
+    page.body = header + page.header_len;
+    page.body_len = static_cast<long>(out.size() - start) - page.header_len;
+    ogg_page_checksum_set(&page);
     return out;
 }
 

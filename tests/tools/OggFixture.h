@@ -28,9 +28,12 @@ std::string encode(int channels, int rate, const std::vector<float>& samples, fl
 std::string chain(const std::vector<std::string>& links);
 // the first bytes only
 std::string truncated(const std::string& file, std::size_t bytes);
-// count bits flipped at positions from a fixed seed, past the first page so the file is still
-// recognised
+// count bits flipped at positions from a fixed seed, in the audio data past the headers, so the
+// file still opens
 std::string bitFlipped(const std::string& file, unsigned seed, int count);
+// the last page's granule position (the stream's length in sample frames) set to a claim, with
+// the page checksum made right again
+std::string withFinalGranule(const std::string& file, long long granule);
 // a valid RIFF/WAVE file of 16-bit mono silence
 std::string wave(int rate, long frames);
 

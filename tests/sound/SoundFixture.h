@@ -1,0 +1,92 @@
+#pragma once
+
+#include "foundation/AsyncDispatcher.h"
+#include "foundation/Clock.h"
+#include "foundation/ResourceManager.h"
+#include "sound/SoundManager.h"
+#include "sound/null/NullSoundDriver.h"
+#include "support/LogCapture.h"
+#include "support/ScratchDir.h"
+#include "tools/OggFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The sound manager over the scripted null driver, a search path of generated sound files, the
+// loading worker, a driven frame clock and the log lines of the test.
+class SoundFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_resources.init(nullptr);
+        ASSERT_TRUE(g_resources.addSearchPath(m_dir.path()));
+        auto driver = std::make_unique<NullSoundDriver>();
+        m_driver = driver.get();
+        configureDriver(*m_driver);
+        m_log.emplace();
+        setTime(10000);
+        g_asyncDispatcher.init();
+        g_sounds.init(std::move(driver));
+    }
+
+    void TearDown() override
+    {
+        // the application's order: the worker stops before the sound does
+        g_asyncDispatcher.terminate();
+        g_sounds.terminate();
+        m_log.reset();
+        g_resources.terminate();
+    }
+
+    // what the device can do, before the manager opens it
+    virtual void configureDriver(NullSoundDriver&) {}
+
+    // writes a file below the search path and returns its absolute name there
+    std::string addFile(const std::string& name, const std::string& bytes)
+    {
+        m_dir.write(name, bytes);
+        return "/" + name;
+    }
+    std::string addTone(const std::string& name, int channels, int rate, long frames)
+    {
+        oggfixture::Tone tone;
+        tone.channels = channels;
+        tone.rate = rate;
+        tone.frames = frames;
+        return addFile(name, oggfixture::tone(tone));
+    }
+
+    void setTime(int64 millis) { g_clock.update(millis * 1000); }
+    void advance(int64 millis) { setTime(g_clock.millis() + millis); }
+    // one poll a poll interval after the last
+    void pollLater(int64 millis = SoundManager::PollInterval)
+    {
+        advance(millis);
+        g_sounds.poll();
+    }
+    // the files being loaded have arrived and a poll has handed them over
+    void settleLoads()
+    {
+        g_sounds.waitPendingLoads();
+        pollLater();
+    }
+
+    NullSoundDriver& driver() { return *m_driver; }
+    const NullSoundDriver::Source& alSource(const SoundSourcePtr& source)
+    {
+        const NullSoundDriver::Source* s = m_driver->source(source->getSourceId());
+        if (!s) throw std::runtime_error("the source has no name in the driver");
+        return *s;
+    }
+    LogCapture& log() { return *m_log; }
+    const ScratchDir& dir() const { return m_dir; }
+
+private:
+    ScratchDir m_dir;
+    NullSoundDriver* m_driver = nullptr;
+    std::optional<LogCapture> m_log;
+};
