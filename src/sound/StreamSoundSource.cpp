@@ -72,10 +72,11 @@ bool StreamSoundSource::isPlaying()
 
 void StreamSoundSource::update()
 {
-    if (m_awaitingFile) return;
+    SoundDriver& driver = g_sounds.driver();
+    // without a valid name nothing was queued, so nothing can run dry
+    if (m_awaitingFile || !driver.isSource(m_sourceId)) return;
     SoundSource::update();
 
-    SoundDriver& driver = g_sounds.driver();
     const int processed = driver.processedBuffers(m_sourceId);
     for (int i = 0; i < processed; ++i) {
         const unsigned bufferId = driver.unqueueBuffer(m_sourceId);

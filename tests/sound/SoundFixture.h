@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 // The sound manager over the scripted null driver, a search path of generated sound files, the
@@ -24,13 +25,10 @@ protected:
     {
         g_resources.init(nullptr);
         ASSERT_TRUE(g_resources.addSearchPath(m_dir.path()));
-        auto driver = std::make_unique<NullSoundDriver>();
-        m_driver = driver.get();
-        configureDriver(*m_driver);
         m_log.emplace();
         setTime(10000);
         g_asyncDispatcher.init();
-        g_sounds.init(std::move(driver));
+        g_sounds.init(makeDriver());
     }
 
     void TearDown() override
@@ -44,6 +42,14 @@ protected:
 
     // what the device can do, before the manager opens it
     virtual void configureDriver(NullSoundDriver&) {}
+    // the null driver; tests of the real output give OpenAL's
+    virtual SoundDriverPtr makeDriver()
+    {
+        auto driver = std::make_unique<NullSoundDriver>();
+        m_driver = driver.get();
+        configureDriver(*m_driver);
+        return driver;
+    }
 
     // writes a file below the search path and returns its absolute name there
     std::string addFile(const std::string& name, const std::string& bytes)
@@ -75,10 +81,14 @@ protected:
         pollLater();
     }
 
-    NullSoundDriver& driver() { return *m_driver; }
+    NullSoundDriver& driver()
+    {
+        if (!m_driver) throw std::runtime_error("the test runs over another driver");
+        return *m_driver;
+    }
     const NullSoundDriver::Source& alSource(const SoundSourcePtr& source)
     {
-        const NullSoundDriver::Source* s = m_driver->source(source->getSourceId());
+        const NullSoundDriver::Source* s = driver().source(source->getSourceId());
         if (!s) throw std::runtime_error("the source has no name in the driver");
         return *s;
     }

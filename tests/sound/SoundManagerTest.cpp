@@ -218,7 +218,7 @@ class SoundManagerDevice : public SoundFixture, public ::testing::WithParamInter
 TEST_P(SoundManagerDevice, FailuresAreLoggedAndThePlaysGoOn)
 {
     const DeviceFailure& c = GetParam();
-    EXPECT_EQ(log().texts(), std::vector<std::string>{c.logged});
+    EXPECT_EQ(log().take(), std::vector<std::string>{c.logged});
     EXPECT_EQ(g_sounds.isAudioEnabled(), c.audioEnabled);
     addTone("a.ogg", 1, 22050, 1000);
     EXPECT_EQ(g_sounds.getChannel(2)->play("/a", 0, 1.0f) != nullptr, c.audioEnabled);
@@ -230,6 +230,7 @@ TEST_P(SoundManagerDevice, FailuresAreLoggedAndThePlaysGoOn)
         settleLoads();
         EXPECT_TRUE(g_sounds.getSources().empty());
     }
+    EXPECT_TRUE(log().texts().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -189,6 +189,8 @@ void AlSoundDriver::bufferData(unsigned buffer, SoundFormat format, const void* 
 
 std::string AlSoundDriver::takeError()
 {
+    // without a context the library keeps no error and names none
+    if (!alcGetCurrentContext()) return "no current audio context";
     const ALenum error = alGetError();
     if (error == AL_NO_ERROR) return {};
     const ALchar* text = alGetString(error);
