@@ -1,5 +1,5 @@
-#include "sound/al/AlSoundDriver.h"
 #include "sound/SoundFixture.h"
+#include "sound/al/AlSoundDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ TEST_F(SoundManagerNoDeviceTest, GoesOnSilentlyAndDropsWhatItPlays)
     addTone("a.ogg", 1, 22050, 1000);
     addTone("b.ogg", 1, 22050, 1000);
     g_sounds.preload("/b");
-    EXPECT_EQ(log().take(), std::vector<std::string>{"ERROR: unable to fill audio buffer data: no current audio context"});
+    EXPECT_EQ(log().take(),
+              std::vector<std::string>{"ERROR: unable to fill audio buffer data: no current audio context"});
     for (const char* name : {"/a", "/b", "/a"}) {
         SoundSourcePtr source = g_sounds.play(name, 0, 1.0f);
         EXPECT_TRUE(source) << name;
