@@ -143,6 +143,28 @@ std::string withFinalGranule(const std::string& file, long long granule)
     return out;
 }
 
+std::string withSerial(const std::string& file, int serial)
+{
+    std::string out = file;
+    for (std::size_t at = 0; at + 27 <= out.size();) {
+        auto* header = reinterpret_cast<unsigned char*>(out.data() + at);
+        if (out.compare(at, 4, "OggS") != 0 || at + 27 + header[26] > out.size())
+            throw std::runtime_error("not a page");
+        ogg_page page;
+        page.header = header;
+        page.header_len = 27 + header[26];
+        page.body = header + page.header_len;
+        page.body_len = 0;
+        for (int i = 0; i < header[26]; ++i)
+            page.body_len += header[27 + i];
+        for (int i = 0; i < 4; ++i)
+            header[14 + i] = static_cast<unsigned char>((static_cast<uint32_t>(serial) >> (8 * i)) & 0xFF);
+        ogg_page_checksum_set(&page);
+        at += static_cast<std::size_t>(page.header_len + page.body_len);
+    }
+    return out;
+}
+
 std::string wave(int rate, long frames)
 {
     const uint32_t dataBytes = static_cast<uint32_t>(frames * 2);

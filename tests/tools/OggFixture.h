@@ -26,6 +26,8 @@ std::string tone(const Tone& tone);
 std::string encode(int channels, int rate, const std::vector<float>& samples, float quality, int serial);
 // Links played one after another: Ogg chains by plain concatenation.
 std::string chain(const std::vector<std::string>& links);
+// every page moved to another logical stream, so copies of one file can be chained
+std::string withSerial(const std::string& file, int serial);
 // the first bytes only
 std::string truncated(const std::string& file, std::size_t bytes);
 // count bits flipped at positions from a fixed seed, in the audio data past the headers, so the
