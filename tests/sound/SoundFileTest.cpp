@@ -1,41 +1,19 @@
 #include "sound/SoundFile.h"
-#include "sound/OggSoundFile.h"
-#include "support/LogCapture.h"
-#include "support/ScratchDir.h"
+#include "sound/SoundFixture.h"
 #include "support/ThrownBy.h"
-#include "tools/OggFixture.h"
-
-#include "foundation/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-class SoundFileTest : public ::testing::Test
+class SoundFileTest : public SoundFixture
 {
 protected:
-    void SetUp() override
-    {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.addSearchPath(m_dir.path()));
-        m_log.emplace();
-    }
-    void TearDown() override
-    {
-        m_log.reset();
-        g_resources.terminate();
-    }
-
-    std::string add(const std::string& name, const std::string& bytes)
-    {
-        m_dir.write(name, bytes);
-        return "/" + name;
-    }
+    std::string add(const std::string& name, const std::string& bytes) { return addFile(name, bytes); }
     static oggfixture::Tone tone(int channels, int rate, long frames, int serial = 1)
     {
         oggfixture::Tone t;
@@ -62,11 +40,7 @@ protected:
         return pcm;
     }
 
-    std::vector<std::string> logLines() { return m_log->texts(); }
-
-private:
-    ScratchDir m_dir;
-    std::optional<LogCapture> m_log;
+    std::vector<std::string> logLines() { return log().texts(); }
 };
 
 struct LayoutCase {

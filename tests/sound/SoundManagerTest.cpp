@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -31,6 +33,23 @@ TEST_F(SoundManagerTest, ARelativeNamePlaysFromTheDirectoryOfTheRunningScript)
     g_lua.runBuffer("playSound('sounds/click') playSound('/sounds/click.ogg')", "@/modules/ui/ui.lua");
     g_lua.terminate();
     EXPECT_EQ(names, (std::vector<std::string>{"/modules/ui/sounds/click.ogg", "/sounds/click.ogg"}));
+}
+
+TEST_F(SoundManagerTest, TheLoadingWorkerNeverAsksWhichScriptRuns)
+{
+    addTone("modules/ui/sounds/click.ogg", 1, 22050, 80000);
+    std::mutex mutex;
+    std::vector<std::thread::id> askedOn;
+    g_resources.setSourcePathHook([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        askedOn.push_back(std::this_thread::get_id());
+        return std::string("modules/ui");
+    });
+    SoundSourcePtr source = g_sounds.play("sounds/click", 0, 1.0f);
+    settleLoads();
+    g_resources.setSourcePathHook(nullptr);
+    EXPECT_EQ(askedOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(alSource(source).state, State::Playing);
 }
 
 TEST_F(SoundManagerTest, APreloadedSoundPlaysAtOnceAndAnyOtherStreamsOnceLoaded)
