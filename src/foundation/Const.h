@@ -27,4 +27,28 @@ enum AlignmentFlag {
 // Scripts pass any number as a level: every int is a value of it.
 enum LogLevel : int { LogDebug = 0, LogInfo = 1, LogWarning = 2, LogError = 3, LogFatal = 4 };
 
+// Why the focus moved. Scripts may pass other numbers; they are kept and handed on as given.
+enum FocusReason : int { MouseFocusReason = 0, KeyboardFocusReason = 1, ProgrammaticFocusReason = 2 };
+
+// How a widget's children take the focus by themselves.
+enum AutoFocusPolicy : int { AutoFocusNone = 0, AutoFocusFirst = 1, AutoFocusLast = 2 };
+
+// One bit per widget state; InvalidState is what an unknown state name gives.
+enum WidgetState : int {
+    InvalidState = -1,
+    ActiveState = 1,
+    FocusState = 2,
+    HoverState = 4,
+    PressedState = 8,
+    DisabledState = 16,
+    CheckedState = 32,
+    OnState = 64,
+    FirstState = 128,
+    MiddleState = 256,
+    LastState = 512,
+    AlternateState = 1024,
+    DraggingState = 2048,
+    HiddenState = 4096
+};
+
 } // namespace Fw
