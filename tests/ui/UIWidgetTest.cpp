@@ -221,17 +221,19 @@ TEST_F(UIWidgetTest, IdLookupsPreferDirectChildrenAndClimbToAncestors)
     run("panel = UIWidget.create() panel:setId('panel') root:addChild(panel) "
         "deep = UIWidget.create() deep:setId('target') panel:addChild(deep) "
         "inner = UIWidget.create() inner:setId('inner') deep:addChild(inner) "
-        "direct = UIWidget.create() direct:setId('target') root:addChild(direct)");
+        "direct = UIWidget.create() direct:setId('target') root:addChild(direct) "
+        "side = UIWidget.create() side:setId('side') root:addChild(side)");
     EXPECT_EQ(evalString("tostring(root:recursiveGetChildById('target') == direct) .. ' ' .. "
                          "tostring(root:recursiveGetChildById('inner') == inner) .. ' ' .. "
                          "tostring(root:getChildById('inner'))"),
               "true true nil");
     EXPECT_EQ(evalString("tostring(inner:backwardsGetWidgetById('panel') == panel) .. ' ' .. "
                          "tostring(inner:backwardsGetWidgetById('target') == deep) .. ' ' .. "
+                         "tostring(inner:backwardsGetWidgetById('side') == side) .. ' ' .. "
                          "tostring(inner:backwardsGetWidgetById('root')) .. ' ' .. "
                          "tostring(inner:getRootParent() == root)"),
-              "true true nil true");
-    EXPECT_EQ(ids(m_root->recursiveGetChildren()), "inner target panel target");
+              "true true true nil true");
+    EXPECT_EQ(ids(m_root->recursiveGetChildren()), "inner target panel target side");
 }
 
 // A 100 x 100 parent with a padding of 10; children at fixed places.
