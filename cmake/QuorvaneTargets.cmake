@@ -39,15 +39,23 @@ function(qrv_tests folder)
       QRV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
       QRV_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    set(env "ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;QRV_HEADLESS=1")
+    # GL tests open the SDL window on the X server; every other test gets the scripted window.
+    set(env ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
     set(labels ${ARG_LABELS})
     if(base MATCHES "GLTest$")
       list(APPEND labels gl)
-    endif()
-    if(labels)
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
+      list(APPEND env SDL_VIDEODRIVER=x11)
     else()
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}")
+      list(APPEND env QRV_WINDOW=null)
+    endif()
+    # CMake 3.25 cuts a list-valued property of discovered tests apart, and of an ENVIRONMENT only
+    # the first variable took effect: the environment comes from the launcher instead, which runs
+    # both the listing of the tests and each test.
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
+    if(labels)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}")
+    else()
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST)
     endif()
   endforeach()
 endfunction()

@@ -4,8 +4,8 @@
 #include "foundation/Logger.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/string.h"
+#include "platform/PlatformWindow.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -277,13 +277,6 @@ bool saveReport()
     return ::close(file) == 0 && written == reportLength;
 }
 
-bool displayExists()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !std::getenv("QRV_HEADLESS") && ((x11 && *x11) || (wayland && *wayland));
-}
-
 void crashHandler(int signal, siginfo_t* info, void* context)
 {
     // A second thread faulting meanwhile waits: the first one ends the process.
@@ -309,13 +302,11 @@ void crashHandler(int signal, siginfo_t* info, void* context)
         else
             g_logger.error("Failed to save crash report!");
 
-        if (displayExists()) {
-            ::alarm(0);
-            // the path is the system's own bytes (UTF-8), shown as they are
-            std::string text = stdext::format("The application has crashed.\n\nA crash report has been written to:\n%s",
-                                              std::string(fileName));
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Application crashed", text.c_str(), nullptr);
-        }
+        // the user reads the box for as long as they like; the window shows none where nobody could
+        ::alarm(0);
+        // the path is the system's own bytes (UTF-8), shown as they are
+        g_window.displayCrashMessage(stdext::format(
+            "The application has crashed.\n\nA crash report has been written to:\n%s", std::string(fileName)));
     } catch (...) {
     }
 
