@@ -275,7 +275,30 @@ TEST_F(WindowFixture, MinimizingHidesAndRestoringReportsTheSizeAgain)
     window.sendRestore();
     frame(3);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(reported, std::vector<Size>{Size(600, 480)});
+    EXPECT_EQ(reported, (std::vector<Size>{Size(700, 500)})) << "the size it got while minimized";
+
+    reported.clear();
+    window.sendMinimize();
+    frame(4);
+    window.sendRestore();
+    frame(5);
+    EXPECT_EQ(reported, (std::vector<Size>{Size(700, 500)})) << "restoring reports the unchanged size";
+}
+
+TEST_F(WindowFixture, AResizeWhileHiddenShowsAtTheNewSize)
+{
+    std::vector<Size> reported;
+    window.setResizeCallback([&](const Size& size) { reported.push_back(size); });
+    window.hide();
+    window.resize(Size(300, 200));
+    window.resize(Size(800, 640));
+    frame(1);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(window.getSize(), Size(600, 480));
+
+    window.show();
+    frame(2);
+    EXPECT_EQ(reported, (std::vector<Size>{Size(800, 640)})) << "below the minimum size was ignored";
 }
 
 TEST_F(WindowFixture, MaximizeWhileHiddenWaitsForShowAndKeepsTheNormalGeometry)

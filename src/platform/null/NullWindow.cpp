@@ -4,7 +4,7 @@
 
 NullWindow::NullWindow()
 {
-    m_size = m_minimumSize = Size(600, 480);
+    m_size = m_minimumSize = m_systemSize = Size(600, 480);
 }
 
 void NullWindow::init()
@@ -32,13 +32,16 @@ void NullWindow::move(const Point& position)
 void NullWindow::resize(const Size& size)
 {
     if (size.width() < m_minimumSize.width() || size.height() < m_minimumSize.height()) return;
-    post([this, size] { processResize(size, false); });
+    sendResize(size);
 }
 
 void NullWindow::show()
 {
     m_hidden = false;
-    post([this] { processShown(m_maximized ? m_displaySize : m_size); });
+    post([this] {
+        if (m_maximized) m_systemSize = m_displaySize;
+        processShown(m_systemSize);
+    });
 }
 
 void NullWindow::hide()
@@ -85,7 +88,10 @@ void NullWindow::setFullscreen(bool fullscreen)
 {
     if (fullscreen == m_fullscreen) return;
     m_fullscreen = fullscreen;
-    post([this, fullscreen] { processResize(fullscreen ? m_displaySize : m_unmaximizedSize, false); });
+    post([this, fullscreen] {
+        m_systemSize = fullscreen ? m_displaySize : m_unmaximizedSize;
+        processResize(m_systemSize, false);
+    });
 }
 
 void NullWindow::setIcon(const std::string& iconFile)
@@ -131,7 +137,10 @@ void NullWindow::sendMouseWheel(int delta)
 
 void NullWindow::sendResize(const Size& size)
 {
-    post([this, size] { processResize(size, false); });
+    post([this, size] {
+        m_systemSize = size;
+        processResize(size, false);
+    });
 }
 
 void NullWindow::sendMinimize()
@@ -142,9 +151,9 @@ void NullWindow::sendMinimize()
 void NullWindow::sendRestore()
 {
     post([this] {
-        const Size size = m_maximized ? m_unmaximizedSize : m_size;
+        if (m_maximized) m_systemSize = m_unmaximizedSize;
         m_maximized = false;
-        processShown(size);
+        processShown(m_systemSize);
     });
 }
 
@@ -152,7 +161,8 @@ void NullWindow::sendMaximize()
 {
     post([this] {
         m_maximized = true;
-        processShown(m_displaySize);
+        m_systemSize = m_displaySize;
+        processShown(m_systemSize);
     });
 }
 

@@ -86,6 +86,8 @@ private:
     std::string m_clipboard;
     ImagePtr m_icon;
     Size m_displaySize{1280, 1024};
+    // the size the window has in the system, which reaches m_size only while it is visible
+    Size m_systemSize;
     int m_currentCursor = -1;
     int m_cursorDisplayCount = 0;
     int m_swapCount = 0;
