@@ -1,5 +1,6 @@
 #include "foundation/BinaryTree.h"
 
+#include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 
 #include <limits>
@@ -89,9 +90,7 @@ template <typename T> T BinaryTree::getFixed(const char* failure)
 {
     unserialize();
     if (static_cast<uint64>(m_pos) + sizeof(T) > m_buffer.size()) stdext::throw_exception(failure);
-    T value = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        value |= static_cast<T>(static_cast<T>(m_buffer[m_pos + static_cast<uint32>(i)]) << (8 * i));
+    const T value = stdext::read_le<T>(m_buffer.data() + m_pos);
     m_pos += sizeof(T);
     return value;
 }
@@ -160,17 +159,21 @@ void OutputBinaryTree::addU8(uint8 v)
     write(&v, 1);
 }
 
+template <typename T> void OutputBinaryTree::addFixed(T v)
+{
+    uint8 bytes[sizeof(T)];
+    stdext::write_le(bytes, v);
+    write(bytes, sizeof(bytes));
+}
+
 void OutputBinaryTree::addU16(uint16 v)
 {
-    const uint8 bytes[] = {static_cast<uint8>(v), static_cast<uint8>(v >> 8)};
-    write(bytes, sizeof(bytes));
+    addFixed(v);
 }
 
 void OutputBinaryTree::addU32(uint32 v)
 {
-    const uint8 bytes[] = {static_cast<uint8>(v), static_cast<uint8>(v >> 8), static_cast<uint8>(v >> 16),
-                           static_cast<uint8>(v >> 24)};
-    write(bytes, sizeof(bytes));
+    addFixed(v);
 }
 
 void OutputBinaryTree::addPos(const Position& pos)

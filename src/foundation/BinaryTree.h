@@ -77,5 +77,7 @@ public:
     void write(const uint8* data, uint32 size);
 
 private:
+    template <typename T> void addFixed(T v);
+
     FileStreamPtr m_fin;
 };

@@ -4,12 +4,12 @@
 #include "foundation/BinaryTree.h"
 #include "foundation/FileSystemError.h"
 #include "foundation/Logger.h"
+#include "foundation/stdext/bytes.h"
 #include "foundation/stdext/format.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 
 namespace
 {
@@ -18,62 +18,6 @@ constexpr uint32 MaxStringLength = 8192;
 void clearFileSystemError()
 {
     takeFileSystemError();
-}
-
-// The file system's own little-endian readers and writers of each width and signedness.
-int readLE(PHYSFS_File* file, uint16* v)
-{
-    return PHYSFS_readULE16(file, v);
-}
-int readLE(PHYSFS_File* file, int16* v)
-{
-    return PHYSFS_readSLE16(file, v);
-}
-int readLE(PHYSFS_File* file, uint32* v)
-{
-    return PHYSFS_readULE32(file, v);
-}
-int readLE(PHYSFS_File* file, int32* v)
-{
-    return PHYSFS_readSLE32(file, v);
-}
-int readLE(PHYSFS_File* file, uint64* v)
-{
-    PHYSFS_uint64 value = 0;
-    int ok = PHYSFS_readULE64(file, &value);
-    *v = value;
-    return ok;
-}
-int readLE(PHYSFS_File* file, int64* v)
-{
-    PHYSFS_sint64 value = 0;
-    int ok = PHYSFS_readSLE64(file, &value);
-    *v = value;
-    return ok;
-}
-int writeLE(PHYSFS_File* file, uint16 v)
-{
-    return PHYSFS_writeULE16(file, v);
-}
-int writeLE(PHYSFS_File* file, int16 v)
-{
-    return PHYSFS_writeSLE16(file, v);
-}
-int writeLE(PHYSFS_File* file, uint32 v)
-{
-    return PHYSFS_writeULE32(file, v);
-}
-int writeLE(PHYSFS_File* file, int32 v)
-{
-    return PHYSFS_writeSLE32(file, v);
-}
-int writeLE(PHYSFS_File* file, uint64 v)
-{
-    return PHYSFS_writeULE64(file, v);
-}
-int writeLE(PHYSFS_File* file, int64 v)
-{
-    return PHYSFS_writeSLE64(file, v);
 }
 } // namespace
 
@@ -230,42 +174,26 @@ void FileStream::writeMemory(const void* data, uint32 count)
 
 template <typename T> T FileStream::readFixed()
 {
-    using U = std::make_unsigned_t<T>;
-    if (!m_caching) {
-        clearFileSystemError();
-        T value{};
-        if constexpr (sizeof(T) == 1) {
-            if (PHYSFS_readBytes(m_fileHandle, &value, 1) != 1) throwError("read failed", true);
-        } else {
-            if (!readLE(m_fileHandle, &value)) throwError("read failed", true);
-        }
-        return value;
-    }
     uint8 bytes[sizeof(T)];
-    readMemory(bytes, sizeof(T));
-    U value = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        value |= static_cast<U>(static_cast<U>(bytes[i]) << (8 * i));
-    return static_cast<T>(value);
+    if (m_caching) {
+        readMemory(bytes, sizeof(T));
+    } else {
+        clearFileSystemError();
+        if (PHYSFS_readBytes(m_fileHandle, bytes, sizeof(T)) != sizeof(T)) throwError("read failed", true);
+    }
+    return stdext::read_le<T>(bytes);
 }
 
 template <typename T> void FileStream::writeFixed(T value)
 {
-    using U = std::make_unsigned_t<T>;
-    if (!m_caching) {
-        clearFileSystemError();
-        if constexpr (sizeof(T) == 1) {
-            if (PHYSFS_writeBytes(m_fileHandle, &value, 1) != 1) throwError("write failed", true);
-        } else {
-            if (!writeLE(m_fileHandle, value)) throwError("write failed", true);
-        }
+    uint8 bytes[sizeof(T)];
+    stdext::write_le(bytes, value);
+    if (m_caching) {
+        writeMemory(bytes, sizeof(T));
         return;
     }
-    uint8 bytes[sizeof(T)];
-    U bits = static_cast<U>(value);
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = static_cast<uint8>(bits >> (8 * i));
-    writeMemory(bytes, sizeof(T));
+    clearFileSystemError();
+    if (PHYSFS_writeBytes(m_fileHandle, bytes, sizeof(T)) != sizeof(T)) throwError("write failed", true);
 }
 
 uint8 FileStream::getU8()

@@ -1,5 +1,6 @@
 #include "foundation/PngCodec.h"
 
+#include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
 
@@ -26,11 +27,11 @@ enum BlendOp : uint8 { BlendSource = 0, BlendOver = 1 };
 
 uint32 readU32(const uint8* p)
 {
-    return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3];
+    return stdext::read_be<uint32>(p);
 }
 uint16 readU16(const uint8* p)
 {
-    return uint16(p[0] << 8 | p[1]);
+    return stdext::read_be<uint16>(p);
 }
 
 constexpr uint32 chunkType(const char (&name)[5])
@@ -616,8 +617,9 @@ bool filterRow(int type, const uint8* row, const uint8* prior, size_t size, size
 void writeChunk(std::ostream& stream, const char (&type)[5], const uint8* data, uint32 size)
 {
     auto writeU32 = [&stream](uint32 v) {
-        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        stream.write(bytes, 4);
+        uint8 bytes[4];
+        stdext::write_be(bytes, v);
+        stream.write(reinterpret_cast<const char*>(bytes), 4);
     };
     writeU32(size);
     stream.write(type, 4);
@@ -711,19 +713,9 @@ void savePng(std::ostream& stream, uint32 width, uint32 height, int channels, co
     std::vector<uint8>& compressed = filtered.size() < plain.size() ? filtered : plain;
     narrowZlibWindow(compressed, rawSize);
 
-    uint8 header[13] = {uint8(width >> 24),
-                        uint8(width >> 16),
-                        uint8(width >> 8),
-                        uint8(width),
-                        uint8(height >> 24),
-                        uint8(height >> 16),
-                        uint8(height >> 8),
-                        uint8(height),
-                        8,
-                        ColorTypes[channels],
-                        0,
-                        0,
-                        0};
+    uint8 header[13] = {0, 0, 0, 0, 0, 0, 0, 0, 8, ColorTypes[channels], 0, 0, 0};
+    stdext::write_be(header, width);
+    stdext::write_be(header + 4, height);
     stream.write(reinterpret_cast<const char*>(Signature.data()), Signature.size());
     writeChunk(stream, "IHDR", header, sizeof(header));
     constexpr size_t MaxIdat = 32768;

@@ -1,6 +1,7 @@
 #include "net/Connection.h"
 
 #include "foundation/Logger.h"
+#include "foundation/stdext/bytes.h"
 #include "foundation/stdext/time.h"
 
 #include <boost/asio/read.hpp>
@@ -341,8 +342,7 @@ uint32 Connection::getIp()
         g_logger.error("Getting remote ip");
         return 0;
     }
-    const boost::asio::ip::address_v4::bytes_type bytes = endpoint.address().to_v4().to_bytes();
-    return uint32(bytes[0]) | uint32(bytes[1]) << 8 | uint32(bytes[2]) << 16 | uint32(bytes[3]) << 24;
+    return stdext::read_u32_le(endpoint.address().to_v4().to_bytes().data());
 }
 
 int Connection::getMillisSinceLastRead() const

@@ -1,10 +1,9 @@
 #include "net/InputMessage.h"
 
+#include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/math.h"
 #include "net/Crypt.h"
-
-#include <boost/endian/conversion.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -71,7 +70,7 @@ void InputMessage::checkWrite(uint64 end) const
 template <typename T> T InputMessage::get()
 {
     checkRead(sizeof(T));
-    const T value = boost::endian::endian_load<T, sizeof(T), boost::endian::order::little>(m_buffer.data() + m_readPos);
+    const T value = stdext::read_le<T>(m_buffer.data() + m_readPos);
     m_readPos += sizeof(T);
     return value;
 }

@@ -1,11 +1,10 @@
 #include "net/OutputMessage.h"
 
+#include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/math.h"
 #include "net/Crypt.h"
-
-#include <boost/endian/conversion.hpp>
 
 #include <cstring>
 
@@ -35,7 +34,7 @@ void OutputMessage::checkWrite(uint32 bytes) const
 template <typename T> void OutputMessage::add(T value)
 {
     checkWrite(sizeof(T));
-    boost::endian::endian_store<T, sizeof(T), boost::endian::order::little>(m_buffer.data() + m_writePos, value);
+    stdext::write_le(m_buffer.data() + m_writePos, value);
     m_writePos += sizeof(T);
     m_messageSize += sizeof(T);
 }
@@ -100,7 +99,7 @@ void OutputMessage::writeChecksum()
     checkHeader(4);
     const uint32 checksum = stdext::adler32(m_buffer.data() + m_headerPos, m_messageSize);
     m_headerPos -= 4;
-    boost::endian::endian_store<uint32, 4, boost::endian::order::little>(m_buffer.data() + m_headerPos, checksum);
+    stdext::write_le(m_buffer.data() + m_headerPos, checksum);
     m_messageSize += 4;
 }
 
@@ -108,8 +107,7 @@ void OutputMessage::writeMessageSize()
 {
     checkHeader(2);
     m_headerPos -= 2;
-    boost::endian::endian_store<uint16, 2, boost::endian::order::little>(m_buffer.data() + m_headerPos,
-                                                                         static_cast<uint16>(m_messageSize));
+    stdext::write_le(m_buffer.data() + m_headerPos, static_cast<uint16>(m_messageSize));
     m_messageSize += 2;
 }
 
