@@ -3,13 +3,22 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 Logger g_logger;
 
 namespace
 {
+
+struct LogMessage {
+    Fw::LogLevel level;
+    std::string message;
+    uint32 when;
+};
 
 // Set once a fatal line is about to end the process; from then on every log call does nothing.
 std::atomic<bool> s_ignoreLogs{false};
@@ -34,27 +43,40 @@ std::string operationName(const std::string& function)
 
 } // namespace
 
-Logger::Logger() : m_mainThread(std::this_thread::get_id()) {}
+struct Logger::State {
+    std::deque<LogMessage> history;
+    std::deque<LogMessage> queued;
+    OnLogCallback onLog;
+    ScriptTraceback scriptTraceback;
+    FatalErrorBox fatalErrorBox;
+    std::unique_ptr<std::ofstream> file;
+    std::recursive_mutex mutex;
+    const std::thread::id mainThread = std::this_thread::get_id();
+};
+
+Logger::Logger() : m_state(std::make_unique<State>()) {}
+
+Logger::~Logger() = default;
 
 void Logger::log(Fw::LogLevel level, const std::string& message)
 {
     FatalErrorBox box;
     {
-        std::lock_guard<boost::recursive_mutex> lock(m_mutex);
+        std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
         if (level == Fw::LogDebug || s_ignoreLogs) return;
 
         const std::string text = levelPrefix(level) + message;
         std::cout << text << std::endl;
-        if (m_file && m_file->good()) *m_file << text << std::endl;
+        if (m_state->file && m_state->file->good()) *m_state->file << text << std::endl;
 
         const auto now = static_cast<uint32>(std::time(nullptr));
-        m_history.push_back({level, text, now});
-        if (m_history.size() > MaxHistory) m_history.pop_front();
-        if (m_onLog) m_queued.push_back({level, text, now});
+        m_state->history.push_back({level, text, now});
+        if (m_state->history.size() > MaxHistory) m_state->history.pop_front();
+        if (m_state->onLog) m_state->queued.push_back({level, text, now});
 
         if (level != Fw::LogFatal) return;
         s_ignoreLogs = true;
-        box = m_fatalErrorBox;
+        box = m_state->fatalErrorBox;
     }
     // The lock is released before the end so that a worker thread blocked on it can finish its task
     // and be joined while the static destructors run.
@@ -64,14 +86,14 @@ void Logger::log(Fw::LogLevel level, const std::string& message)
 
 void Logger::logWithTraceback(Fw::LogLevel level, const std::string& message, const std::string& function)
 {
-    std::lock_guard<boost::recursive_mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
     const std::string name = operationName(function);
     std::string text = message;
     if (!name.empty()) {
         // The script state belongs to the main thread: a worker's line carries the native part only.
-        if (m_scriptTraceback && std::this_thread::get_id() == m_mainThread) {
+        if (m_state->scriptTraceback && std::this_thread::get_id() == m_state->mainThread) {
             try {
-                text += m_scriptTraceback();
+                text += m_state->scriptTraceback();
             } catch (const std::exception& e) {
                 text += std::string("\n") + e.what();
             }
@@ -83,7 +105,7 @@ void Logger::logWithTraceback(Fw::LogLevel level, const std::string& message, co
 
 void Logger::setLogFile(const std::string& file)
 {
-    std::lock_guard<boost::recursive_mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
     auto stream = std::make_unique<std::ofstream>(file, std::ios::out | std::ios::app);
     if (!stream->is_open() || !stream->good()) {
         // The file in use, if any, stays.
@@ -91,23 +113,23 @@ void Logger::setLogFile(const std::string& file)
         return;
     }
     stream->flush();
-    m_file = std::move(stream);
+    m_state->file = std::move(stream);
 }
 
 void Logger::setOnLog(const OnLogCallback& onLog)
 {
     // A worker thread's log call reads the callback under the same lock.
-    std::lock_guard<boost::recursive_mutex> lock(m_mutex);
-    m_onLog = onLog;
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    m_state->onLog = onLog;
 }
 
 void Logger::fireOldMessages()
 {
-    std::lock_guard<boost::recursive_mutex> lock(m_mutex);
-    if (!m_onLog) return;
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    if (!m_state->onLog) return;
     // Copies: the callback may log (growing the live history) or replace itself.
-    const std::deque<LogMessage> history = m_history;
-    const OnLogCallback onLog = m_onLog;
+    const std::deque<LogMessage> history = m_state->history;
+    const OnLogCallback onLog = m_state->onLog;
     for (const LogMessage& line : history)
         onLog(line.level, line.message, line.when);
 }
@@ -116,8 +138,8 @@ std::size_t Logger::poll()
 {
     std::size_t count;
     {
-        std::lock_guard<boost::recursive_mutex> lock(m_mutex);
-        count = m_queued.size();
+        std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+        count = m_state->queued.size();
     }
     // One line at a time, without the lock while the callback runs, so the worker is never held
     // up by a script and a throwing callback leaves the rest queued.
@@ -126,12 +148,12 @@ std::size_t Logger::poll()
         LogMessage line;
         OnLogCallback onLog;
         {
-            std::lock_guard<boost::recursive_mutex> lock(m_mutex);
+            std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
             // a callback that polls again has taken the rest already
-            if (m_queued.empty()) break;
-            line = std::move(m_queued.front());
-            m_queued.pop_front();
-            onLog = m_onLog;
+            if (m_state->queued.empty()) break;
+            line = std::move(m_state->queued.front());
+            m_state->queued.pop_front();
+            onLog = m_state->onLog;
         }
         if (onLog) onLog(line.level, line.message, line.when);
     }
@@ -140,12 +162,12 @@ std::size_t Logger::poll()
 
 void Logger::setScriptTraceback(const ScriptTraceback& traceback)
 {
-    std::lock_guard<boost::recursive_mutex> lock(m_mutex);
-    m_scriptTraceback = traceback;
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    m_state->scriptTraceback = traceback;
 }
 
 void Logger::setFatalErrorBox(const FatalErrorBox& box)
 {
-    std::lock_guard<boost::recursive_mutex> lock(m_mutex);
-    m_fatalErrorBox = box;
+    std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+    m_state->fatalErrorBox = box;
 }

@@ -3,20 +3,9 @@
 #include "foundation/Const.h"
 #include "foundation/stdext/types.h"
 
-#include <boost/thread/recursive_mutex.hpp>
-
-#include <deque>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
-
-struct LogMessage {
-    Fw::LogLevel level;
-    std::string message;
-    uint32 when;
-};
 
 // Where every part of the program reports. Lines go to the standard output, the log file, a short
 // history and, one poll later on the main thread, to the on-log callback. Any thread may log.
@@ -33,6 +22,7 @@ public:
     using FatalErrorBox = std::function<void(const std::string&)>;
 
     Logger();
+    ~Logger();
 
     void log(Fw::LogLevel level, const std::string& message);
     // function: the caller's full signature as the compiler spells it (__PRETTY_FUNCTION__).
@@ -59,14 +49,10 @@ public:
     void setFatalErrorBox(const FatalErrorBox& box);
 
 private:
-    std::deque<LogMessage> m_history;
-    std::deque<LogMessage> m_queued;
-    OnLogCallback m_onLog;
-    ScriptTraceback m_scriptTraceback;
-    FatalErrorBox m_fatalErrorBox;
-    std::unique_ptr<std::ofstream> m_file;
-    boost::recursive_mutex m_mutex;
-    std::thread::id m_mainThread;
+    // the history, the queue, the file, the callbacks and their lock: this header stays light, as
+    // every file includes it
+    struct State;
+    const std::unique_ptr<State> m_state;
 };
 
 extern Logger g_logger;
