@@ -137,6 +137,19 @@ void Connection::onConnect(const boost::system::error_code& error)
     m_connecting = false;
 }
 
+void Connection::accept(boost::asio::ip::tcp::acceptor& acceptor, const ConnectionErrorCallback& acceptCallback)
+{
+    m_connecting = true;
+    const ConnectionPtr self(this);
+    acceptor.async_accept(m_socket, [self, acceptCallback](const boost::system::error_code& error) {
+        if (!error) {
+            self->m_connected = true;
+            self->m_connecting = false;
+        }
+        runCallback([&] { acceptCallback(error); });
+    });
+}
+
 void Connection::close()
 {
     if (!m_connected && !m_connecting) return;

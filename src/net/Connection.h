@@ -44,6 +44,9 @@ public:
     static int scriptErrorValue(const boost::system::error_code& error);
 
     void connect(const std::string& host, uint16 port, const std::function<void()>& connectCallback);
+    // Takes the acceptor's next incoming connection, connecting until then; the callback hears
+    // how the accept ended, a cancelled one too.
+    void accept(boost::asio::ip::tcp::acceptor& acceptor, const ConnectionErrorCallback& acceptCallback);
     void close();
 
     // All ignored unless connected. A read while another is pending is refused with an error
@@ -64,9 +67,6 @@ public:
     bool isReading() const { return m_reading; }
 
 private:
-    // The script server accepts into the socket and sets the flags.
-    friend class Server;
-
     using Timer = boost::asio::steady_timer;
 
     void onResolve(const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& results);

@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "foundation/stdext/exception.h"
+#include "net/Connection.h"
 #include "script/LuaInterface.h"
 
 #include <boost/system/error_code.hpp>
@@ -14,47 +15,13 @@ Protocol::Protocol() : m_inputMessage(new InputMessage)
     generateXteaKey();
 }
 
-Protocol::~Protocol()
-{
-    disconnect();
-}
-
-void Protocol::connect(const std::string& host, uint16 port)
-{
-    // A replaced connection is closed, so that it reports nothing more to this protocol.
-    disconnect();
-    m_connection = ConnectionPtr(new Connection);
-    const ProtocolPtr self(this);
-    m_connection->setErrorCallback([self](const boost::system::error_code& error) { self->onError(error); });
-    m_connection->connect(host, port, [self] { self->onConnect(); });
-}
-
-void Protocol::disconnect()
-{
-    if (!m_connection) return;
-    // Closing drops the callbacks that may hold the last reference to this protocol: nothing of
-    // it is touched afterwards.
-    const ConnectionPtr connection = std::move(m_connection);
-    connection->close();
-}
-
-bool Protocol::isConnected() const
-{
-    return m_connection && m_connection->isConnected();
-}
-
-bool Protocol::isConnecting() const
-{
-    return m_connection && m_connection->isConnecting();
-}
-
 void Protocol::send(const OutputMessagePtr& outputMessage)
 {
     if (m_xteaEncryptionEnabled) xteaEncrypt(outputMessage);
     if (m_checksumEnabled) outputMessage->writeChecksum();
     outputMessage->writeMessageSize();
 
-    if (m_connection) m_connection->write(outputMessage->getHeaderBuffer(), outputMessage->getMessageSize());
+    if (getConnection()) getConnection()->write(outputMessage->getHeaderBuffer(), outputMessage->getMessageSize());
 
     outputMessage->reset();
 }
@@ -62,7 +29,7 @@ void Protocol::send(const OutputMessagePtr& outputMessage)
 void Protocol::recv()
 {
     // the message of the pending receive is still being filled
-    if (m_connection && m_connection->isReading()) {
+    if (getConnection() && getConnection()->isReading()) {
         g_logger.logWithTraceback(Fw::LogError, "a receive is already pending", __PRETTY_FUNCTION__);
         return;
     }
@@ -74,9 +41,9 @@ void Protocol::recv()
     if (m_xteaEncryptionEnabled) headerSize += 2;
     m_inputMessage->setHeaderSize(headerSize);
 
-    if (!m_connection) return;
+    if (!getConnection()) return;
     const ProtocolPtr self(this);
-    m_connection->read(2, [self](uint8* buffer, uint16 size) { self->internalRecvHeader(buffer, size); });
+    getConnection()->read(2, [self](uint8* buffer, uint16 size) { self->internalRecvHeader(buffer, size); });
 }
 
 void Protocol::internalRecvHeader(uint8* buffer, uint16 size)
@@ -87,9 +54,10 @@ void Protocol::internalRecvHeader(uint8* buffer, uint16 size)
         // refused before its bytes are waited for
         m_inputMessage->checkFill(remainingSize);
 
-        if (!m_connection) return;
+        if (!getConnection()) return;
         const ProtocolPtr self(this);
-        m_connection->read(remainingSize, [self](uint8* buffer, uint16 size) { self->internalRecvData(buffer, size); });
+        getConnection()->read(remainingSize,
+                              [self](uint8* buffer, uint16 size) { self->internalRecvData(buffer, size); });
     } catch (const stdext::exception& e) {
         g_logger.logWithTraceback(Fw::LogError, e.what(), __PRETTY_FUNCTION__);
         failConnection();
@@ -178,18 +146,7 @@ bool Protocol::xteaDecrypt(const InputMessagePtr& inputMessage)
     return true;
 }
 
-void Protocol::onConnect()
-{
-    callLuaField("onConnect");
-}
-
 void Protocol::onRecv(const InputMessagePtr& inputMessage)
 {
     callLuaField("onRecv", inputMessage);
-}
-
-void Protocol::onError(const boost::system::error_code& error)
-{
-    callLuaField("onError", error.message(), Connection::scriptErrorValue(error));
-    disconnect();
 }

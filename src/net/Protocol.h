@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/Connection.h"
+#include "net/ConnectionOwner.h"
 #include "net/InputMessage.h"
 #include "net/OutputMessage.h"
 #include "net/Xtea.h"
@@ -15,19 +15,13 @@ using ProtocolPtr = stdext::shared_object_ptr<Protocol>;
 // Adler-32 of what follows, then the body, optionally enciphered with XTEA behind its own 16-bit
 // length. Scripts are told of the connection, of each message and of errors through events on the
 // object; the game protocol overrides the events and send.
-class Protocol : public LuaObject
+class Protocol : public ConnectionOwner
 {
 public:
     Protocol();
-    ~Protocol() override;
 
-    void connect(const std::string& host, uint16 port);
-    void disconnect();
-
-    bool isConnected() const;
-    bool isConnecting() const;
-    const ConnectionPtr& getConnection() const { return m_connection; }
-    void setConnection(const ConnectionPtr& connection) { m_connection = connection; }
+    // Scripts attach a connection their server accepted.
+    void setConnection(const ConnectionPtr& connection) { attach(connection); }
 
     // Frames and queues the message, then resets it.
     virtual void send(const OutputMessagePtr& outputMessage);
@@ -47,9 +41,7 @@ public:
     bool xteaDecrypt(const InputMessagePtr& inputMessage);
 
 protected:
-    virtual void onConnect();
     virtual void onRecv(const InputMessagePtr& inputMessage);
-    virtual void onError(const boost::system::error_code& error);
 
 private:
     void internalRecvHeader(uint8* buffer, uint16 size);
@@ -60,6 +52,5 @@ private:
     xtea::Key m_xteaKey;
     bool m_checksumEnabled = false;
     bool m_xteaEncryptionEnabled = false;
-    ConnectionPtr m_connection;
     InputMessagePtr m_inputMessage;
 };

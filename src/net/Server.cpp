@@ -54,18 +54,12 @@ void Server::close()
 void Server::acceptNext()
 {
     const ConnectionPtr connection(new Connection);
-    connection->m_connecting = true;
     const ServerPtr self(this);
-    m_acceptor.async_accept(connection->m_socket, [self, connection](const boost::system::error_code& error) {
-        self->onAccept(connection, error);
-    });
+    connection->accept(
+        m_acceptor, [self, connection](const boost::system::error_code& error) { self->onAccept(connection, error); });
 }
 
 void Server::onAccept(const ConnectionPtr& connection, const boost::system::error_code& error)
 {
-    if (!error) {
-        connection->m_connected = true;
-        connection->m_connecting = false;
-    }
     callLuaField("onAccept", connection, error.message(), Connection::scriptErrorValue(error));
 }

@@ -310,6 +310,30 @@ TEST_F(ProtocolTest, TwoProtocolsTalkThroughTheScriptServer)
     run("accepted = nil server = nil");
 }
 
+TEST_F(ProtocolTest, AnAttachedConnectionReportsItsErrorsToTheProtocol)
+{
+    const ServerPtr server = Server::create(0, "");
+    ASSERT_TRUE(server);
+    setHandle(server, "server");
+    run("server.onAccept = function(self, connection, text, value) accepted = connection end");
+    server->acceptNext();
+    RawSocket client = RawSocket::connectTo(server->getPort());
+    ASSERT_TRUE(pumpUntil([&] { return bool(global<ConnectionPtr>("accepted")); }));
+
+    const RecordingProtocolPtr host(new RecordingProtocol);
+    host->setConnection(global<ConnectionPtr>("accepted"));
+    host->recv();
+    // the peer leaves: the protocol hears of it and lets the connection go
+    client = RawSocket();
+    ASSERT_TRUE(pumpUntil([&] { return !host->errors.empty(); }));
+    EXPECT_EQ(host->errors, std::vector<boost::system::error_code>{boost::asio::error::eof});
+    EXPECT_FALSE(host->getConnection());
+    EXPECT_TRUE(logLines().empty());
+
+    server->close();
+    run("accepted = nil server = nil");
+}
+
 TEST_F(ProtocolTest, ScriptsAreToldOfTheConnectionAndEachMessage)
 {
     const ProtocolPtr protocol(new Protocol);
