@@ -1,5 +1,7 @@
 #include "foundation/Logger.h"
 
+#include "foundation/stdext/report.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -54,9 +56,17 @@ struct Logger::State {
     const std::thread::id mainThread = std::this_thread::get_id();
 };
 
-Logger::Logger() : m_state(std::make_unique<State>()) {}
+Logger::Logger() : m_state(std::make_unique<State>())
+{
+    stdext::set_error_reporter([](const std::string& message, const std::string& operation) {
+        g_logger.logWithTraceback(Fw::LogError, message, operation);
+    });
+}
 
-Logger::~Logger() = default;
+Logger::~Logger()
+{
+    stdext::set_error_reporter(nullptr);
+}
 
 void Logger::log(Fw::LogLevel level, const std::string& message)
 {

@@ -6,6 +6,10 @@
 
 class LuaObject;
 
+// The script engine's half of LuaObject's field calls, defined in script/LuaInterface.h: a call
+// compiled where the engine is not in sight fails to compile instead of to link.
+template <typename... T> struct LuaFieldCall;
+
 // What a script-visible object needs of the script engine. Foundation cannot see the engine, so
 // the engine installs an implementation at init and removes it at terminate.
 class LuaObjectHook
@@ -40,11 +44,21 @@ public:
 
     static void installHook(LuaObjectHook* hook);
 
-    // The object calls its own field self[field](self, args...). Defined with the value
-    // conversions in script/LuaInterface.h: only code above the script engine calls them.
-    template <typename... T> void callLuaField(const std::string& field, const T&... args);
-    template <typename R, typename... T> R callLuaField(const std::string& field, const T&... args);
-    template <typename... T> int luaCallLuaField(const std::string& field, const T&... args);
+    // The object calls its own field self[field](self, args...): the results are dropped, converted
+    // to R, or left on the script stack (their count returned). Only code above the script engine
+    // calls them.
+    template <typename... T> void callLuaField(const std::string& field, const T&... args)
+    {
+        LuaFieldCall<T...>::call(*this, field, args...);
+    }
+    template <typename R, typename... T> R callLuaField(const std::string& field, const T&... args)
+    {
+        return LuaFieldCall<T...>::template callFor<R>(*this, field, args...);
+    }
+    template <typename... T> int luaCallLuaField(const std::string& field, const T&... args)
+    {
+        return LuaFieldCall<T...>::luaCall(*this, field, args...);
+    }
 
     // pops the value on top of the stack into the field
     void luaSetField(const std::string& key);

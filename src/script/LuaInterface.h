@@ -627,27 +627,29 @@ R LuaInterface::callGlobalField(const std::string& global, const std::string& fi
     return popCallResult<R>(luaCallGlobalField(global, field, args...));
 }
 
-template <typename... T> int LuaObject::luaCallLuaField(const std::string& field, const T&... args)
-{
-    // through the handle's index handler: a field method, the object's own field, then its class's
-    g_lua.pushObject(LuaObjectPtr(this));
-    g_lua.getField(field);
-    if (g_lua.isNil()) {
-        g_lua.pop(2);
-        return 0;
+template <typename... T> struct LuaFieldCall {
+    static int luaCall(LuaObject& object, const std::string& field, const T&... args)
+    {
+        // through the handle's index handler: a field method, the object's own field, then its class's
+        g_lua.pushObject(LuaObjectPtr(&object));
+        g_lua.getField(field);
+        if (g_lua.isNil()) {
+            g_lua.pop(2);
+            return 0;
+        }
+        // the handle becomes the first argument: handlers get the object as self
+        g_lua.insert(-2);
+        const int numArgs = g_lua.pushValues(args...);
+        return g_lua.signalCall(numArgs + 1);
     }
-    // the handle becomes the first argument: handlers get the object as self
-    g_lua.insert(-2);
-    const int numArgs = g_lua.pushValues(args...);
-    return g_lua.signalCall(numArgs + 1);
-}
 
-template <typename... T> void LuaObject::callLuaField(const std::string& field, const T&... args)
-{
-    g_lua.pop(luaCallLuaField(field, args...));
-}
+    static void call(LuaObject& object, const std::string& field, const T&... args)
+    {
+        g_lua.pop(luaCall(object, field, args...));
+    }
 
-template <typename R, typename... T> R LuaObject::callLuaField(const std::string& field, const T&... args)
-{
-    return g_lua.popCallResult<R>(luaCallLuaField(field, args...));
-}
+    template <typename R> static R callFor(LuaObject& object, const std::string& field, const T&... args)
+    {
+        return g_lua.popCallResult<R>(luaCall(object, field, args...));
+    }
+};

@@ -1,8 +1,8 @@
 #include "foundation/stdext/net.h"
 
-#include "foundation/Logger.h"
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/format.h"
+#include "foundation/stdext/report.h"
 
 // g++ 12 in C++20 needs <utility> ahead of Boost.Asio
 #include <utility>
@@ -44,11 +44,9 @@ std::vector<uint32> listSubnetAddresses(uint32 address, uint8 prefixLength)
     if (prefixLength >= 32) return {address};
     if (prefixLength < ShortestSubnetPrefix) {
         // a script's mistake: the traceback shows which script asked
-        g_logger.logWithTraceback(Fw::LogError,
-                                  stdext::format("prefix length %d is too short, the shortest allowed is %d",
-                                                 static_cast<int>(prefixLength),
-                                                 static_cast<int>(ShortestSubnetPrefix)),
-                                  __PRETTY_FUNCTION__);
+        report_error(stdext::format("prefix length %d is too short, the shortest allowed is %d",
+                                    static_cast<int>(prefixLength), static_cast<int>(ShortestSubnetPrefix)),
+                     __PRETTY_FUNCTION__);
         return {};
     }
 
