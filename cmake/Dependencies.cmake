@@ -18,7 +18,7 @@ find_package(ZLIB REQUIRED)
 find_package(OpenGL REQUIRED)
 find_package(GLEW REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
-find_package(Boost 1.74 REQUIRED COMPONENTS system filesystem thread chrono date_time random)
+find_package(Boost 1.74 REQUIRED COMPONENTS thread chrono)
 
 if(QRV_TESTS)
   find_package(GTest REQUIRED)

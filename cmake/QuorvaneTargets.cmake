@@ -1,22 +1,20 @@
-# qrv_library(<folder> [SUBDIRS d...] [DEPS t...])
-#   One static library per source folder under src/, named qrv_<folder with / as _>.
-#   Sources are globbed, so adding a file needs no edit here.
+# qrv_library(<folder> [PUBLIC t...] [PRIVATE t...])
+#   One static library per source folder under src/, named qrv_<folder with / as _>, made of
+#   every source below the folder, so adding a file or a backend subfolder needs no edit here.
+#   A folder without sources yet is an interface over its PUBLIC links; its PRIVATE ones wait
+#   for its first source.
 function(qrv_library folder)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
   string(REPLACE "/" "_" name "qrv_${folder}")
-  set(patterns ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
-  foreach(sub ${ARG_SUBDIRS})
-    list(APPEND patterns ${CMAKE_SOURCE_DIR}/src/${folder}/${sub}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
   endif()
 endfunction()
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git python3
   liblua5.1-0-dev lua-bit32-dev libphysfs-dev libopenal-dev libvorbis-dev libogg-dev
   libssl-dev zlib1g-dev libglew-dev libsdl2-dev libtinyxml-dev
   libboost-dev libboost-system-dev libboost-filesystem-dev libboost-thread-dev

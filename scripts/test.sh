@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# the layering first: a forbidden include fails here, with its file and line, before anything builds
+python3 scripts/check-layers.py
 
 jobs=$(nproc)
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1

@@ -7,6 +7,8 @@
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/format.h"
 
+#include <physfs.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>

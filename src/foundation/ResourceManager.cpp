@@ -7,6 +7,7 @@
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/string.h"
 
+#include <physfs.h>
 #include <pwd.h>
 #include <unistd.h>
 

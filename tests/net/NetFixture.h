@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/framework/NetApi.h"
 #include "net/Connection.h"
 #include "net/InputMessage.h"
 #include "net/OutputMessage.h"
@@ -187,12 +188,7 @@ protected:
     void SetUp() override
     {
         ScriptFixture::SetUp();
-        g_lua.registerClass<InputMessage>();
-        g_lua.registerClass<OutputMessage>();
-        g_lua.registerClass<Connection>();
-        g_lua.registerClass<Protocol>();
-        g_lua.registerClass<ProtocolHttp>();
-        g_lua.registerClass<Server>();
+        registerNetApi();
     }
 
     void TearDown() override
