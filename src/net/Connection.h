@@ -65,6 +65,8 @@ public:
     bool isConnected() const { return m_connected; }
     bool isConnecting() const { return m_connecting; }
     bool isReading() const { return m_reading; }
+    // a send is in flight; output written meanwhile follows it
+    bool isSending() const { return m_sending; }
 
 private:
     using Timer = boost::asio::steady_timer;

@@ -44,6 +44,13 @@ uint16 Server::getPort() const
     return error ? 0 : endpoint.port();
 }
 
+std::string Server::getAddress() const
+{
+    boost::system::error_code error;
+    const boost::asio::ip::tcp::endpoint endpoint = m_acceptor.local_endpoint(error);
+    return error ? std::string() : endpoint.address().to_string();
+}
+
 void Server::close()
 {
     m_isOpen = false;

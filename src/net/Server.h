@@ -21,6 +21,8 @@ public:
     bool isOpen() const { return m_isOpen; }
     // the port listened on, the one the system chose when created with 0
     uint16 getPort() const;
+    // the address listened on as dotted text, empty once closed
+    std::string getAddress() const;
     void close();
     void acceptNext();
 

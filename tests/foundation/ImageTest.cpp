@@ -4,6 +4,7 @@
 #include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "support/LogCapture.h"
+#include "support/PngFile.h"
 #include "support/PngOracle.h"
 #include "support/ScratchDir.h"
 #include "support/ThrownBy.h"
@@ -15,16 +16,6 @@
 
 namespace
 {
-
-struct Rgba {
-    uint8 r, g, b, a;
-    bool operator==(const Rgba&) const = default;
-};
-
-void PrintTo(const Rgba& c, std::ostream* os)
-{
-    *os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
-}
 
 Rgba pixelOf(Image& image, int x, int y)
 {
@@ -231,32 +222,18 @@ TEST_F(ImageFiles, FileThatIsNoImageGivesNullWithoutALogLine)
     EXPECT_TRUE(log.take().empty());
 }
 
-std::string be32(uint32 v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
-// CRCs are left 0: the reader does not check them.
-std::string chunk(const std::string& type, const std::string& data)
-{
-    return be32(uint32(data.size())) + type + data + be32(0);
-}
-
-// The compressed rows of a one-chunk PNG as savePng writes it.
-std::string imageDataOf(const std::string& png)
-{
-    const size_t before = 8 + 25 + 8, after = 4 + 12;
-    return png.substr(before, png.size() - before - after);
-}
-
 TEST_F(ImageFiles, AnimationWithoutADefaultImageLoadsItsFirstFrame)
 {
     // first frame blue, second red; nothing precedes the first frame control
-    const std::string blue = pngOf(1, 1, {Blue}), red = pngOf(1, 1, {Red});
-    const std::string frame = be32(1) + be32(1) + be32(0) + be32(0) + std::string("\0\x01\0\x0a\0\0", 6);
-    dir.write("anim.png", blue.substr(0, 8 + 25) + chunk("acTL", be32(2) + be32(0)) + chunk("fcTL", be32(0) + frame) +
-                              chunk("IDAT", imageDataOf(blue)) + chunk("fcTL", be32(1) + frame) +
-                              chunk("fdAT", be32(2) + imageDataOf(red)) + chunk("IEND", ""));
+    dir.write("anim.png", PngFile()
+                              .ihdr(1, 1)
+                              .actl(2)
+                              .fctl(1, 1, 0, 0)
+                              .idat(solid(1, 1, Blue))
+                              .fctl(1, 1, 0, 0)
+                              .fdat(solid(1, 1, Red))
+                              .iend()
+                              .bytes);
 
     ImagePtr image = Image::loadPNG("anim.png");
     ASSERT_TRUE(image);

@@ -23,12 +23,7 @@ struct Received {
 
 } // namespace
 
-class ConnectionTest : public NetFixture
-{
-protected:
-    RawListener m_listener;
-    RawSocket m_peer;
-};
+using ConnectionTest = NetFixture;
 
 TEST_F(ConnectionTest, ConnectsToALoopbackPeer)
 {
@@ -50,10 +45,11 @@ TEST_F(ConnectionTest, ConnectsToALoopbackPeer)
 
 TEST_F(ConnectionTest, WritesOfOneFrameLeaveTogetherAtTheNextPoll)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     writeText(connection, "first ");
     writeText(connection, "second");
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // nothing has gone out, nor is on its way
+    EXPECT_FALSE(connection->isSending());
     EXPECT_EQ(m_peer.receiveAvailable(), "");
 
     Connection::poll();
@@ -79,7 +75,7 @@ TEST_F(ConnectionTest, AWriteWhileConnectingIsDropped)
 
 TEST_F(ConnectionTest, OutputWrittenDuringASendFollowsItInOrder)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     // far more than the kernel's buffers take at once: the first send stays in flight
     std::string expected;
     for (int part = 0; part < 4; ++part) {
@@ -100,7 +96,7 @@ TEST_F(ConnectionTest, OutputWrittenDuringASendFollowsItInOrder)
 
 TEST_F(ConnectionTest, AReadDeliversExactlyTheCountAsked)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     Received received;
     connection->read(5, received.callback());
     m_peer.sendAll("hello world");
@@ -115,7 +111,7 @@ TEST_F(ConnectionTest, AReadDeliversExactlyTheCountAsked)
 
 TEST_F(ConnectionTest, AReadUntilADelimiterIncludesItAndKeepsWhatFollows)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     Received received;
     connection->read_until("\r\n\r\n", received.callback());
     m_peer.sendAll("head\r\n\r\nbo");
@@ -133,7 +129,7 @@ TEST_F(ConnectionTest, AReadUntilADelimiterIncludesItAndKeepsWhatFollows)
 
 TEST_F(ConnectionTest, AReadStartedFromItsCallbackDeliversTheNextBlock)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     std::vector<std::string> blocks;
     ConnectionRecvCallback next = [&](uint8* bytes, uint16 count) {
         blocks.emplace_back(reinterpret_cast<char*>(bytes), count);
@@ -148,7 +144,7 @@ TEST_F(ConnectionTest, AReadStartedFromItsCallbackDeliversTheNextBlock)
 
 TEST_F(ConnectionTest, AReadOfWhateverArrivesTakesIt)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     Received received;
     connection->read_some(received.callback());
     m_peer.sendAll("xyz");
@@ -178,7 +174,7 @@ class ConnectionSecondRead : public ConnectionTest, public ::testing::WithParamI
 TEST_P(ConnectionSecondRead, IsRefusedWhileOneIsPending)
 {
     const SecondRead& c = GetParam();
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     Received first;
     Received second;
     c.start(*connection, first.callback());
@@ -207,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ConnectionSecondRead, ::testing::ValuesIn(s_seco
 
 TEST_F(ConnectionTest, ASilentPeerTimesOutAPendingRead)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     std::vector<boost::system::error_code> errors;
     connection->setErrorCallback([&](const boost::system::error_code& error) { errors.push_back(error); });
     Received received;
@@ -225,8 +221,9 @@ TEST_F(ConnectionTest, ASilentPeerTimesOutAPendingRead)
 
 TEST_F(ConnectionTest, ARefusedConnectIsReportedAndLeavesTheConnectionIdle)
 {
-    const uint16 port = m_listener.port();
-    m_listener.close();
+    // bound, not listening: the port stays this test's while it refuses
+    const RawListener refusing = RawListener::refusing();
+    const uint16 port = refusing.port();
     const ConnectionPtr connection(new Connection);
     std::vector<boost::system::error_code> errors;
     bool connected = false;
@@ -243,7 +240,7 @@ TEST_F(ConnectionTest, ARefusedConnectIsReportedAndLeavesTheConnectionIdle)
 
 TEST_F(ConnectionTest, ACleanCloseSendsWhatWasWrittenFirst)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     writeText(connection, "bye");
     connection->close();
     std::string rest;
@@ -253,7 +250,7 @@ TEST_F(ConnectionTest, ACleanCloseSendsWhatWasWrittenFirst)
 
 TEST_F(ConnectionTest, ClosingReportsNothingAndDropsLaterWrites)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     int errors = 0;
     connection->setErrorCallback([&](const boost::system::error_code&) { ++errors; });
     Received received;
@@ -272,7 +269,7 @@ TEST_F(ConnectionTest, ClosingReportsNothingAndDropsLaterWrites)
 
 TEST_F(ConnectionTest, APeerClosingItsEndFailsTheRead)
 {
-    const ConnectionPtr connection = connectTo(m_listener, m_peer);
+    const ConnectionPtr connection = connectedConnection();
     std::vector<boost::system::error_code> errors;
     connection->setErrorCallback([&](const boost::system::error_code& error) { errors.push_back(error); });
     Received received;

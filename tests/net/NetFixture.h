@@ -138,22 +138,13 @@ private:
     bool m_peerClosed = false;
 };
 
-// A loopback listening socket on a port the system picks.
+// A loopback socket on a port the system picks: listening, or bound only, so that the port refuses
+// connections and no other program can take it meanwhile.
 class RawListener
 {
 public:
-    RawListener() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(m_fd, 8);
-        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-        socklen_t length = sizeof(address);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
+    RawListener() : RawListener(true) {}
+    static RawListener refusing() { return RawListener(false); }
     RawListener(const RawListener&) = delete;
     RawListener& operator=(const RawListener&) = delete;
     ~RawListener() { close(); }
@@ -177,11 +168,25 @@ public:
     }
 
 private:
+    explicit RawListener(bool listening) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        if (listening) ::listen(m_fd, 8);
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        socklen_t length = sizeof(address);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+
     int m_fd;
     uint16 m_port = 0;
 };
 
-// A fresh script state with the network classes known to it; every test leaves the network idle.
+// A fresh script state with the network classes registered as scripts see them, a loopback
+// listener and its accepted end; every test leaves the network idle.
 class NetFixture : public ScriptFixture
 {
 protected:
@@ -199,14 +204,28 @@ protected:
         ScriptFixture::TearDown();
     }
 
-    // A connection made and connected to the listener, with the accepted end.
-    ConnectionPtr connectTo(RawListener& listener, RawSocket& peer)
+    // The object as the script global of that name, with what the code sets on it (its handlers).
+    void expose(const LuaObjectPtr& object, const std::string& name, const std::string& handlers)
+    {
+        setGlobalObject(name, object);
+        run(handlers);
+    }
+
+    // start(port) connects to the listener; its end is taken as the peer's, and the network is
+    // polled until connected() holds. False when it did not within the bound.
+    bool connectPeer(const std::function<void(uint16)>& start, const std::function<bool()>& connected)
+    {
+        start(m_listener.port());
+        m_peer = m_listener.accept();
+        return pumpUntil(connected);
+    }
+
+    // A connection made and connected to the listener.
+    ConnectionPtr connectedConnection()
     {
         const ConnectionPtr connection(new Connection);
-        bool connected = false;
-        connection->connect("127.0.0.1", listener.port(), [&connected] { connected = true; });
-        peer = listener.accept();
-        pumpUntil([&] { return connected; });
+        EXPECT_TRUE(connectPeer([&](uint16 port) { connection->connect("127.0.0.1", port, nullptr); },
+                                [&] { return connection->isConnected(); }));
         return connection;
     }
 
@@ -216,4 +235,7 @@ protected:
         g_lua.getGlobal(name);
         return g_lua.popValue<T>();
     }
+
+    RawListener m_listener;
+    RawSocket m_peer;
 };

@@ -10,12 +10,11 @@ protected:
     void SetUp() override
     {
         NetFixture::SetUp();
-        g_lua.pushObject(m_http);
-        g_lua.setGlobal("http");
-        run("events = {} "
-            "http.onConnect = function(self) events[#events + 1] = 'connect' end "
-            "http.onRecv = function(self, text) events[#events + 1] = 'recv:' .. text end "
-            "http.onError = function(self, text, value) events[#events + 1] = 'error:' .. text .. ':' .. value end");
+        expose(m_http, "http",
+               "events = {} "
+               "http.onConnect = function(self) events[#events + 1] = 'connect' end "
+               "http.onRecv = function(self, text) events[#events + 1] = 'recv:' .. text end "
+               "http.onError = function(self, text, value) events[#events + 1] = 'error:' .. text .. ':' .. value end");
     }
 
     void TearDown() override
@@ -29,15 +28,12 @@ protected:
 
     void connect()
     {
-        m_http->connect("127.0.0.1", m_listener.port());
-        m_peer = m_listener.accept();
-        ASSERT_TRUE(pumpUntil([&] { return events().size() == 1; }));
+        ASSERT_TRUE(connectPeer([&](uint16 port) { m_http->connect("127.0.0.1", port); },
+                                [&] { return events().size() == 1; }));
         ASSERT_EQ(events(), std::vector<std::string>{"connect"});
     }
 
     const ProtocolHttpPtr m_http{new ProtocolHttp};
-    RawListener m_listener;
-    RawSocket m_peer;
 };
 
 TEST_F(ProtocolHttpTest, SendsTheTextAsWritten)
@@ -99,9 +95,8 @@ TEST_F(ProtocolHttpTest, ASilentServerTimesOutTheRead)
 
 TEST_F(ProtocolHttpTest, AnUnreachablePortIsReportedAsAnError)
 {
-    const uint16 port = m_listener.port();
-    m_listener.close();
-    m_http->connect("127.0.0.1", port);
+    const RawListener refusing = RawListener::refusing();
+    m_http->connect("127.0.0.1", refusing.port());
     ASSERT_TRUE(pumpUntil([&] { return events().size() == 1; }));
     EXPECT_EQ(events()[0], "error:" + boost::system::error_code(boost::asio::error::connection_refused).message() +
                                ":" + std::to_string(ECONNREFUSED));

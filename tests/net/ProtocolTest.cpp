@@ -1,7 +1,6 @@
 #include "foundation/stdext/math.h"
 #include "net/NetFixture.h"
-
-#include <boost/endian/conversion.hpp>
+#include "support/ByteText.h"
 
 #include <string>
 #include <vector>
@@ -43,11 +42,6 @@ OutputMessagePtr messageWith(const std::string& body)
     for (const char c : body)
         message->addU8(static_cast<uint8>(c));
     return message;
-}
-
-std::string le16(std::size_t value)
-{
-    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
 }
 
 // An enciphered payload as a peer sends it: inner size, body, zero padding.
@@ -98,20 +92,10 @@ protected:
         protocol->setXteaKey(s_key[0], s_key[1], s_key[2], s_key[3]);
         if (checksum) protocol->enableChecksum();
         if (xtea) protocol->enableXteaEncryption();
-        protocol->connect("127.0.0.1", m_listener.port());
-        m_peer = m_listener.accept();
-        EXPECT_TRUE(pumpUntil([&] { return protocol->connected; }));
+        EXPECT_TRUE(connectPeer([&](uint16 port) { protocol->connect("127.0.0.1", port); },
+                                [&] { return protocol->connected; }));
         return protocol;
     }
-
-    void setHandle(const LuaObjectPtr& object, const std::string& name)
-    {
-        g_lua.pushObject(object);
-        g_lua.setGlobal(name);
-    }
-
-    RawListener m_listener;
-    RawSocket m_peer;
 };
 
 class ProtocolWire : public ProtocolTest, public ::testing::WithParamInterface<WireCase>
@@ -261,10 +245,7 @@ TEST_F(ProtocolTest, ASecondReceiveWhileOneIsPendingIsRefused)
     EXPECT_EQ(logLines(),
               std::vector<std::string>{"ERROR: a receive is already pending\nat:\n\t[C++]: Protocol::recv"});
 
-    std::string rest(4, '\0');
-    boost::endian::endian_store<uint32, 4, boost::endian::order::little>(reinterpret_cast<uint8*>(rest.data()),
-                                                                         checksum);
-    m_peer.sendAll(rest + body);
+    m_peer.sendAll(le32(checksum) + body);
     ASSERT_TRUE(pumpUntil([&] { return protocol->bodies.size() == 1; }));
     EXPECT_TRUE(protocol->bodies[0] == body);
     EXPECT_EQ(logLines().size(), 1u);
@@ -275,8 +256,7 @@ TEST_F(ProtocolTest, TwoProtocolsTalkThroughTheScriptServer)
 {
     const ServerPtr server = Server::create(0, "");
     ASSERT_TRUE(server);
-    setHandle(server, "server");
-    run("server.onAccept = function(self, connection, text, value) accepted = connection end");
+    expose(server, "server", "server.onAccept = function(self, connection, text, value) accepted = connection end");
     server->acceptNext();
 
     const RecordingProtocolPtr client(new RecordingProtocol);
@@ -314,8 +294,7 @@ TEST_F(ProtocolTest, AnAttachedConnectionReportsItsErrorsToTheProtocol)
 {
     const ServerPtr server = Server::create(0, "");
     ASSERT_TRUE(server);
-    setHandle(server, "server");
-    run("server.onAccept = function(self, connection, text, value) accepted = connection end");
+    expose(server, "server", "server.onAccept = function(self, connection, text, value) accepted = connection end");
     server->acceptNext();
     RawSocket client = RawSocket::connectTo(server->getPort());
     ASSERT_TRUE(pumpUntil([&] { return bool(global<ConnectionPtr>("accepted")); }));
@@ -337,13 +316,12 @@ TEST_F(ProtocolTest, AnAttachedConnectionReportsItsErrorsToTheProtocol)
 TEST_F(ProtocolTest, ScriptsAreToldOfTheConnectionAndEachMessage)
 {
     const ProtocolPtr protocol(new Protocol);
-    setHandle(protocol, "p");
-    run("events = {} "
-        "p.onConnect = function(self) events[#events + 1] = 'connect' .. tostring(self == p) end "
-        "p.onRecv = function(self, message) events[#events + 1] = 'recv' received = message end");
-    protocol->connect("127.0.0.1", m_listener.port());
-    m_peer = m_listener.accept();
-    ASSERT_TRUE(pumpUntil([&] { return protocol->isConnected(); }));
+    expose(protocol, "p",
+           "events = {} "
+           "p.onConnect = function(self) events[#events + 1] = 'connect' .. tostring(self == p) end "
+           "p.onRecv = function(self, message) events[#events + 1] = 'recv' received = message end");
+    ASSERT_TRUE(connectPeer([&](uint16 port) { protocol->connect("127.0.0.1", port); },
+                            [&] { return protocol->isConnected(); }));
     protocol->recv();
     m_peer.sendAll(std::string("\x03\x00"
                                "xyz"
@@ -365,11 +343,9 @@ TEST_F(ProtocolTest, ScriptsAreToldOfTheConnectionAndEachMessage)
 TEST_F(ProtocolTest, ScriptsSeeATimeoutAsTheirTimeoutValue)
 {
     const ProtocolPtr protocol(new Protocol);
-    setHandle(protocol, "p");
-    run("p.onError = function(self, text, value) errorText = text errorValue = value end");
-    protocol->connect("127.0.0.1", m_listener.port());
-    m_peer = m_listener.accept();
-    ASSERT_TRUE(pumpUntil([&] { return protocol->isConnected(); }));
+    expose(protocol, "p", "p.onError = function(self, text, value) errorText = text errorValue = value end");
+    ASSERT_TRUE(connectPeer([&](uint16 port) { protocol->connect("127.0.0.1", port); },
+                            [&] { return protocol->isConnected(); }));
     Connection::setTimeout(0);
     protocol->recv();
 

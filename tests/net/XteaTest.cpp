@@ -1,6 +1,6 @@
 #include "net/Xtea.h"
 
-#include <boost/endian/conversion.hpp>
+#include "foundation/stdext/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ const XteaVector s_vectors[] = {
 std::array<uint8, 8> blockOf(const std::array<uint32, 2>& words)
 {
     std::array<uint8, 8> block{};
-    boost::endian::endian_store<uint32, 4, boost::endian::order::little>(block.data(), words[0]);
-    boost::endian::endian_store<uint32, 4, boost::endian::order::little>(block.data() + 4, words[1]);
+    stdext::write_le(block.data(), words[0]);
+    stdext::write_le(block.data() + 4, words[1]);
     return block;
 }
 
