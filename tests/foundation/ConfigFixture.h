@@ -1,8 +1,7 @@
 #pragma once
 
-#include "foundation/ResourceManager.h"
 #include "support/LogCapture.h"
-#include "support/ScratchDir.h"
+#include "support/ScratchResources.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +20,17 @@ inline std::string keptAsBakWarning(const std::string& file)
 }
 
 // A scratch write directory, searched too, and the log lines that reach the on-log callback.
-class ConfigFixture : public testing::Test
+class ConfigFixture : public ScratchResources
 {
 protected:
     void SetUp() override
     {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.setWriteDir(dir.path()));
+        ScratchResources::SetUp();
         lines();
     }
-
-    void TearDown() override { g_resources.terminate(); }
 
     // The lines logged since the last call.
     std::vector<std::string> lines() { return log.take(); }
 
-    ScratchDir dir;
     LogCapture log;
 };

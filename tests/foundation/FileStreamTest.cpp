@@ -1,8 +1,7 @@
 #include "foundation/FileStream.h"
 
-#include "foundation/ResourceManager.h"
 #include "support/ByteText.h"
-#include "support/ScratchDir.h"
+#include "support/ScratchResources.h"
 #include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +27,9 @@ std::string modeName(const testing::TestParamInfo<Mode>& info)
     return "?";
 }
 
-class FileStreamTest : public testing::Test
+class FileStreamTest : public ScratchResources
 {
 protected:
-    void SetUp() override
-    {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.setWriteDir(dir.path()));
-    }
-    void TearDown() override { g_resources.terminate(); }
-
     // A stream over the bytes, named "/data.bin" in every mode.
     FileStreamPtr streamOver(const std::string& content, Mode mode)
     {
@@ -47,8 +39,6 @@ protected:
         if (mode == Mode::Cached) stream->cache();
         return stream;
     }
-
-    ScratchDir dir;
 };
 
 class FileStreamModes : public FileStreamTest, public testing::WithParamInterface<Mode>

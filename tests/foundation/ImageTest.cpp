@@ -6,7 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/PngOracle.h"
-#include "support/ScratchDir.h"
+#include "support/ScratchResources.h"
 #include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -42,18 +42,7 @@ std::string pngOf(int width, int height, const std::vector<Rgba>& pixels)
 
 const Rgba Red{255, 0, 0, 255}, Blue{0, 0, 255, 255}, Clear{0, 0, 0, 0};
 
-class ImageFiles : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.setWriteDir(dir.path()));
-    }
-    void TearDown() override { g_resources.terminate(); }
-
-    ScratchDir dir;
-};
+using ImageFiles = ScratchResources;
 
 TEST(Image, StartsBlankOrWithACopyOfItsData)
 {

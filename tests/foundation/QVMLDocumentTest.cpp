@@ -2,25 +2,18 @@
 
 #include "foundation/ResourceManager.h"
 #include "foundation/qvml/QVMLException.h"
-#include "support/ScratchDir.h"
+#include "support/ScratchResources.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-// The scratch directory is both the search path and the write directory.
-class QVMLDocumentFiles : public testing::Test
+// The scratch directory is the search path.
+class QVMLDocumentFiles : public ScratchResources
 {
 protected:
-    void SetUp() override
-    {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.addSearchPath(dir.path()));
-    }
-    void TearDown() override { g_resources.terminate(); }
-
-    ScratchDir dir;
+    QVMLDocumentFiles() : ScratchResources(Searched) {}
 };
 
 } // namespace
