@@ -7,7 +7,7 @@
 #include "net/Protocol.h"
 #include "net/ProtocolHttp.h"
 #include "net/Server.h"
-#include "script/ScriptFixture.h"
+#include "support/ScriptFixture.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

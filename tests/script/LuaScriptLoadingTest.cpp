@@ -1,4 +1,4 @@
-#include "ScriptFixture.h"
+#include "support/ScriptFixture.h"
 
 #include "foundation/ResourceManager.h"
 #include "support/ScratchDir.h"

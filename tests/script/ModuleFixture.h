@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptFixture.h"
+#include "support/ScriptFixture.h"
 
 #include "foundation/ModuleManager.h"
 #include "foundation/ResourceManager.h"

@@ -1,4 +1,4 @@
-#include "ModuleFixture.h"
+#include "script/ModuleFixture.h"
 
 #include <gmock/gmock.h>
 
