@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/stdext/exception.h"
+#include "net/Connection.h"
 #include "net/Protocol.h"
 
 #include <boost/asio/write.hpp>
