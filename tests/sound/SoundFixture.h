@@ -2,11 +2,10 @@
 
 #include "foundation/AsyncDispatcher.h"
 #include "foundation/Clock.h"
-#include "foundation/ResourceManager.h"
 #include "sound/SoundManager.h"
 #include "sound/null/NullSoundDriver.h"
 #include "support/LogCapture.h"
-#include "support/ScratchDir.h"
+#include "support/ScratchResources.h"
 #include "tools/OggFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +17,14 @@
 
 // The sound manager over the scripted null driver, a search path of generated sound files, the
 // loading worker, a driven frame clock and the log lines of the test.
-class SoundFixture : public ::testing::Test
+class SoundFixture : public ScratchResources
 {
 protected:
+    SoundFixture() : ScratchResources(Searched) {}
+
     void SetUp() override
     {
-        g_resources.init(nullptr);
-        ASSERT_TRUE(g_resources.addSearchPath(m_dir.path()));
+        ScratchResources::SetUp();
         m_log.emplace();
         setTime(10000);
         g_asyncDispatcher.init();
@@ -37,7 +37,7 @@ protected:
         g_asyncDispatcher.terminate();
         g_sounds.terminate();
         m_log.reset();
-        g_resources.terminate();
+        ScratchResources::TearDown();
     }
 
     // what the device can do, before the manager opens it
@@ -54,7 +54,7 @@ protected:
     // writes a file below the search path and returns its absolute name there
     std::string addFile(const std::string& name, const std::string& bytes)
     {
-        m_dir.write(name, bytes);
+        dir.write(name, bytes);
         return "/" + name;
     }
     std::string addTone(const std::string& name, int channels, int rate, long frames)
@@ -93,10 +93,8 @@ protected:
         return *s;
     }
     LogCapture& log() { return *m_log; }
-    const ScratchDir& dir() const { return m_dir; }
 
 private:
-    ScratchDir m_dir;
     NullSoundDriver* m_driver = nullptr;
     std::optional<LogCapture> m_log;
 };

@@ -2,7 +2,7 @@
 
 #include "api/framework/UiApi.h"
 #include "foundation/EventDispatcher.h"
-#include "script/ScriptFixture.h"
+#include "support/ScriptFixture.h"
 #include "ui/UILayout.h"
 #include "ui/UIManager.h"
 #include "ui/UIWidget.h"
