@@ -3,10 +3,11 @@
 # the available cores. Everything a run writes stays under the build directory: the corpus it
 # grows, its full output and the inputs that made it fail. One summary line per target; a target
 # that fails is reported with its sanitizer's message, and the script fails once all have finished.
+# QRV_JOBS bounds the targets run at once (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-jobs=${QRV_FUZZ_JOBS:-$(nproc)}
+jobs=${QRV_JOBS:-$(nproc)}
 dir=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DQRV_FUZZ=ON -DQRV_TESTS=OFF -DQRV_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "$jobs"

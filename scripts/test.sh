@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the plain build,
-# the sanitizer build, and a short run of every fuzz target.
+# the sanitizer build, and a short run of every fuzz target. QRV_JOBS bounds the parallel jobs
+# (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # the layering first: a forbidden include fails here, with its file and line, before anything builds
 python3 scripts/check-layers.py
 
-jobs=$(nproc)
+jobs=${QRV_JOBS:-$(nproc)}
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
