@@ -79,9 +79,7 @@ OUTSIDE = {
 SYSTEM_LINKS = {"Threads::Threads", "${CMAKE_DL_LIBS}"}
 
 # file: (outside library, why it is still there)
-EXCEPTIONS = {
-    "src/platform/CrashHandler.cpp": ("sdl2", "the crash box, until it moves behind the window"),
-}
+EXCEPTIONS = {}
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SOURCES = (".h", ".hpp", ".cpp")
