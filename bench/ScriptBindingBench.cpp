@@ -1,9 +1,18 @@
 // A bound call against the same work written by hand on the Lua C API. The loops call
 // functions kept in locals, so what is measured is the call, not the method lookup.
+//
+// The hand-written functions check their arguments as the binder does: each number must be a
+// number (or nil), the object one of the engine's handles of the right class, and a failure is a
+// script error. Without those checks the comparison would flatter the hand-written side.
 #include "script/LuaInterface.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <typeinfo>
+#include <vector>
 
 // scripts name classes after their native names: no anonymous namespace here
 class BenchCounter : public LuaObject
@@ -29,34 +38,53 @@ int addFree(int a, int b)
 // Registry reference of the counter's metatable in the running engine, taken on first use.
 int s_counterMetatable = LUA_NOREF;
 
-// A hand-written function must make sure that its first argument is one of our handles before it
-// reads one out of the userdata (a light userdata or a file handle would be misread): the usual
-// metatable comparison, the same test the engine makes.
-BenchCounter* toCounter(lua_State* L)
+// The value at index as an int, as the binder takes it: a zero is only a number when the value
+// really is one (or nil).
+int toInt(lua_State* L, int index)
+{
+    const lua_Integer value = lua_tointeger(L, index);
+    if (value == 0 && !lua_isnumber(L, index) && !lua_isnil(L, index))
+        luaL_error(L, "attempt to cast a '%s' lua value to 'int'", luaL_typename(L, index));
+    return static_cast<int>(value);
+}
+
+// The counter a handle holds: the handle recognised as the engine recognises its own, the class
+// tested as the binder tests it. nil and objects of other classes give null; anything else is
+// an error.
+BenchCounter* toCounter(lua_State* L, int index)
 {
     if (s_counterMetatable == LUA_NOREF) {
         lua_getglobal(L, "BenchCounter_mt");
         s_counterMetatable = luaL_ref(L, LUA_REGISTRYINDEX);
     }
-    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, s_counterMetatable);
-    const bool isCounter = lua_rawequal(L, -1, -2);
-    lua_pop(L, 2);
-    auto* handle = isCounter ? static_cast<LuaObjectPtr*>(lua_touserdata(L, 1)) : nullptr;
-    return handle ? dynamic_cast<BenchCounter*>(handle->get()) : nullptr;
+    LuaObject* object = nullptr;
+    bool isHandle = false;
+    if (lua_type(L, index) == LUA_TUSERDATA && lua_getmetatable(L, index)) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, s_counterMetatable);
+        isHandle = lua_rawequal(L, -1, -2);
+        lua_pop(L, 2);
+        if (isHandle) object = static_cast<LuaObjectPtr*>(lua_touserdata(L, index))->get();
+    }
+    if (!isHandle && !lua_isnil(L, index))
+        luaL_error(L, "attempt to cast a '%s' lua value to 'BenchCounter'", luaL_typename(L, index));
+    if (object && typeid(*object) == typeid(BenchCounter)) return static_cast<BenchCounter*>(object);
+    return dynamic_cast<BenchCounter*>(object);
 }
 
 int handAddMember(lua_State* L)
 {
-    BenchCounter* counter = toCounter(L);
-    if (!counter) return luaL_error(L, "not a counter");
-    lua_pushinteger(L, counter->add(static_cast<int>(lua_tointeger(L, 2))));
+    const int value = toInt(L, 2);
+    BenchCounter* counter = toCounter(L, 1);
+    if (!counter) return luaL_error(L, "failed to call a member function because the passed object is nil");
+    lua_pushinteger(L, counter->add(value));
     return 1;
 }
 
 int handAddFree(lua_State* L)
 {
-    lua_pushinteger(L, addFree(static_cast<int>(lua_tointeger(L, 1)), static_cast<int>(lua_tointeger(L, 2))));
+    const int b = toInt(L, 2);
+    const int a = toInt(L, 1);
+    lua_pushinteger(L, addFree(a, b));
     return 1;
 }
 
@@ -92,6 +120,14 @@ public:
         g_lua.pushInteger(CallsPerRun);
         g_lua.safeCall(2, 0);
     }
+
+    // nanoseconds of one run
+    double timedRun(const char* loop, const char* function)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        run(loop, function);
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
 };
 
 void runLoop(benchmark::State& state, const char* loop, const char* function)
@@ -100,6 +136,28 @@ void runLoop(benchmark::State& state, const char* loop, const char* function)
     for (auto _ : state)
         engine.run(loop, function);
     state.SetItemsProcessed(state.iterations() * CallsPerRun);
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Rounds of the bound and of the hand-written function, interleaved so that both meet the same
+// machine; the ratio of their medians is the figure that counts.
+void compareLoops(benchmark::State& state, const char* loop, const char* bound, const char* hand)
+{
+    ScriptEngine engine;
+    std::vector<double> boundTimes;
+    std::vector<double> handTimes;
+    for (auto _ : state) {
+        boundTimes.push_back(engine.timedRun(loop, bound));
+        handTimes.push_back(engine.timedRun(loop, hand));
+    }
+    state.counters["bound_ns"] = median(boundTimes) / CallsPerRun;
+    state.counters["hand_ns"] = median(handTimes) / CallsPerRun;
+    state.counters["ratio"] = median(boundTimes) / median(handTimes);
 }
 
 void BM_BoundMemberCall(benchmark::State& state)
@@ -118,9 +176,19 @@ void BM_HandWrittenFreeCall(benchmark::State& state)
 {
     runLoop(state, "freeLoop", "handAddFree");
 }
+void BM_MemberCallRatio(benchmark::State& state)
+{
+    compareLoops(state, "memberLoop", "boundAddMember", "handAddMember");
+}
+void BM_FreeCallRatio(benchmark::State& state)
+{
+    compareLoops(state, "freeLoop", "addFree", "handAddFree");
+}
 } // namespace
 
 BENCHMARK(BM_BoundMemberCall);
 BENCHMARK(BM_HandWrittenMemberCall);
 BENCHMARK(BM_BoundFreeCall);
 BENCHMARK(BM_HandWrittenFreeCall);
+BENCHMARK(BM_MemberCallRatio);
+BENCHMARK(BM_FreeCallRatio);
