@@ -35,9 +35,6 @@ int addFree(int a, int b)
     return a + b;
 }
 
-// Registry reference of the counter's metatable in the running engine, taken on first use.
-int s_counterMetatable = LUA_NOREF;
-
 // The value at index as an int, as the binder takes it: a zero is only a number when the value
 // really is one (or nil).
 int toInt(lua_State* L, int index)
@@ -48,22 +45,17 @@ int toInt(lua_State* L, int index)
     return static_cast<int>(value);
 }
 
-// The counter a handle holds: the handle recognised as the engine recognises its own, the class
-// tested as the binder tests it. nil and objects of other classes give null; anything else is
-// an error.
+// The counter a handle holds: the handle recognised by its userdata block as the engine does, the
+// class tested as the binder tests it. nil and objects of other classes give null; anything else
+// is an error.
 BenchCounter* toCounter(lua_State* L, int index)
 {
-    if (s_counterMetatable == LUA_NOREF) {
-        lua_getglobal(L, "BenchCounter_mt");
-        s_counterMetatable = luaL_ref(L, LUA_REGISTRYINDEX);
-    }
     LuaObject* object = nullptr;
     bool isHandle = false;
-    if (lua_type(L, index) == LUA_TUSERDATA && lua_getmetatable(L, index)) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, s_counterMetatable);
-        isHandle = lua_rawequal(L, -1, -2);
-        lua_pop(L, 2);
-        if (isHandle) object = static_cast<LuaObjectPtr*>(lua_touserdata(L, index))->get();
+    if (lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) == sizeof(LuaObjectHandle)) {
+        auto* handle = static_cast<LuaObjectHandle*>(lua_touserdata(L, index));
+        isHandle = handle->tag == &LuaObjectHandle::Tag;
+        if (isHandle) object = handle->object.get();
     }
     if (!isHandle && !lua_isnil(L, index))
         luaL_error(L, "attempt to cast a '%s' lua value to 'BenchCounter'", luaL_typename(L, index));
@@ -96,7 +88,6 @@ public:
     ScriptEngine()
     {
         g_lua.init();
-        s_counterMetatable = LUA_NOREF;
         g_lua.registerClass<BenchCounter>();
         g_lua.bindClassMemberFunction<BenchCounter>("add", &BenchCounter::add);
         g_lua.bindGlobalFunction("addFree", &addFree);

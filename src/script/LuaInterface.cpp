@@ -18,6 +18,8 @@ extern "C" {
 
 LuaInterface g_lua;
 
+const char LuaObjectHandle::Tag = 0;
+
 namespace
 {
 bool s_collecting = false;
@@ -283,8 +285,6 @@ void LuaInterface::registerClass(const std::string& className, const std::string
     // handles may already be finalized
     pushCFunction(&LuaInterface::luaCollectObject);
     setField("__gc", klassMt);
-    pushLightUserdata(const_cast<char*>(&ObjectHandleMarker));
-    rawSeti(ObjectHandleMarkerIndex, klassMt);
     pushValue(klass);
     setField("methods", klassMt);
     pushValue(klassFieldMethods);
@@ -363,7 +363,8 @@ bool LuaInterface::pushFieldMethod(const std::string& name)
 
 int LuaInterface::luaObjectGetEvent(LuaInterface* lua)
 {
-    // handle, key
+    // handle, key: scripts may call the handler themselves, with any number of values
+    lua_settop(lua->L, 2);
     const std::string key = lua->keyAsText(2);
     if (!lua->pushFieldMethod("get_" + key)) return 0;
     if (!lua->isNil()) {
@@ -388,6 +389,7 @@ int LuaInterface::luaObjectGetEvent(LuaInterface* lua)
 int LuaInterface::luaObjectSetEvent(LuaInterface* lua)
 {
     // handle, key, value
+    lua_settop(lua->L, 3);
     const std::string key = lua->keyAsText(2);
     if (!lua->pushFieldMethod("set_" + key)) return 0;
     if (!lua->isNil()) {
@@ -406,6 +408,7 @@ int LuaInterface::luaObjectSetEvent(LuaInterface* lua)
 
 int LuaInterface::luaObjectEqualEvent(LuaInterface* lua)
 {
+    lua_settop(lua->L, 2);
     bool equal = false;
     if (lua->isUserdata(1) && lua->isUserdata(2)) equal = lua->toObject(1) == lua->toObject(2);
     lua->pop(2);
@@ -498,7 +501,7 @@ void LuaInterface::pushCppFunction(const LuaCppFunction& function)
 
 void LuaInterface::pushObject(const LuaObjectPtr& object)
 {
-    new (newUserdata(sizeof(LuaObjectPtr))) LuaObjectPtr(object);
+    new (newUserdata(sizeof(LuaObjectHandle))) LuaObjectHandle{object, &LuaObjectHandle::Tag};
     ++m_totalObjRefs;
 
     object->luaGetMetatable();

@@ -18,6 +18,16 @@ class LuaInterface;
 // results and returns how many.
 using LuaCppFunction = std::function<int(LuaInterface*)>;
 
+// The userdata block of a script handle of a native object. Scripts can give any userdata any
+// metatable (the debug library is theirs) but never write a userdata's bytes: a block of this
+// size whose tag is the address of Tag is a handle, and only then is its object read.
+struct LuaObjectHandle {
+    LuaObjectPtr object;
+    const void* tag;
+
+    static const char Tag;
+};
+
 // The script engine: one Lua state and a typed layer over its C API. Everything runs on the
 // main thread, on the stack of the current frame.
 class LuaInterface
@@ -236,12 +246,6 @@ private:
 
     // the slot of a handle on the stack of L (a finalizer may run on any thread's stack)
     static LuaObjectPtr* objectHandleAt(lua_State* L, int index);
-
-    // Its address marks the metatables of this engine's object handles: only a full userdata
-    // whose metatable carries it holds a LuaObjectPtr.
-    static constexpr char ObjectHandleMarker = 0;
-    // where the marker sits: in the array part, the quickest to read
-    static constexpr int ObjectHandleMarkerIndex = 1;
 
     lua_State* L = nullptr;
     int m_weakTableRef = 0;
@@ -546,11 +550,9 @@ inline void* LuaInterface::toUserdata(int index)
 
 inline LuaObjectPtr* LuaInterface::objectHandleAt(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    lua_rawgeti(L, -1, ObjectHandleMarkerIndex);
-    const bool isHandle = lua_touserdata(L, -1) == &ObjectHandleMarker;
-    lua_settop(L, -3);
-    return isHandle ? static_cast<LuaObjectPtr*>(lua_touserdata(L, index)) : nullptr;
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(LuaObjectHandle)) return nullptr;
+    auto* handle = static_cast<LuaObjectHandle*>(lua_touserdata(L, index));
+    return handle->tag == &LuaObjectHandle::Tag ? &handle->object : nullptr;
 }
 
 inline LuaObjectPtr* LuaInterface::toObjectHandle(int index)

@@ -200,6 +200,76 @@ TEST_F(LuaObjectTest, OtherUserdataIsNoObject)
     EXPECT_FALSE(g_lua.popObject());
 }
 
+// What a script can build to pass for a handle: the debug library lets it give any userdata a
+// handle's metatable, or copy every entry of that metatable into its own.
+TEST_F(LuaObjectTest, AForgedHandleIsNoObject)
+{
+    struct Case {
+        const char* name;
+        const char* forge;
+        const char* cleanUp;
+    } cases[] = {
+        {"proxy with the entries of a handle's metatable",
+         "forged = newproxy(true) for k, v in pairs(getmetatable(h)) do getmetatable(forged)[k] = v end", ""},
+        {"file with a handle's metatable", "forged = io.tmpfile() debug.setmetatable(forged, getmetatable(h))",
+         "debug.setmetatable(forged, debug.getregistry()['FILE*']) forged:close()"},
+        {"proxy with a handle's metatable", "forged = newproxy() debug.setmetatable(forged, getmetatable(h))", ""},
+    };
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("h", widget);
+    for (const Case& c : cases) {
+        run(c.forge);
+        EXPECT_THAT(
+            evalString("select(2, pcall(h.getClassName, forged))"),
+            testing::HasSubstr("attempt to cast a 'userdata' lua value to 'stdext::shared_object_ptr<LuaObject>'"))
+            << c.name;
+        EXPECT_EQ(evalString("tostring(h == forged)"), "false") << c.name;
+        EXPECT_THAT(evalString("select(2, pcall(function() forged.x = 1 end))"), testing::HasSubstr("holds no object"))
+            << c.name;
+        run("getmetatable(h).__gc(forged)");
+        run(c.cleanUp);
+        run("forged = nil");
+        g_lua.collectGarbage();
+        EXPECT_EQ(widget->getUseCount(), 2) << c.name;
+    }
+    EXPECT_EQ(g_lua.stackSize(), 0);
+}
+
+// Scripts reach the handlers through getmetatable and may call them with any number of values.
+TEST_F(LuaObjectTest, HandleMetamethodsTakeExactlyTheirArguments)
+{
+    struct Case {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"tostring(mt.__eq())", "false"},
+        {"tostring(mt.__eq(h))", "false"},
+        {"tostring(mt.__eq(h, other, 'surplus'))", "true"},
+        {"tostring(mt.__index(h))", "getter of the handle"},
+        {"tostring(mt.__index(h, 'name', 'surplus'))", "getter of the handle"},
+        {"tostring(mt.__index(h, 'name') == mt.__index(h, 'name', h, h))", "true"},
+        {"(mt.__newindex(h, 'size') or '') .. tostring(stored)", "nil"},
+        {"(mt.__newindex(h, 'size', 4, 'surplus') or '') .. tostring(stored)", "4"},
+    };
+    const TestWidgetPtr widget(new TestWidget);
+    setGlobalObject("h", widget);
+    setGlobalObject("other", widget);
+    run("mt = getmetatable(h)\n"
+        "local function getter(self) return self == h and 'getter of the handle' or 'getter of ' .. tostring(self) "
+        "end\n"
+        "TestWidget_fieldmethods.get_ = getter TestWidget_fieldmethods.get_name = getter\n"
+        "TestWidget_fieldmethods.set_size = function(self, value) stored = self == h and tostring(value) or 'wrong "
+        "self' end");
+    for (const Case& c : cases) {
+        run("stored = 'untouched'");
+        EXPECT_EQ(evalString(c.call), c.result) << c.call;
+        EXPECT_EQ(g_lua.stackSize(), 0) << c.call;
+        // a handler that wrote outside its frame leaves the state to crash here
+        g_lua.collectGarbage();
+    }
+    EXPECT_EQ(evalString("h:getClassName()"), "TestWidget");
+}
+
 TEST_F(LuaObjectTest, TheHandleCollectorCalledByAScriptReleasesOnlyHandles)
 {
     const TestWidgetPtr widget(new TestWidget);
