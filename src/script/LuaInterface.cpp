@@ -12,11 +12,17 @@ extern "C" {
 #include <lua-bit32.h>
 }
 
+#include <cxxabi.h>
+
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <typeinfo>
 
 LuaInterface g_lua;
+
+// The script library, built as C++, raises its errors as a pointer to this type of its own.
+struct lua_longjmp;
 
 const char LuaObjectHandle::Tag = 0;
 
@@ -105,6 +111,13 @@ public:
     void resetGlobalEnvironment() override { g_lua.resetGlobalEnvironment(); }
 };
 ModuleEngineHook s_moduleHook;
+
+// True inside a handler while the exception in flight is a script error.
+bool isScriptError()
+{
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type && *type == typeid(lua_longjmp*);
+}
 
 // The native function lives in its handle's userdata itself: one indirection less on every call.
 struct NativeFunctionHandle {
@@ -449,11 +462,14 @@ int LuaInterface::luaCppFunctionCallback(lua_State* L)
         g_lua.error();
     }
     CallbackDepthScope depth(g_lua.m_cppCallbackDepth);
-    // the script library's own error exception is no std::exception: it passes untouched
     try {
         return handle->function(&g_lua);
     } catch (const std::exception& e) {
         g_lua.raiseCppCallFailure(e.what());
+    } catch (...) {
+        // the script library's own error passes untouched; anything else would lose its message
+        if (isScriptError()) throw;
+        g_lua.raiseCppCallFailure("unknown exception");
     }
 }
 

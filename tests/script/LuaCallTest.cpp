@@ -178,6 +178,19 @@ TEST_F(LuaCallTest, AStandardExceptionTextReachesTheScript)
     EXPECT_TRUE(startsWith(message, "C++ call failed: plain runtime\nstack traceback:")) << message;
 }
 
+TEST_F(LuaCallTest, AnExceptionOfNoStandardTypeIsReportedAsUnknown)
+{
+    g_lua.bindGlobalFunction("throwsNumber", []() -> int { throw 42; });
+    eval("select(2, pcall(throwsNumber))");
+    const std::string message = g_lua.popString();
+    EXPECT_TRUE(startsWith(message, "C++ call failed: unknown exception\nstack traceback:")) << message;
+
+    const std::string what = errorOf("throwsNumber()");
+    EXPECT_TRUE(startsWith(what, "LUA ERROR:\nC++ call failed: unknown exception\nstack traceback:")) << what;
+    EXPECT_EQ(occurrences(what, "stack traceback:"), 1u) << what;
+    EXPECT_EQ(g_lua.getCallbackDepth(), 0);
+}
+
 TEST_F(LuaCallTest, TheLibrarysOwnErrorPassesThroughANativeFunctionUntouched)
 {
     g_lua.registerGlobalFunction("raiseTable", [](LuaInterface* lua) -> int {
