@@ -15,8 +15,9 @@
 class ResourceManager
 {
 public:
-    // The directory of the script that is running, empty when none runs. The script engine
-    // installs it at init; without it every relative path resolves from the root.
+    // The directory of the script that is running, empty when none runs or when asked from a
+    // thread other than the script engine's. The script engine installs it at init; without it
+    // every relative path resolves from the root.
     using SourcePathHook = std::function<std::string()>;
 
     void init(const char* argv0);

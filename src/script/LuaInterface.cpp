@@ -17,6 +17,7 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <thread>
 #include <typeinfo>
 
 LuaInterface g_lua;
@@ -226,7 +227,11 @@ void LuaInterface::init()
     LuaObject::installHook(&s_objectHook);
     Module::installHook(&s_moduleHook);
     g_logger.setScriptTraceback([] { return g_lua.getCallbackDepth() > 0 ? g_lua.traceback("", 1) : std::string(); });
-    g_resources.setSourcePathHook([] { return g_lua.getCurrentSourcePath(0); });
+    // The state belongs to this thread: a path resolved on another one (the sound worker's) is
+    // resolved from the root, without walking the stack of a script running here meanwhile.
+    g_resources.setSourcePathHook([owner = std::this_thread::get_id()] {
+        return std::this_thread::get_id() == owner ? g_lua.getCurrentSourcePath(0) : std::string();
+    });
 
     registerClass("LuaObject", "LuaObject");
     bindClassMemberFunction<LuaObject>("getUseCount", &LuaObject::getUseCount);

@@ -2,6 +2,8 @@
 
 #include "foundation/ResourceManager.h"
 
+#include <thread>
+
 using LuaInterfaceTest = ScriptFixture;
 
 TEST_F(LuaInterfaceTest, PopOfNothingOrANegativeCountLeavesTheStack)
@@ -214,6 +216,24 @@ TEST_F(LuaInterfaceTest, RelativeResourcePathsResolveAgainstTheCallingScript)
     });
     g_lua.runBuffer("resolve('icon.png')", "@/modules/game/game.lua");
     EXPECT_EQ(resolved, "/modules/game/icon.png");
+}
+
+// The script state belongs to the main thread: a worker resolving a path while a script runs
+// there must not walk that script's stack.
+TEST_F(LuaInterfaceTest, AnotherThreadResolvesRelativePathsFromTheRoot)
+{
+    std::string onMain;
+    std::string onWorker;
+    g_lua.registerGlobalFunction("resolveOnBoth", [&](LuaInterface* lua) {
+        const std::string name = lua->popString();
+        onMain = g_resources.resolvePath(name);
+        std::thread worker([&] { onWorker = g_resources.resolvePath(name); });
+        worker.join();
+        return 0;
+    });
+    g_lua.runBuffer("resolveOnBoth('sounds/bell.ogg')", "@/modules/game/game.lua");
+    EXPECT_EQ(onMain, "/modules/game/sounds/bell.ogg");
+    EXPECT_EQ(onWorker, "/sounds/bell.ogg");
 }
 
 TEST_F(LuaInterfaceTest, ACollectionStartedDuringACollectionReturnsAtOnce)
