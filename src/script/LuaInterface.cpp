@@ -266,8 +266,17 @@ void LuaInterface::collectGarbage()
         Running() { s_collecting = true; }
         ~Running() { s_collecting = false; }
     } running;
-    for (int i = 0; i < 2; ++i)
-        lua_gc(L, LUA_GCCOLLECT, 0);
+    // A script finalizer that fails raises its error out of the collector: run protected, with
+    // the traceback of any script error, and handed to the caller as one.
+    pushCFunction(&LuaInterface::luaErrorHandler);
+    pushCFunction([](lua_State* state) {
+        for (int i = 0; i < 2; ++i)
+            lua_gc(state, LUA_GCCOLLECT, 0);
+        return 0;
+    });
+    const int status = pcall(0, 0, -2);
+    if (status != 0) throw LuaException(popString());
+    pop();
 }
 
 void LuaInterface::registerSingletonClass(const std::string& className)

@@ -39,7 +39,8 @@ public:
 
     void init();
     void terminate();
-    // two full collections; a call made while one runs returns at once
+    // Two full collections; a call made while one runs returns at once. A script finalizer that
+    // fails throws LuaException, which the application's shutdown logs before it goes on.
     void collectGarbage();
     bool isRunning() const { return L != nullptr; }
 

@@ -1,6 +1,7 @@
 #include "support/ScriptFixture.h"
 
 #include "foundation/ResourceManager.h"
+#include "support/ThrownBy.h"
 
 #include <thread>
 
@@ -250,4 +251,28 @@ TEST_F(LuaInterfaceTest, ACollectionStartedDuringACollectionReturnsAtOnce)
         "finalized('a', function() finalized('b', function() end) collect() end)");
     g_lua.collectGarbage();
     EXPECT_EQ(evalString("events"), "a()b()");
+}
+
+// A finalizer's error is raised out of the collector itself; the state must come through whole,
+// also when the collection runs inside a native function that a script called.
+TEST_F(LuaInterfaceTest, AFailingFinalizerMakesTheCollectionThrow)
+{
+    const char* garbage = "local p = newproxy(true) getmetatable(p).__gc = function() error('finalizer failed') end";
+    run(garbage);
+    const std::string what = thrownBy([] { g_lua.collectGarbage(); });
+    EXPECT_EQ(what.rfind("LUA ERROR:\n", 0), 0u) << what;
+    EXPECT_NE(what.find("finalizer failed\nstack traceback:"), std::string::npos) << what;
+    EXPECT_EQ(g_lua.stackSize(), 0);
+
+    g_lua.registerGlobalFunction("collect", [](LuaInterface* lua) {
+        lua->collectGarbage();
+        return 0;
+    });
+    run(garbage);
+    run("local ok, message = pcall(collect) result = tostring(ok) .. ' ' .. message:match('finalizer failed')");
+    EXPECT_EQ(evalString("result"), "false finalizer failed");
+    run("count = 0 debug.sethook(function() count = count + 1 end, '', 1) local x = 1 debug.sethook()");
+    EXPECT_GT(eval("count"), 0);
+    EXPECT_GT(g_lua.popInteger(), 0);
+    g_lua.collectGarbage();
 }
