@@ -93,12 +93,18 @@ LuaCppFunction bind_fun(const Lambda& f)
     return bind_lambda_fun(f, &Lambda::operator());
 }
 
+// the failure of a member function called without its object
+[[noreturn, gnu::cold, gnu::noinline]] inline void throw_nil_object()
+{
+    throw LuaException("failed to call a member function because the passed object is nil");
+}
+
 // The object is the first argument; a null one (nil, missing, another class) is an error.
 // Callables are returned as they are, not as std::function: one indirection less per call.
 template <typename Ret, typename C, typename... Args> auto make_mem_func(Ret (C::*f)(Args...))
 {
     return [f](const stdext::shared_object_ptr<C>& obj, const Args&... args) -> Ret {
-        if (!obj) throw LuaException("failed to call a member function because the passed object is nil");
+        if (!obj) throw_nil_object();
         return (obj.get()->*f)(args...);
     };
 }
@@ -106,7 +112,7 @@ template <typename Ret, typename C, typename... Args> auto make_mem_func(Ret (C:
 template <typename Ret, typename C, typename... Args> auto make_mem_func(Ret (C::*f)(Args...) const)
 {
     return [f](const stdext::shared_object_ptr<C>& obj, const Args&... args) -> Ret {
-        if (!obj) throw LuaException("failed to call a member function because the passed object is nil");
+        if (!obj) throw_nil_object();
         return (obj.get()->*f)(args...);
     };
 }
@@ -137,12 +143,14 @@ template <typename Ret, typename C, typename... Args> LuaCppFunction bind_mem_fu
 }
 
 // A member that reads its own arguments: only the object is converted and taken off the stack.
+// No argument at all is a missing object, as nil is.
 template <typename C> LuaCppFunction bind_mem_fun(int (C::*f)(LuaInterface*))
 {
     return [f](LuaInterface* lua) -> int {
+        if (lua->stackSize() == 0) throw_nil_object();
         const auto obj = lua->castValue<stdext::shared_object_ptr<C>>(1);
         lua->remove(1);
-        if (!obj) throw LuaException("failed to call a member function because the passed object is nil");
+        if (!obj) throw_nil_object();
         return (obj.get()->*f)(lua);
     };
 }

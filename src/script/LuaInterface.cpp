@@ -239,7 +239,7 @@ void LuaInterface::init()
     registerClassMemberFunction<LuaObject>("getFieldsTable", [](LuaInterface* lua) {
         const LuaObjectPtr object = lua->toObject(1);
         lua->pop(lua->stackSize());
-        if (!object) throw LuaException("failed to call a member function because the passed object is nil");
+        if (!object) luabinder::throw_nil_object();
         object->luaGetFieldsTable();
         return 1;
     });

@@ -185,9 +185,13 @@ TEST_F(LuaBinderTest, TheRawFormConvertsOnlyTheObject)
     thing->setName("module");
     setGlobalObject("thing", thing);
     EXPECT_EQ(evalString("thing:getSandbox('a', 'b')"), "module sandbox of 2");
-    const std::string message = evalString("select(2, pcall(TestThing.getSandbox, nil))");
-    EXPECT_NE(message.find("failed to call a member function because the passed object is nil"), std::string::npos)
-        << message;
+    for (const char* call : {"pcall(TestThing.getSandbox, nil)", "pcall(TestThing.getSandbox)"}) {
+        const std::string message = evalString(std::string("select(2, ") + call + ")");
+        EXPECT_NE(message.find("LUA ERROR:\nfailed to call a member function because the passed object is nil"),
+                  std::string::npos)
+            << call << ": " << message;
+    }
+    EXPECT_EQ(g_lua.stackSize(), 0);
 }
 
 TEST_F(LuaBinderTest, ANullObjectResultIsNil)
