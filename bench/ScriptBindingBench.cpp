@@ -52,10 +52,10 @@ BenchCounter* toCounter(lua_State* L, int index)
 {
     LuaObject* object = nullptr;
     bool isHandle = false;
-    if (lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) == sizeof(LuaObjectHandle)) {
-        auto* handle = static_cast<LuaObjectHandle*>(lua_touserdata(L, index));
-        isHandle = handle->tag == &LuaObjectHandle::Tag;
-        if (isHandle) object = handle->object.get();
+    auto* handle = static_cast<LuaObjectHandle*>(lua_touserdata(L, index));
+    if (handle && lua_objlen(L, index) == sizeof(LuaObjectHandle) && handle->tag == &LuaObjectHandle::Tag) {
+        isHandle = true;
+        object = handle->object.get();
     }
     if (!isHandle && !lua_isnil(L, index))
         luaL_error(L, "attempt to cast a '%s' lua value to 'BenchCounter'", luaL_typename(L, index));
@@ -136,19 +136,27 @@ double median(std::vector<double> values)
 }
 
 // Rounds of the bound and of the hand-written function, interleaved so that both meet the same
-// machine; the ratio of their medians is the figure that counts.
+// machine; the median ratio of neighbouring rounds is the figure that counts.
 void compareLoops(benchmark::State& state, const char* loop, const char* bound, const char* hand)
 {
     ScriptEngine engine;
     std::vector<double> boundTimes;
     std::vector<double> handTimes;
+    bool boundFirst = true;
     for (auto _ : state) {
-        boundTimes.push_back(engine.timedRun(loop, bound));
+        // each side goes first in every other round: neither inherits a warmer machine
+        if (boundFirst) boundTimes.push_back(engine.timedRun(loop, bound));
         handTimes.push_back(engine.timedRun(loop, hand));
+        if (!boundFirst) boundTimes.push_back(engine.timedRun(loop, bound));
+        boundFirst = !boundFirst;
     }
+    // the ratio of each pair of neighbouring rounds: a machine that slows down meanwhile slows both
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < boundTimes.size() && i < handTimes.size(); ++i)
+        ratios.push_back(boundTimes[i] / handTimes[i]);
     state.counters["bound_ns"] = median(boundTimes) / CallsPerRun;
     state.counters["hand_ns"] = median(handTimes) / CallsPerRun;
-    state.counters["ratio"] = median(boundTimes) / median(handTimes);
+    state.counters["ratio"] = median(ratios);
 }
 
 void BM_BoundMemberCall(benchmark::State& state)

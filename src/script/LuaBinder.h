@@ -3,9 +3,9 @@
 // The templates that turn typed native callables into LuaCppFunctions. Part of
 // script/LuaInterface.h, which includes it after the value conversions: include that header.
 //
-// Every bound function brings the call frame to exactly its argument count (surplus dropped,
-// missing ones nil), converts the arguments from the last to the first, calls, and pushes the
-// result: nothing for void, each element for a std::tuple, else one value.
+// Every bound function takes exactly its argument count (surplus dropped, missing ones nil),
+// converts the arguments from the last to the first, calls, and pushes the result: nothing for
+// void, each element for a std::tuple, else one value.
 
 #include <cstddef>
 #include <functional>
@@ -23,9 +23,8 @@ template <typename T> struct is_tuple : std::false_type {
 template <typename... Args> struct is_tuple<std::tuple<Args...>> : std::true_type {
 };
 
-// The arguments are read in place from the last to the first, so the last bad one is reported,
-// then taken off the stack together.
-template <std::size_t N, typename Tuple> void cast_tuple(LuaInterface* lua, Tuple& tuple)
+// The arguments are read in place from the last to the first, so the last bad one is reported.
+template <std::size_t N, typename Tuple> [[gnu::always_inline]] inline void cast_tuple(LuaInterface* lua, Tuple& tuple)
 {
     if constexpr (N > 0) {
         std::get<N - 1>(tuple) = lua->castValue<std::tuple_element_t<N - 1, Tuple>>(static_cast<int>(N));
@@ -52,33 +51,33 @@ template <typename Ret, typename F, typename Tuple> int call_fun_and_push_result
     }
 }
 
-template <typename Ret, typename F, typename Tuple> LuaCppFunction bind_fun_specializer(const F& f)
+// The adapters are returned as their own types, which convert to LuaCppFunction: the typed entry
+// points below push each with a closure of its own, so the adapter runs inline.
+template <typename Ret, typename F, typename Tuple> auto bind_fun_specializer(const F& f)
 {
-    return [f](LuaInterface* lua) -> int {
-        constexpr int N = static_cast<int>(std::tuple_size_v<Tuple>);
-        int size = lua->stackSize();
-        if (size > N) lua->pop(size - N);
-        for (; size < N; ++size)
-            lua->pushNil();
+    return [f](LuaInterface * lua) __attribute__((always_inline))->int
+    {
+        // Exactly N arguments are read: a missing one reads as nil, a surplus one is never read.
+        // They stay on the frame below the results, which the script takes from the top, so the
+        // frame is never resized: that would cost calls and change nothing.
         Tuple tuple;
-        cast_tuple<N>(lua, tuple);
-        lua->pop(N);
+        cast_tuple<std::tuple_size_v<Tuple>>(lua, tuple);
         return call_fun_and_push_result<Ret>(f, tuple);
     };
 }
 
-template <typename Ret, typename... Args> LuaCppFunction bind_fun(Ret (*f)(Args...))
+template <typename Ret, typename... Args> auto bind_fun(Ret (*f)(Args...))
 {
     return bind_fun_specializer<value_type<Ret>, decltype(f), std::tuple<value_type<Args>...>>(f);
 }
 
-template <typename Ret, typename... Args> LuaCppFunction bind_fun(const std::function<Ret(Args...)>& f)
+template <typename Ret, typename... Args> auto bind_fun(const std::function<Ret(Args...)>& f)
 {
     return bind_fun_specializer<value_type<Ret>, std::function<Ret(Args...)>, std::tuple<value_type<Args>...>>(f);
 }
 
 template <typename Lambda, typename Ret, typename... Args>
-LuaCppFunction bind_lambda_fun(const Lambda& f, Ret (Lambda::*)(Args...) const)
+auto bind_lambda_fun(const Lambda& f, Ret (Lambda::*)(Args...) const)
 {
     return bind_fun_specializer<value_type<Ret>, Lambda, std::tuple<value_type<Args>...>>(f);
 }
@@ -88,7 +87,7 @@ requires requires
 {
     &Lambda::operator();
 }
-LuaCppFunction bind_fun(const Lambda& f)
+auto bind_fun(const Lambda& f)
 {
     return bind_lambda_fun(f, &Lambda::operator());
 }
@@ -128,14 +127,14 @@ auto make_mem_func_singleton(Ret (C::*f)(Args...) const, C* instance)
     return [f, instance](const Args&... args) -> Ret { return (instance->*f)(args...); };
 }
 
-template <typename Ret, typename C, typename... Args> LuaCppFunction bind_mem_fun(Ret (C::*f)(Args...))
+template <typename Ret, typename C, typename... Args> auto bind_mem_fun(Ret (C::*f)(Args...))
 {
     auto mf = make_mem_func(f);
     return bind_fun_specializer<value_type<Ret>, decltype(mf),
                                 std::tuple<stdext::shared_object_ptr<C>, value_type<Args>...>>(mf);
 }
 
-template <typename Ret, typename C, typename... Args> LuaCppFunction bind_mem_fun(Ret (C::*f)(Args...) const)
+template <typename Ret, typename C, typename... Args> auto bind_mem_fun(Ret (C::*f)(Args...) const)
 {
     auto mf = make_mem_func(f);
     return bind_fun_specializer<value_type<Ret>, decltype(mf),
@@ -143,28 +142,27 @@ template <typename Ret, typename C, typename... Args> LuaCppFunction bind_mem_fu
 }
 
 // A member that reads its own arguments: only the object is converted and taken off the stack.
-// No argument at all is a missing object, as nil is.
-template <typename C> LuaCppFunction bind_mem_fun(int (C::*f)(LuaInterface*))
+// A missing object reads as nil does.
+template <typename C> auto bind_mem_fun(int (C::*f)(LuaInterface*))
 {
     return [f](LuaInterface* lua) -> int {
-        if (lua->stackSize() == 0) throw_nil_object();
         const auto obj = lua->castValue<stdext::shared_object_ptr<C>>(1);
-        lua->remove(1);
         if (!obj) throw_nil_object();
+        lua->remove(1);
         return (obj.get()->*f)(lua);
     };
 }
 
 // the member may be one of a base class of the instance's class
 template <typename Ret, typename FC, typename C, typename... Args>
-LuaCppFunction bind_mem_fun_singleton(Ret (FC::*f)(Args...), C* instance)
+auto bind_mem_fun_singleton(Ret (FC::*f)(Args...), C* instance)
 {
     auto mf = make_mem_func_singleton<Ret, FC, Args...>(f, instance);
     return bind_fun_specializer<value_type<Ret>, decltype(mf), std::tuple<value_type<Args>...>>(mf);
 }
 
 template <typename Ret, typename FC, typename C, typename... Args>
-LuaCppFunction bind_mem_fun_singleton(Ret (FC::*f)(Args...) const, C* instance)
+auto bind_mem_fun_singleton(Ret (FC::*f)(Args...) const, C* instance)
 {
     auto mf = make_mem_func_singleton<Ret, FC, Args...>(f, instance);
     return bind_fun_specializer<value_type<Ret>, decltype(mf), std::tuple<value_type<Args>...>>(mf);
@@ -192,22 +190,23 @@ void LuaInterface::registerClassMemberFunction(const std::string& functionName, 
 template <class C, typename F>
 void LuaInterface::bindClassStaticFunction(const std::string& functionName, const F& function)
 {
-    registerClassStaticFunction<C>(functionName, luabinder::bind_fun(function));
+    storeNativeFunction(stdext::class_name<C>(), functionName, luabinder::bind_fun(function));
 }
 
 template <class C, typename F> void LuaInterface::bindClassMemberFunction(const std::string& functionName, F function)
 {
-    registerClassMemberFunction<C>(functionName, luabinder::bind_mem_fun(function));
+    storeNativeFunction(stdext::class_name<C>(), functionName, luabinder::bind_mem_fun(function));
 }
 
 template <typename F, class C>
 void LuaInterface::bindSingletonFunction(const std::string& globalName, const std::string& functionName, F function,
                                          C* instance)
 {
-    registerClassStaticFunction(globalName, functionName, luabinder::bind_mem_fun_singleton(function, instance));
+    storeNativeFunction(globalName, functionName, luabinder::bind_mem_fun_singleton(function, instance));
 }
 
 template <typename F> void LuaInterface::bindGlobalFunction(const std::string& functionName, const F& function)
 {
-    registerGlobalFunction(functionName, luabinder::bind_fun(function));
+    pushNativeFunction(luabinder::bind_fun(function));
+    setGlobal(functionName);
 }

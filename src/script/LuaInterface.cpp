@@ -14,11 +14,14 @@ extern "C" {
 
 #include <cxxabi.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <new>
 #include <thread>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 LuaInterface g_lua;
 
@@ -120,24 +123,6 @@ bool isScriptError()
     return type && *type == typeid(lua_longjmp*);
 }
 
-// The native function lives in its handle's userdata itself: one indirection less on every call.
-struct NativeFunctionHandle {
-    LuaCppFunction function;
-    bool released = false;
-};
-
-class CallbackDepthScope
-{
-public:
-    explicit CallbackDepthScope(int& depth) : m_depth(depth) { ++m_depth; }
-    ~CallbackDepthScope() { --m_depth; }
-    CallbackDepthScope(const CallbackDepthScope&) = delete;
-    CallbackDepthScope& operator=(const CallbackDepthScope&) = delete;
-
-private:
-    int& m_depth;
-};
-
 // The render profile's measurement of one safeCall; finishes on every way out.
 class LuaCallProfile
 {
@@ -184,6 +169,30 @@ private:
     char m_source[120] = {};
     std::chrono::steady_clock::time_point m_start;
 };
+// The C functions of the native function slots: each runs the invoker of its slot with its block.
+constexpr int NativeSlotCount = 4096;
+
+struct NativeSlot {
+    LuaInterface::NativeInvoker invoker;
+    void* block;
+};
+NativeSlot s_nativeSlots[NativeSlotCount];
+// never taken yet: the slots from here on; given back: the list
+int s_untakenNativeSlot = 0;
+std::vector<int> s_freeNativeSlots;
+
+template <int Slot> int luaNativeSlot(lua_State* L)
+{
+    const NativeSlot& slot = s_nativeSlots[Slot];
+    return slot.invoker(L, slot.block);
+}
+
+template <int... Slots> constexpr auto nativeSlotFunctions(std::integer_sequence<int, Slots...>)
+{
+    return std::array<lua_CFunction, sizeof...(Slots)>{&luaNativeSlot<Slots>...};
+}
+constexpr std::array<lua_CFunction, NativeSlotCount> s_nativeSlotFunctions =
+    nativeSlotFunctions(std::make_integer_sequence<int, NativeSlotCount>());
 } // namespace
 
 void LuaInterface::init()
@@ -302,11 +311,11 @@ void LuaInterface::registerClass(const std::string& className, const std::string
     setGlobal(className + "_mt");
     const int klassMt = getTop();
 
-    pushCppFunction(&LuaInterface::luaObjectGetEvent);
+    pushNativeFunction(&LuaInterface::luaObjectGetEvent);
     setField("__index", klassMt);
-    pushCppFunction(&LuaInterface::luaObjectSetEvent);
+    pushNativeFunction(&LuaInterface::luaObjectSetEvent);
     setField("__newindex", klassMt);
-    pushCppFunction(&LuaInterface::luaObjectEqualEvent);
+    pushNativeFunction(&LuaInterface::luaObjectEqualEvent);
     setField("__eq", klassMt);
     // a plain C function: it must still work while the state closes, when native function
     // handles may already be finalized
@@ -331,38 +340,32 @@ void LuaInterface::registerClass(const std::string& className, const std::string
     pop(3);
 }
 
-namespace
+void LuaInterface::pushGlobalTable(const std::string& globalName, const std::string& key)
 {
-void storeInGlobalTable(const std::string& globalName, const std::string& key, const LuaCppFunction& function)
-{
-    g_lua.getGlobal(globalName);
-    if (!g_lua.isTable()) {
-        g_lua.pop();
+    getGlobal(globalName);
+    if (!isTable()) {
+        pop();
         throw stdext::exception(stdext::format("cannot bind '%s': '%s' is not a registered class", key, globalName));
     }
-    g_lua.pushCppFunction(function);
-    g_lua.setField(key);
-    g_lua.pop();
 }
-} // namespace
 
 void LuaInterface::registerClassStaticFunction(const std::string& className, const std::string& functionName,
                                                const LuaCppFunction& function)
 {
-    storeInGlobalTable(className, functionName, function);
+    storeNativeFunction(className, functionName, function);
 }
 
 void LuaInterface::registerClassMemberFunction(const std::string& className, const std::string& functionName,
                                                const LuaCppFunction& function)
 {
-    storeInGlobalTable(className, functionName, function);
+    storeNativeFunction(className, functionName, function);
 }
 
 void LuaInterface::registerClassMemberField(const std::string& className, const std::string& field,
                                             const LuaCppFunction& getFunction, const LuaCppFunction& setFunction)
 {
-    if (getFunction) storeInGlobalTable(className + "_fieldmethods", "get_" + field, getFunction);
-    if (setFunction) storeInGlobalTable(className + "_fieldmethods", "set_" + field, setFunction);
+    if (getFunction) storeNativeFunction(className + "_fieldmethods", "get_" + field, getFunction);
+    if (setFunction) storeNativeFunction(className + "_fieldmethods", "set_" + field, setFunction);
 }
 
 void LuaInterface::registerGlobalFunction(const std::string& functionName, const LuaCppFunction& function)
@@ -455,41 +458,45 @@ int LuaInterface::luaCollectObject(lua_State* L)
     return 0;
 }
 
-int LuaInterface::luaCollectCppFunction(lua_State* L)
+void LuaInterface::raiseReleasedFunction()
 {
-    auto* handle = static_cast<NativeFunctionHandle*>(lua_touserdata(L, 1));
-    lua_pop(L, 1);
-    if (!handle || handle->released) return 0;
-    // an empty function holds nothing: the memory can go without a destructor
-    handle->function = nullptr;
-    handle->released = true;
-    --g_lua.m_totalFuncRefs;
-    return 0;
+    pushCString("attempt to call a released native function");
+    error();
 }
 
-int LuaInterface::luaCppFunctionCallback(lua_State* L)
+lua_CFunction LuaInterface::takeNativeSlot(NativeInvoker invoker, void* block, int& slot)
 {
-    auto* handle = static_cast<NativeFunctionHandle*>(lua_touserdata(L, lua_upvalueindex(1)));
-    // while the state closes, a script finalizer may call a function whose handle went first
-    if (handle->released) {
-        g_lua.pushCString("attempt to call a released native function");
-        g_lua.error();
+    if (!s_freeNativeSlots.empty()) {
+        slot = s_freeNativeSlots.back();
+        s_freeNativeSlots.pop_back();
+    } else if (s_untakenNativeSlot < NativeSlotCount) {
+        slot = s_untakenNativeSlot++;
+    } else {
+        return nullptr;
     }
-    CallbackDepthScope depth(g_lua.m_cppCallbackDepth);
-    try {
-        return handle->function(&g_lua);
-    } catch (const std::exception& e) {
-        g_lua.raiseCppCallFailure(e.what());
-    } catch (...) {
-        // the script library's own error passes untouched; anything else would lose its message
-        if (isScriptError()) throw;
-        g_lua.raiseCppCallFailure("unknown exception");
-    }
+    s_nativeSlots[slot] = {invoker, block};
+    return s_nativeSlotFunctions[slot];
+}
+
+void LuaInterface::releaseNativeSlot(int slot)
+{
+    if (slot < 0) return;
+    s_nativeSlots[slot] = {[](lua_State*, void*) -> int { g_lua.raiseReleasedFunction(); }, nullptr};
+    s_freeNativeSlots.push_back(slot);
+}
+
+void LuaInterface::raiseForeignException()
+{
+    // the script library's own error passes untouched; anything else would lose its message
+    if (isScriptError()) throw;
+    raiseCppCallFailure("unknown exception");
 }
 
 void LuaInterface::throwBadValueCast(int index, const std::type_info& type)
 {
-    throw LuaBadValueCastException(typeName(index), stdext::demangle_name(type.name()));
+    // an argument the script left out is a nil
+    const std::string luaType = lua_isnone(L, index) ? "nil" : typeName(index);
+    throw LuaBadValueCastException(luaType, stdext::demangle_name(type.name()));
 }
 
 void LuaInterface::raiseCppCallFailure(const std::string& what)
@@ -518,15 +525,7 @@ int LuaInterface::luaPanic(lua_State*)
 
 void LuaInterface::pushCppFunction(const LuaCppFunction& function)
 {
-    new (newUserdata(sizeof(NativeFunctionHandle))) NativeFunctionHandle{function};
-    ++m_totalFuncRefs;
-
-    newTable();
-    pushCFunction(&LuaInterface::luaCollectCppFunction);
-    setField("__gc");
-    setMetatable();
-
-    pushCFunction(&LuaInterface::luaCppFunctionCallback, 1);
+    pushNativeFunction(function);
 }
 
 void LuaInterface::pushObject(const LuaObjectPtr& object)

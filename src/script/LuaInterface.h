@@ -5,9 +5,12 @@
 #include "script/LuaException.h"
 
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -33,6 +36,9 @@ struct LuaObjectHandle {
 class LuaInterface
 {
 public:
+    // runs the native function whose userdata block it is given
+    using NativeInvoker = int (*)(lua_State* L, void* block);
+
     LuaInterface() = default;
     LuaInterface(const LuaInterface&) = delete;
     LuaInterface& operator=(const LuaInterface&) = delete;
@@ -197,6 +203,8 @@ public:
     void* popUserdata();
 
     bool isNil(int index = -1);
+    // also true past the top of the frame, where a missing argument would be
+    bool isNoneOrNil(int index = -1);
     bool isBoolean(int index = -1);
     bool isNumber(int index = -1);
     bool isString(int index = -1);
@@ -221,10 +229,32 @@ private:
 
     [[noreturn, gnu::cold, gnu::noinline]] void throwBadValueCast(int index, const std::type_info& type);
 
-    // the C closure behind every native function
-    static int luaCppFunctionCallback(lua_State* L);
-    [[noreturn]] void raiseCppCallFailure(const std::string& what);
-    static int luaCollectCppFunction(lua_State* L);
+    // A native function lives in the userdata block of its handle, which the closure that runs it
+    // keeps as its one upvalue. Each kind of callable has an invoker of its own, so that a bound
+    // call runs the binder's adapter inline. Each closure's C function is one of a table that
+    // differ only in the slot they read the invoker and block from: a call finds its block without
+    // going through the upvalue. When the slots run out, the closure reads its upvalue instead.
+    template <class F> struct NativeFunction {
+        F function;
+        int slot = -1;
+        bool released = false;
+    };
+    template <class F> void pushNativeFunction(F function);
+    template <class F> static int invokeNativeFunction(lua_State* L, void* block);
+    template <class F> static int luaNativeFunctionCallback(lua_State* L);
+    template <class F> static int luaCollectNativeFunction(lua_State* L);
+    template <class F> void storeNativeFunction(const std::string& globalName, const std::string& key, F function);
+    // the C function of a free slot, which then runs the invoker with the block; null when none
+    // is left
+    static lua_CFunction takeNativeSlot(NativeInvoker invoker, void* block, int& slot);
+    // a released slot raises the released-function error until it is taken again
+    static void releaseNativeSlot(int slot);
+    // the global table that key is bound into; throws when there is no such table
+    void pushGlobalTable(const std::string& globalName, const std::string& key);
+    [[noreturn, gnu::cold, gnu::noinline]] void raiseReleasedFunction();
+    [[noreturn, gnu::cold, gnu::noinline]] void raiseCppCallFailure(const std::string& what);
+    // inside a handler of an exception of no standard type
+    [[noreturn, gnu::cold, gnu::noinline]] void raiseForeignException();
     static int luaCollectObject(lua_State* L);
     static int luaErrorHandler(lua_State* L);
     // the script globals that load script files, and the searcher that require asks last
@@ -489,6 +519,11 @@ inline bool LuaInterface::isNil(int index)
     return lua_isnil(L, index);
 }
 
+inline bool LuaInterface::isNoneOrNil(int index)
+{
+    return lua_isnoneornil(L, index);
+}
+
 inline bool LuaInterface::isBoolean(int index)
 {
     return lua_isboolean(L, index);
@@ -551,14 +586,76 @@ inline void* LuaInterface::toUserdata(int index)
 
 inline LuaObjectPtr* LuaInterface::objectHandleAt(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(LuaObjectHandle)) return nullptr;
+    // a light userdata has no length
     auto* handle = static_cast<LuaObjectHandle*>(lua_touserdata(L, index));
+    if (!handle || lua_objlen(L, index) != sizeof(LuaObjectHandle)) return nullptr;
     return handle->tag == &LuaObjectHandle::Tag ? &handle->object : nullptr;
 }
 
 inline LuaObjectPtr* LuaInterface::toObjectHandle(int index)
 {
     return objectHandleAt(L, index);
+}
+
+template <class F> void LuaInterface::pushNativeFunction(F function)
+{
+    static_assert(alignof(NativeFunction<F>) <= alignof(void*), "userdata blocks are aligned for pointers only");
+    auto* block = new (newUserdata(sizeof(NativeFunction<F>))) NativeFunction<F>{std::move(function)};
+    ++m_totalFuncRefs;
+
+    newTable();
+    pushCFunction(&LuaInterface::luaCollectNativeFunction<F>);
+    setField("__gc");
+    setMetatable();
+
+    const lua_CFunction slotFunction = takeNativeSlot(&LuaInterface::invokeNativeFunction<F>, block, block->slot);
+    pushCFunction(slotFunction ? slotFunction : &LuaInterface::luaNativeFunctionCallback<F>, 1);
+}
+
+template <class F> int LuaInterface::invokeNativeFunction(lua_State*, void* block)
+{
+    auto* handle = static_cast<NativeFunction<F>*>(block);
+    // leaving through a script error lowers the depth on the way
+    struct DepthScope {
+        DepthScope() { ++g_lua.m_cppCallbackDepth; }
+        ~DepthScope() { --g_lua.m_cppCallbackDepth; }
+    } depth;
+    try {
+        return handle->function(&g_lua);
+    } catch (const std::exception& e) {
+        g_lua.raiseCppCallFailure(e.what());
+    } catch (...) {
+        g_lua.raiseForeignException();
+    }
+}
+
+template <class F> int LuaInterface::luaNativeFunctionCallback(lua_State* L)
+{
+    auto* handle = static_cast<NativeFunction<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // while the state closes, a script finalizer may call a function whose handle went first
+    if (handle->released) g_lua.raiseReleasedFunction();
+    return invokeNativeFunction<F>(L, handle);
+}
+
+template <class F> int LuaInterface::luaCollectNativeFunction(lua_State* L)
+{
+    auto* handle = static_cast<NativeFunction<F>*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    if (!handle || handle->released) return 0;
+    releaseNativeSlot(handle->slot);
+    std::destroy_at(&handle->function);
+    handle->released = true;
+    --g_lua.m_totalFuncRefs;
+    return 0;
+}
+
+template <class F>
+void LuaInterface::storeNativeFunction(const std::string& globalName, const std::string& key, F function)
+{
+    pushGlobalTable(globalName, key);
+    pushNativeFunction(std::move(function));
+    setField(key);
+    pop();
 }
 
 // The value conversions and binding templates, and the calls built on them.

@@ -151,7 +151,7 @@ template <typename T, typename FromTable> bool castGeometry(int index, T& value,
 {
     if (g_lua.isTable(index)) return fromTable();
     if (g_lua.isString(index)) return stdext::try_cast(g_lua.toString(index), value);
-    if (g_lua.isNil(index)) {
+    if (g_lua.isNoneOrNil(index)) {
         value = T();
         return true;
     }

@@ -4,7 +4,8 @@
 // which includes it after the engine's class: include that header, not this one.
 //
 // luavalue_cast(index, value) reads the script value at index and says whether it had the right
-// kind; push_luavalue(value) pushes one script value and returns 1. Conversions of further types
+// kind; an index past the top (an argument the script left out) reads as nil. push_luavalue(value)
+// pushes one script value and returns 1. Conversions of further types
 // (the game's) are overloads in the global namespace, found by argument-dependent lookup when the
 // container templates below are instantiated.
 
@@ -50,7 +51,7 @@ inline bool luavalue_cast(int index, int& i)
     // a zero is only a number when the value really is one (or nil)
     const long v = g_lua.toInteger(index);
     i = static_cast<int>(v);
-    return v != 0 || g_lua.isNumber(index) || g_lua.isNil(index);
+    return v != 0 || g_lua.isNumber(index) || g_lua.isNoneOrNil(index);
 }
 
 inline int push_luavalue(double d)
@@ -62,7 +63,7 @@ inline int push_luavalue(double d)
 inline bool luavalue_cast(int index, double& d)
 {
     d = g_lua.toNumber(index);
-    return d != 0 || g_lua.isNumber(index) || g_lua.isNil(index);
+    return d != 0 || g_lua.isNumber(index) || g_lua.isNoneOrNil(index);
 }
 
 int push_luavalue(float f);
@@ -169,7 +170,7 @@ int push_luavalue(const stdext::shared_object_ptr<T>& obj)
 
 template <class T>
 requires std::derived_from<T, LuaObject>
-bool luavalue_cast(int index, stdext::shared_object_ptr<T>& ptr)
+[[gnu::always_inline]] inline bool luavalue_cast(int index, stdext::shared_object_ptr<T>& ptr)
 {
     if (LuaObjectPtr* handle = g_lua.toObjectHandle(index)) {
         LuaObject* object = handle->get();
@@ -182,7 +183,7 @@ bool luavalue_cast(int index, stdext::shared_object_ptr<T>& ptr)
             ptr = dynamic_cast<T*>(object);
         return true;
     }
-    if (g_lua.isNil(index)) {
+    if (g_lua.isNoneOrNil(index)) {
         ptr = nullptr;
         return true;
     }
@@ -211,7 +212,7 @@ template <typename... Args> bool luavalue_cast(int index, std::function<void(Arg
         };
         return true;
     }
-    if (g_lua.isNil(index)) {
+    if (g_lua.isNoneOrNil(index)) {
         func = std::function<void(Args...)>();
         return true;
     }

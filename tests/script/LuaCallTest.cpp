@@ -1,6 +1,7 @@
 #include "support/ScriptFixture.h"
 
 #include "foundation/RenderProfile.h"
+#include "foundation/stdext/format.h"
 #include "support/ThrownBy.h"
 
 #include <stdexcept>
@@ -189,6 +190,33 @@ TEST_F(LuaCallTest, AnExceptionOfNoStandardTypeIsReportedAsUnknown)
     EXPECT_TRUE(startsWith(what, "LUA ERROR:\nC++ call failed: unknown exception\nstack traceback:")) << what;
     EXPECT_EQ(occurrences(what, "stack traceback:"), 1u) << what;
     EXPECT_EQ(g_lua.getCallbackDepth(), 0);
+}
+
+// Native functions of one kind differ only in what they hold; many more of them than any API
+// binds must each still run their own, also once the first ones are gone.
+TEST_F(LuaCallTest, EveryNativeFunctionRunsItsOwnCallable)
+{
+    constexpr int Count = 6000;
+    const auto bindNumbered = [](int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            g_lua.bindGlobalFunction("numbered" + std::to_string(i), [i] { return i; });
+    };
+    const auto wrongCalls = [](int first, int count) {
+        const std::string call =
+            stdext::format("local wrong = 0 for i = %d, %d do if _G['numbered' .. i]() ~= i then wrong = wrong + 1 "
+                           "end end return wrong",
+                           first, first + count - 1);
+        g_lua.loadBuffer(call, "=check");
+        g_lua.safeCall(0, 1);
+        return g_lua.popInteger();
+    };
+    bindNumbered(0, Count);
+    EXPECT_EQ(wrongCalls(0, Count), 0);
+
+    run("for i = 0, 99 do _G['numbered' .. i] = nil end");
+    g_lua.collectGarbage();
+    bindNumbered(Count, 100);
+    EXPECT_EQ(wrongCalls(100, Count), 0);
 }
 
 TEST_F(LuaCallTest, TheLibrarysOwnErrorPassesThroughANativeFunctionUntouched)
