@@ -134,6 +134,7 @@ bool ResourceManager::setWriteDir(const std::string& writeDir, bool)
 {
     if (!PHYSFS_setWriteDir(writeDir.c_str())) {
         g_logger.error(stdext::format("Unable to set write directory '%s': %s", writeDir, takeFileSystemError()));
+        restoreWriteDir();
         return false;
     }
     if (!m_writeDir.empty()) removeSearchPath(m_writeDir);
@@ -150,10 +151,19 @@ bool ResourceManager::setupUserWriteDir(const std::string& appWriteDirName)
     if (!PHYSFS_setWriteDir(dir.c_str())) {
         if (!PHYSFS_setWriteDir(userDir.c_str()) || !PHYSFS_mkdir(appWriteDirName.c_str())) {
             g_logger.error(stdext::format("Unable to create write directory '%s': %s", dir, takeFileSystemError()));
+            restoreWriteDir();
             return false;
         }
     }
     return setWriteDir(dir);
+}
+
+void ResourceManager::restoreWriteDir()
+{
+    // The file system lets go of its write directory before it tries another one: without this,
+    // every later write would fail for want of one.
+    if (!m_writeDir.empty() && !PHYSFS_setWriteDir(m_writeDir.c_str()))
+        g_logger.error(stdext::format("Unable to set write directory '%s': %s", m_writeDir, takeFileSystemError()));
 }
 
 std::string ResourceManager::getBaseDir()
@@ -233,7 +243,10 @@ std::string ResourceManager::getRealPath(const std::string& path)
 int64 ResourceManager::getFileTime(const std::string& fileName)
 {
     // the resolved name: a relative one named from a script lies below that script's directory
-    return stdext::file_modification_time(getRealPath(resolvePath(fileName)));
+    const std::string path = resolvePath(fileName);
+    // a name the virtual file system does not hold tells nothing of the real one
+    if (getRealDir(path).empty()) return 0;
+    return stdext::file_modification_time(getRealPath(path));
 }
 
 std::vector<std::string> ResourceManager::listDirectoryFiles(const std::string& directoryPath)
@@ -265,7 +278,8 @@ void ResourceManager::listRealDirectory(const std::string& path, bool filenameOn
     if (error || std::find(visited.begin(), visited.end(), canonical) != visited.end()) return;
     visited.push_back(canonical);
 
-    addSearchPath(path, true);
+    // searched last: a listing must never shadow what already resolves (the work directory's scripts)
+    addSearchPath(path, false);
     for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         const std::filesystem::path& entry = it->path();
         if (recursive && it->is_directory(error))

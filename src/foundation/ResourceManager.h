@@ -47,8 +47,8 @@ public:
     std::string getRealPath(const std::string& path);
     int64 getFileTime(const std::string& fileName);
     std::vector<std::string> listDirectoryFiles(const std::string& directoryPath);
-    // Lists a directory of the real file system, mounting each listed directory at the front of
-    // the search path so that its entries open through the virtual one.
+    // Lists a directory of the real file system, mounting each listed directory at the end of the
+    // search path so that its entries open through the virtual one.
     std::vector<std::string> getDirectoryFiles(const std::string& path, bool filenameOnly, bool recursive);
     bool makeDir(const std::string& directory);
     bool deleteFile(const std::string& fileName);
@@ -65,6 +65,8 @@ public:
 
 private:
     FileStreamPtr openForWriting(const std::string& fileName, bool append);
+    // puts the write directory back after the file system was refused another one
+    void restoreWriteDir();
     void listRealDirectory(const std::string& path, bool filenameOnly, bool recursive,
                            std::vector<std::string>& visited, std::vector<std::string>& files);
 

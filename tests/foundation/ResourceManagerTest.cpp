@@ -221,6 +221,16 @@ TEST_F(ResourceManagerTest, FileTimeIsSecondsSince1970)
     EXPECT_EQ(g_resources.getFileTime("/missing.txt"), 0);
 }
 
+// Only the virtual file system answers: a real file that is not in it has no time to tell.
+TEST_F(ResourceManagerTest, FileTimeOutsideTheVirtualFileSystemIsZero)
+{
+    const std::string outside = other.write("outside.txt", "o");
+    const struct utimbuf times = {1700000000, 1700000000};
+    ASSERT_EQ(::utime(outside.c_str(), &times), 0);
+    EXPECT_EQ(g_resources.getFileTime(outside), 0);
+    EXPECT_EQ(g_resources.getFileTime("/../" + outside), 0);
+}
+
 TEST_F(ResourceManagerTest, PackagesAreSearchedInListingOrderBeforeTheWorkDir)
 {
     work.write("same.txt", "from work dir");
@@ -297,6 +307,8 @@ TEST_F(ResourceManagerTest, RefusedWriteDirKeepsTheOldOne)
     EXPECT_EQ(g_resources.getWriteDir(), other.path());
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_THAT(errors()[0], HasSubstr("Unable to set write directory '" + (other / "missing") + "': "));
+    ASSERT_TRUE(g_resources.writeFileContents("after.txt", "still written"));
+    EXPECT_EQ(other.read("after.txt"), "still written");
 }
 
 class UserWriteDir : public ResourceManagerTest
@@ -331,12 +343,17 @@ TEST_F(UserWriteDir, IsMadeInTheHomeDirectory)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(UserWriteDir, ThatCannotBeMadeIsLogged)
+TEST_F(UserWriteDir, ThatCannotBeMadeIsLoggedAndKeepsTheOldOne)
 {
+    ScratchDir old;
+    ASSERT_TRUE(g_resources.setWriteDir(old.path()));
     ::setenv("HOME", (other / "missing").c_str(), 1);
     EXPECT_FALSE(g_resources.setupUserWriteDir(".qrvtest"));
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_THAT(errors()[0], HasSubstr("Unable to create write directory '" + (other / "missing") + "/.qrvtest': "));
+    EXPECT_EQ(g_resources.getWriteDir(), old.path());
+    ASSERT_TRUE(g_resources.writeFileContents("after.txt", "still written"));
+    EXPECT_EQ(old.read("after.txt"), "still written");
 }
 
 TEST_F(ResourceManagerTest, WholeFilesRoundTripThroughTheWriteDir)
@@ -489,6 +506,16 @@ TEST_F(ResourceManagerTest, ListedRealDirectoriesOpenThroughTheVirtualOne)
     other.write("sub/inner.txt", "inner");
     g_resources.getDirectoryFiles(other.path(), true, true);
     EXPECT_EQ(g_resources.readFileContents("/inner.txt"), "inner");
+}
+
+TEST_F(ResourceManagerTest, ListedRealDirectoriesNeverShadowWhatAlreadyResolves)
+{
+    other.write("init.lua", "-- listed\n");
+    other.write("listed.txt", "listed");
+    g_resources.getDirectoryFiles(other.path(), true, false);
+    EXPECT_EQ(g_resources.readFileContents("/init.lua"), "-- start\n");
+    EXPECT_EQ(g_resources.readFileContents("/listed.txt"), "listed");
+    EXPECT_THAT(g_resources.getSearchPaths(), ElementsAre(other.path()));
 }
 
 TEST_F(ResourceManagerTest, RealDirectoryLinkedIntoItselfIsListedOnce)
