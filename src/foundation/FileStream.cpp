@@ -315,8 +315,8 @@ void FileStream::add64(int64 v)
 
 void FileStream::addString(const std::string& v)
 {
-    // a longer text would be written with a wrapped length and corrupt everything after it
-    if (v.size() > std::numeric_limits<uint16>::max()) throwError("write failed because string is too big");
+    // what the reader refuses would make the whole file unreadable
+    if (v.size() >= MaxStringLength) throwError("write failed because string is too big");
     addU16(static_cast<uint16>(v.size()));
     write(v.data(), static_cast<uint32>(v.size()));
 }

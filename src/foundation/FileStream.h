@@ -64,6 +64,7 @@ public:
     void add16(int16 v);
     void add32(int32 v);
     void add64(int64 v);
+    // Refuses, as getString does, lengths from 8192 on.
     void addString(const std::string& v);
     // Raw binary-tree markers: 0xFE and the node type, and 0xFF.
     void startNode(uint8 n);

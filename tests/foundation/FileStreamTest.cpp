@@ -238,12 +238,21 @@ TEST_F(FileStreamTest, WriteToAReadHandleFailsWithFileSystemText)
     EXPECT_GT(error.size(), prefix.size());
 }
 
-TEST_F(FileStreamTest, StringTooLongForItsLengthFieldIsRefused)
+// A writer never writes what its reader refuses: every string written reads back.
+TEST_F(FileStreamTest, StringTooLongForTheReaderIsRefused)
 {
+    for (const std::size_t length : {std::size_t(8192), std::size_t(65535), std::size_t(65536)}) {
+        FileStream stream("/mem.bin", std::string());
+        EXPECT_EQ(thrownBy([&] { stream.addString(std::string(length, 'x')); }),
+                  "in file '/mem.bin': write failed because string is too big")
+            << length;
+        EXPECT_EQ(stream.size(), 0u) << length;
+    }
     FileStream stream("/mem.bin", std::string());
-    EXPECT_EQ(thrownBy([&] { stream.addString(std::string(65536, 'x')); }),
-              "in file '/mem.bin': write failed because string is too big");
-    EXPECT_EQ(stream.size(), 0u);
+    const std::string longest(8191, 'x');
+    stream.addString(longest);
+    stream.seek(0);
+    EXPECT_EQ(stream.getString(), longest);
 }
 
 TEST_F(FileStreamTest, CloseDropsDataAndPosition)

@@ -90,6 +90,13 @@ TEST(Math, IntegerRandomRangeCoversAWideSpan)
     EXPECT_TRUE(nonNegative);
 }
 
+TEST(Math, IntegerRandomRangeReversedGivesItsMinimum)
+{
+    const std::pair<int, int> ranges[] = {{5, 4}, {5, -3}, {0, -1}, {2147483647, -2147483647 - 1}};
+    for (const auto& [min, max] : ranges)
+        EXPECT_EQ(stdext::random_range(min, max), min) << min << ".." << max;
+}
+
 TEST(Math, FloatRandomRangeIsHalfOpen)
 {
     for (int i = 0; i < 1000; ++i) {

@@ -65,6 +65,8 @@ float random_range(float min, float max)
 
 int random_range(int min, int max)
 {
+    // an empty range has nothing to draw from
+    if (max < min) return min;
     uint32 h = 0;
     do {
         h = static_cast<uint32>(int_generator()());

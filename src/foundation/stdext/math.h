@@ -15,7 +15,7 @@ float clamp(float value, float lower, float upper);
 
 // Uniform in [min, max). Main thread only: the generators are shared.
 float random_range(float min, float max);
-// Uniform in [min, max]; requires min <= max.
+// Uniform in [min, max]; min for a reversed range.
 int random_range(int min, int max);
 
 // The smallest power of two not below value; 0 for 0 and for values past 2^31, which have none.
