@@ -54,7 +54,8 @@ private:
     uint32 m_headerPos;
     uint32 m_writePos;
     uint32 m_messageSize;
-    std::array<uint8, BufferMaxSize> m_buffer;
+    // zeroed: a script may move the size past what was written, and stale memory must not leave
+    std::array<uint8, BufferMaxSize> m_buffer{};
 };
 
 using OutputMessagePtr = stdext::shared_object_ptr<OutputMessage>;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <vector>
 
 TEST(OutputMessage, AppendsLittleEndianIntegers)
 {
@@ -130,6 +132,20 @@ TEST(OutputMessage, ScriptSetPositionsStayInsideTheBuffer)
     message->setWritePos(8);
     EXPECT_EQ(thrownBy([&] { message->addU8(0); }), "OutputMessage max buffer size reached");
     EXPECT_EQ(message->getBuffer().size(), 65528u);
+}
+
+// What a script sends after moving the size past what was written must not be what the memory
+// held before: a message is made in memory that held something else.
+TEST(OutputMessage, BytesNeverWrittenReadAsZero)
+{
+    std::vector<unsigned char> memory(sizeof(OutputMessage), 0xA5);
+    auto* message = new (memory.data()) OutputMessage;
+    message->addU8(7);
+    message->setMessageSize(OutputMessage::BufferMaxSize - OutputMessage::MaxHeaderSize);
+    const std::string bytes = message->getBuffer();
+    EXPECT_EQ(bytes[0], 7);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 1), std::string::npos);
+    message->~OutputMessage();
 }
 
 TEST(OutputMessage, AWritePositionMovedBackOverwrites)
