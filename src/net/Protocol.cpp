@@ -76,6 +76,8 @@ void Protocol::internalRecvData(uint8* buffer, uint16 size)
 
         if (m_checksumEnabled && !m_inputMessage->readChecksum()) {
             g_logger.logWithTraceback(Fw::LogError, "got a network message with invalid checksum", __PRETTY_FUNCTION__);
+            // no further receive is pending: a connection left open would stall without a word
+            failConnection();
             return;
         }
 

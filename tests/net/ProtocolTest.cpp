@@ -136,8 +136,6 @@ struct HostileCase {
     bool xtea;
     std::string wire;
     std::vector<std::string> log;
-    // the frame could come from a sound peer that got one message wrong: the connection stays
-    bool staysConnected;
 };
 
 const std::string s_recvData = "\nat:\n\t[C++]: Protocol::internalRecvData";
@@ -151,40 +149,36 @@ const HostileCase s_hostileCases[] = {
      std::string("\x07\x00\x28\x01\x4d\x02"
                  "abc",
                  9),
-     {"ERROR: got a network message with invalid checksum" + s_recvData},
-     true},
+     {"ERROR: got a network message with invalid checksum" + s_recvData}},
     {"PartialXteaBlock",
      false,
      true,
      le16(12) + std::string(12, 'x'),
-     {"ERROR: invalid encrypted network message" + s_decrypt, "ERROR: failed to decrypt message" + s_recvData},
-     false},
+     {"ERROR: invalid encrypted network message" + s_decrypt, "ERROR: failed to decrypt message" + s_recvData}},
     {"DecryptedLengthPastThePayload",
      false,
      true,
      le16(8) + xteaPayload("abcdef", 7),
-     {"ERROR: invalid decrypted network message" + s_decrypt, "ERROR: failed to decrypt message" + s_recvData},
-     false},
-    {"EmptyXteaPayload", false, true, le16(0), {"ERROR: InputMessage eof reached" + s_recvData}, false},
-    {"TooShortForTheChecksum", true, false, le16(3) + "abc", {"ERROR: InputMessage eof reached" + s_recvData}, false},
+     {"ERROR: invalid decrypted network message" + s_decrypt, "ERROR: failed to decrypt message" + s_recvData}},
+    {"EmptyXteaPayload", false, true, le16(0), {"ERROR: InputMessage eof reached" + s_recvData}},
+    {"TooShortForTheChecksum", true, false, le16(3) + "abc", {"ERROR: InputMessage eof reached" + s_recvData}},
     {"LargerThanTheBufferWithBothHeaders",
      true,
      true,
      le16(65535),
-     {"ERROR: InputMessage max buffer size reached" + s_recvHeader},
-     false},
+     {"ERROR: InputMessage max buffer size reached" + s_recvHeader}},
     {"LargerThanTheBufferWithoutHeaders",
      false,
      false,
      le16(65529),
-     {"ERROR: InputMessage max buffer size reached" + s_recvHeader},
-     false},
+     {"ERROR: InputMessage max buffer size reached" + s_recvHeader}},
 };
 
 class ProtocolHostile : public ProtocolTest, public ::testing::WithParamInterface<HostileCase>
 {
 };
 
+// No sound peer sends any of these: each is logged, delivers nothing and ends the connection.
 TEST_P(ProtocolHostile, IsLoggedAndDeliversNothing)
 {
     const HostileCase& c = GetParam();
@@ -196,16 +190,10 @@ TEST_P(ProtocolHostile, IsLoggedAndDeliversNothing)
 
     EXPECT_EQ(logLines(), c.log);
     EXPECT_TRUE(protocol->bodies.empty());
-    if (c.staysConnected) {
-        EXPECT_TRUE(protocol->isConnected());
-        EXPECT_TRUE(protocol->errors.empty());
-        protocol->disconnect();
-    } else {
-        const auto badMessage = boost::system::errc::make_error_code(boost::system::errc::bad_message);
-        EXPECT_EQ(protocol->errors, std::vector<boost::system::error_code>{badMessage});
-        EXPECT_FALSE(protocol->getConnection());
-        EXPECT_TRUE(m_peer.waitForClose());
-    }
+    const auto badMessage = boost::system::errc::make_error_code(boost::system::errc::bad_message);
+    EXPECT_EQ(protocol->errors, std::vector<boost::system::error_code>{badMessage});
+    EXPECT_FALSE(protocol->getConnection());
+    EXPECT_TRUE(m_peer.waitForClose());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ProtocolHostile, ::testing::ValuesIn(s_hostileCases),
