@@ -4,6 +4,7 @@
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/time.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <deque>
+#include <utility>
 
 namespace
 {
@@ -74,11 +76,7 @@ int Connection::scriptErrorValue(const boost::system::error_code& error)
 
 void Connection::connect(const std::string& host, uint16 port, const std::function<void()>& connectCallback)
 {
-    m_connected = false;
-    m_connecting = true;
-    m_error.clear();
-    m_connectCallback = connectCallback;
-
+    beginConnect(connectCallback);
     const ConnectionPtr self(this);
     m_resolver.async_resolve(
         host, std::to_string(port), boost::asio::ip::resolver_base::flags(),
@@ -86,6 +84,26 @@ void Connection::connect(const std::string& host, uint16 port, const std::functi
             self->onResolve(error, results);
         });
     armTimer(m_readTimer);
+}
+
+void Connection::connect(const std::vector<boost::asio::ip::tcp::endpoint>& endpoints,
+                         const std::function<void()>& connectCallback)
+{
+    beginConnect(connectCallback);
+    const ConnectionPtr self(this);
+    boost::asio::post(s_network.context, [self, endpoints] {
+        if (self->m_connecting) self->connectTo(endpoints);
+    });
+}
+
+void Connection::beginConnect(const std::function<void()>& connectCallback)
+{
+    m_connected = false;
+    m_connecting = true;
+    m_error.clear();
+    m_connectCallback = connectCallback;
+    m_endpoints.clear();
+    m_nextEndpoint = 0;
 }
 
 void Connection::onResolve(const boost::system::error_code& error,
@@ -99,15 +117,29 @@ void Connection::onResolve(const boost::system::error_code& error,
         handleError(error);
         return;
     }
-    if (results.empty()) {
+    std::vector<boost::asio::ip::tcp::endpoint> endpoints;
+    for (const auto& entry : results)
+        endpoints.push_back(entry.endpoint());
+    connectTo(endpoints);
+}
+
+void Connection::connectTo(const std::vector<boost::asio::ip::tcp::endpoint>& endpoints)
+{
+    if (endpoints.empty()) {
         handleError(boost::asio::error::host_not_found);
         return;
     }
-    internalConnect(results.begin()->endpoint());
+    m_endpoints = endpoints;
+    m_nextEndpoint = 0;
+    connectNext();
 }
 
-void Connection::internalConnect(const boost::asio::ip::tcp::endpoint& endpoint)
+void Connection::connectNext()
 {
+    const boost::asio::ip::tcp::endpoint endpoint = m_endpoints[m_nextEndpoint++];
+    // a fresh socket for each attempt: the last one failed, or was of the other family
+    boost::system::error_code ignored;
+    m_socket.close(ignored);
     const ConnectionPtr self(this);
     m_socket.async_connect(endpoint, [self](const boost::system::error_code& error) { self->onConnect(error); });
     armTimer(m_readTimer);
@@ -117,10 +149,18 @@ void Connection::onConnect(const boost::system::error_code& error)
 {
     stopTimer(m_readTimer);
     m_activityTime = stdext::micros();
-    if (error == boost::asio::error::operation_aborted) return;
+    // an attempt whose timer ran out was ended by closing its socket
+    const bool timedOut = std::exchange(m_attemptTimedOut, false);
+    if (error == boost::asio::error::operation_aborted && !timedOut) return;
     if (!m_connecting) return;
 
-    if (!error) {
+    const boost::system::error_code failure = timedOut ? boost::asio::error::timed_out : error;
+    if (failure && m_nextEndpoint < m_endpoints.size()) {
+        // only the failure of the last address is reported
+        connectNext();
+        return;
+    }
+    if (!failure) {
         m_connected = true;
         // small game messages leave at once
         boost::system::error_code optionError;
@@ -132,7 +172,7 @@ void Connection::onConnect(const boost::system::error_code& error)
             runCallback(callback);
         }
     } else {
-        handleError(error);
+        handleError(failure);
     }
     m_connecting = false;
 }
@@ -312,6 +352,14 @@ void Connection::onTimeout(const Timer& timer, const boost::system::error_code& 
     if (error == boost::asio::error::operation_aborted) return;
     // stopped or armed again after this expiry was queued
     if (timer.expiry() > Timer::clock_type::now()) return;
+    if (m_connecting && !m_endpoints.empty()) {
+        // The attempt ends as its connect completes, aborted by the close: the next address
+        // follows from there.
+        m_attemptTimedOut = true;
+        boost::system::error_code ignored;
+        m_socket.close(ignored);
+        return;
+    }
     handleError(boost::asio::error::timed_out);
 }
 
@@ -350,12 +398,16 @@ void Connection::runCallback(const std::function<void()>& call)
 uint32 Connection::getIp()
 {
     boost::system::error_code error;
-    const boost::asio::ip::tcp::endpoint endpoint = m_socket.remote_endpoint(error);
-    if (error) {
+    boost::asio::ip::address address = m_socket.remote_endpoint(error).address();
+    // an IPv4 peer reached through an IPv6 socket
+    if (!error && address.is_v6() && address.to_v6().is_v4_mapped())
+        address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+    // any other IPv6 peer has no address of the form scripts are given
+    if (error || !address.is_v4()) {
         g_logger.error("Getting remote ip");
         return 0;
     }
-    return stdext::read_u32_le(endpoint.address().to_v4().to_bytes().data());
+    return stdext::read_u32_le(address.to_v4().to_bytes().data());
 }
 
 int Connection::getMillisSinceLastRead() const

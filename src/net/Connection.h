@@ -43,7 +43,12 @@ public:
     // The error value a script is given for an error.
     static int scriptErrorValue(const boost::system::error_code& error);
 
+    // Tries the addresses the host resolves to in turn, each with a timer of its own, until one
+    // connects; when all fail, the error callback hears of the last failure.
     void connect(const std::string& host, uint16 port, const std::function<void()>& connectCallback);
+    // The same with addresses already known; the first attempt starts at the next poll.
+    void connect(const std::vector<boost::asio::ip::tcp::endpoint>& endpoints,
+                 const std::function<void()>& connectCallback);
     // Takes the acceptor's next incoming connection, connecting until then; the callback hears
     // how the accept ended, a cancelled one too.
     void accept(boost::asio::ip::tcp::acceptor& acceptor, const ConnectionErrorCallback& acceptCallback);
@@ -58,7 +63,8 @@ public:
 
     void setErrorCallback(const ConnectionErrorCallback& errorCallback) { m_errorCallback = errorCallback; }
 
-    // The remote IPv4 address, first octet in the lowest byte; 0 when there is none.
+    // The remote IPv4 address, first octet in the lowest byte; an IPv4 peer reached through IPv6
+    // gives its IPv4 address. 0 when there is none, also for any other IPv6 peer.
     uint32 getIp();
     int getMillisSinceLastRead() const;
     const boost::system::error_code& getError() const { return m_error; }
@@ -71,8 +77,10 @@ public:
 private:
     using Timer = boost::asio::steady_timer;
 
+    void beginConnect(const std::function<void()>& connectCallback);
     void onResolve(const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& results);
-    void internalConnect(const boost::asio::ip::tcp::endpoint& endpoint);
+    void connectTo(const std::vector<boost::asio::ip::tcp::endpoint>& endpoints);
+    void connectNext();
     void onConnect(const boost::system::error_code& error);
     void onFlushTimer(const boost::system::error_code& error);
     void internalWrite();
@@ -113,4 +121,9 @@ private:
     bool m_reading = false;
     boost::system::error_code m_error;
     int64 m_activityTime;
+    // the addresses of the connect in progress, and the next one to try
+    std::vector<boost::asio::ip::tcp::endpoint> m_endpoints;
+    std::size_t m_nextEndpoint = 0;
+    // the attempt's socket was closed because its timer ran out
+    bool m_attemptTimedOut = false;
 };

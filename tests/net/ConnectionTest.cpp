@@ -1,7 +1,9 @@
 #include "net/NetFixture.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -296,4 +298,159 @@ TEST(ConnectionErrors, ScriptsSeeTheirOwnValuesForTimeoutsAndCancels)
     EXPECT_EQ(Connection::scriptErrorValue(boost::asio::error::operation_aborted), 995);
     EXPECT_EQ(Connection::scriptErrorValue(boost::asio::error::connection_refused), ECONNREFUSED);
     EXPECT_EQ(Connection::scriptErrorValue(boost::system::error_code()), 0);
+}
+
+namespace
+{
+
+// A loopback socket of either family on a port the system picks: bound only, so that a connect
+// is refused; listening; or listening with its queue full, so that a connect is never answered.
+class LoopbackSocket
+{
+public:
+    enum Kind { Refusing, Listening, Silent };
+
+    LoopbackSocket(int family, Kind kind) : m_family(family), m_fd(::socket(family, SOCK_STREAM, 0))
+    {
+        sockaddr_storage address = loopback(0);
+        socklen_t length = family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(family == AF_INET ? reinterpret_cast<sockaddr_in&>(address).sin_port
+                                         : reinterpret_cast<sockaddr_in6&>(address).sin6_port);
+        if (kind == Listening) ::listen(m_fd, 8);
+        if (kind == Silent) {
+            // a queue of one, taken by a connection nobody accepts: later handshakes get no answer
+            ::listen(m_fd, 0);
+            m_filler = ::socket(family, SOCK_STREAM, 0);
+            sockaddr_storage self = loopback(m_port);
+            ::connect(m_filler, reinterpret_cast<sockaddr*>(&self), length);
+        }
+    }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+    ~LoopbackSocket()
+    {
+        if (m_filler >= 0) ::close(m_filler);
+        ::close(m_fd);
+    }
+
+    boost::asio::ip::tcp::endpoint endpoint() const
+    {
+        const boost::asio::ip::address address =
+            m_family == AF_INET ? boost::asio::ip::address(boost::asio::ip::address_v4::loopback())
+                                : boost::asio::ip::address(boost::asio::ip::address_v6::loopback());
+        return {address, m_port};
+    }
+    uint16 port() const { return m_port; }
+
+private:
+    sockaddr_storage loopback(uint16 port) const
+    {
+        sockaddr_storage address{};
+        if (m_family == AF_INET) {
+            auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+            v4.sin_family = AF_INET;
+            v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            v4.sin_port = htons(port);
+        } else {
+            auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+            v6.sin6_family = AF_INET6;
+            v6.sin6_addr = in6addr_loopback;
+            v6.sin6_port = htons(port);
+        }
+        return address;
+    }
+
+    int m_family;
+    int m_fd;
+    int m_filler = -1;
+    uint16 m_port = 0;
+};
+
+struct EndpointsCase {
+    const char* name;
+    std::vector<std::pair<int, LoopbackSocket::Kind>> sockets;
+    // the error the callback hears once when every address failed; none when one connected
+    boost::system::error_code error;
+};
+
+const EndpointsCase s_endpointsCases[] = {
+    {"Ipv6RefusedThenIpv4", {{AF_INET6, LoopbackSocket::Refusing}, {AF_INET, LoopbackSocket::Listening}}, {}},
+    {"RefusedThenListening", {{AF_INET, LoopbackSocket::Refusing}, {AF_INET, LoopbackSocket::Listening}}, {}},
+    {"SilentThenListening", {{AF_INET, LoopbackSocket::Silent}, {AF_INET, LoopbackSocket::Listening}}, {}},
+    {"AllRefused",
+     {{AF_INET, LoopbackSocket::Refusing}, {AF_INET6, LoopbackSocket::Refusing}},
+     boost::asio::error::connection_refused},
+    {"RefusedThenSilent",
+     {{AF_INET, LoopbackSocket::Refusing}, {AF_INET, LoopbackSocket::Silent}},
+     boost::asio::error::timed_out},
+};
+
+} // namespace
+
+class ConnectionEndpoints : public NetFixture, public ::testing::WithParamInterface<EndpointsCase>
+{
+};
+
+// A name may resolve to several addresses ("localhost" to ::1 first): each is tried in turn with
+// a timer of its own.
+TEST_P(ConnectionEndpoints, AreTriedInTurnUntilOneConnects)
+{
+    const EndpointsCase& c = GetParam();
+    // long enough for a loopback handshake on a busy machine, short for the one that never comes
+    Connection::setTimeout(500);
+    std::vector<std::unique_ptr<LoopbackSocket>> sockets;
+    std::vector<boost::asio::ip::tcp::endpoint> endpoints;
+    for (const auto& [family, kind] : c.sockets) {
+        sockets.push_back(std::make_unique<LoopbackSocket>(family, kind));
+        endpoints.push_back(sockets.back()->endpoint());
+    }
+    const ConnectionPtr connection(new Connection);
+    std::vector<boost::system::error_code> errors;
+    bool connected = false;
+    connection->setErrorCallback([&](const boost::system::error_code& error) { errors.push_back(error); });
+    connection->connect(endpoints, [&] { connected = true; });
+
+    ASSERT_TRUE(pumpUntil([&] { return connected || !errors.empty(); }));
+    pumpRounds(3);
+    if (c.error) {
+        EXPECT_EQ(errors, std::vector<boost::system::error_code>{c.error});
+        EXPECT_FALSE(connected);
+        EXPECT_FALSE(connection->isConnecting());
+    } else {
+        EXPECT_TRUE(errors.empty()) << errors[0].message();
+        EXPECT_TRUE(connection->isConnected());
+        EXPECT_EQ(connection->getIp(), 0x0100007Fu);
+        connection->close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ConnectionEndpoints, ::testing::ValuesIn(s_endpointsCases),
+                         [](const ::testing::TestParamInfo<EndpointsCase>& info) { return info.param.name; });
+
+TEST_F(ConnectionTest, TheRemoteAddressOfAnIpv6Peer)
+{
+    struct Case {
+        const char* host;
+        int family;
+        uint32 ip;
+        std::vector<std::string> log;
+    } cases[] = {
+        // an IPv4 peer reached through an IPv6 socket
+        {"::ffff:127.0.0.1", AF_INET, 0x0100007Fu, {}},
+        {"::1", AF_INET6, 0u, {"ERROR: Getting remote ip"}},
+    };
+    for (const Case& c : cases) {
+        LoopbackSocket listener(c.family, LoopbackSocket::Listening);
+        const ConnectionPtr connection(new Connection);
+        bool connected = false;
+        connection->connect(c.host, listener.port(), [&] { connected = true; });
+        ASSERT_TRUE(pumpUntil([&] { return connected; })) << c.host;
+        const int before = static_cast<int>(logLines().size());
+        EXPECT_EQ(connection->getIp(), c.ip) << c.host;
+        const std::vector<std::string> lines = logLines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()), c.log) << c.host;
+        connection->close();
+    }
 }
