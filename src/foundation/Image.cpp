@@ -79,15 +79,16 @@ void Image::paste(const ImagePtr& other)
 
 void Image::copyPixels(const Point& dest, const Image& other, bool skipTransparent)
 {
-    // only the part of other that lands inside this image
-    int left = std::max(0, -dest.x);
-    int top = std::max(0, -dest.y);
-    int right = std::min(other.getWidth(), getWidth() - dest.x);
-    int bottom = std::min(other.getHeight(), getHeight() - dest.y);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const uint8* source = &other.m_pixels[(size_t(y) * other.getWidth() + x) * 4];
-            if (!skipTransparent || source[3] != 0) std::memcpy(getPixel(dest.x + x, dest.y + y), source, 4);
+    // Only the part of other that lands inside this image, reckoned in 64 bits: a destination
+    // near either end of the int range must clip, not wrap around.
+    const int64 left = std::max<int64>(0, -int64(dest.x));
+    const int64 top = std::max<int64>(0, -int64(dest.y));
+    const int64 right = std::min<int64>(other.getWidth(), int64(getWidth()) - dest.x);
+    const int64 bottom = std::min<int64>(other.getHeight(), int64(getHeight()) - dest.y);
+    for (int64 y = top; y < bottom; ++y)
+        for (int64 x = left; x < right; ++x) {
+            const uint8* source = &other.m_pixels[(size_t(y) * other.getWidth() + size_t(x)) * 4];
+            if (!skipTransparent || source[3] != 0) std::memcpy(pixelAt(int(dest.x + x), int(dest.y + y)), source, 4);
         }
 }
 
@@ -107,7 +108,7 @@ bool Image::nextMipmap()
                 int sum[4] = {0, 0, 0, 0};
                 int used = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const uint8* p = getPixel(2 * x + i % 2, 2 * y + i / 2);
+                    const uint8* p = pixelAt(2 * x + i % 2, 2 * y + i / 2);
                     // nearly transparent pixels would darken the edges of sprites
                     if (p[3] < 16) continue;
                     for (int c = 0; c < 4; ++c)
@@ -126,7 +127,13 @@ bool Image::nextMipmap()
     return true;
 }
 
+uint8* Image::getPixel(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= m_size.width() || y >= m_size.height()) return nullptr;
+    return pixelAt(x, y);
+}
+
 void Image::setPixel(int x, int y, const uint8* pixel)
 {
-    std::memcpy(getPixel(x, y), pixel, m_bpp);
+    if (uint8* target = getPixel(x, y)) std::memcpy(target, pixel, m_bpp);
 }

@@ -13,8 +13,8 @@ class Image;
 using ImagePtr = stdext::shared_object_ptr<Image>;
 
 // A picture in memory: rows from the top, pixels left to right, 4 bytes per pixel (red, green,
-// blue, alpha) unless its creator says otherwise. Pixel coordinates are the caller's to keep
-// inside the image; the blits clip what falls outside.
+// blue, alpha) unless its creator says otherwise. Nothing reads or writes outside the image: the
+// blits clip what falls outside, and a pixel outside is none.
 class Image : public stdext::shared_object
 {
 public:
@@ -35,8 +35,10 @@ public:
     // halves each side (down to 1); false when the image is already 1 x 1
     bool nextMipmap();
 
+    // does nothing outside the image
     void setPixel(int x, int y, const uint8* pixel);
-    uint8* getPixel(int x, int y) { return &m_pixels[(size_t(y) * m_size.width() + x) * m_bpp]; }
+    // null outside the image
+    uint8* getPixel(int x, int y);
 
     const std::vector<uint8>& getPixels() const { return m_pixels; }
     uint8* getPixelData() { return m_pixels.data(); }
@@ -48,6 +50,8 @@ public:
 
 private:
     void copyPixels(const Point& dest, const Image& other, bool skipTransparent);
+    // for coordinates known to be inside
+    uint8* pixelAt(int x, int y) { return &m_pixels[(size_t(y) * m_size.width() + x) * m_bpp]; }
 
     std::vector<uint8> m_pixels;
     Size m_size;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -105,6 +106,34 @@ TEST(Image, BlitsOfNothingOrPastTheEdgesChangeOnlyWhatIsInside)
             bool blue = (x == 2 && y == 0) || (x == 0 && y == 2) || y == 0;
             EXPECT_EQ(pixelOf(*target, x, y), blue ? Blue : Red) << x << "," << y;
         }
+}
+
+// Destinations whose sums with the sizes leave the int range: nothing lands, and nothing is
+// written anywhere else either.
+TEST(Image, BlitsToTheEndsOfTheCoordinateRangeChangeNothing)
+{
+    constexpr int Min = std::numeric_limits<int>::min();
+    constexpr int Max = std::numeric_limits<int>::max();
+    const Point destinations[] = {{Min, 0}, {0, Min},   {Min, Min},     {Min + 1, 1}, {Max, 0},
+                                  {0, Max}, {Max, Max}, {Max - 1, Min}, {-3, Max},    {Min + 2, Max - 1}};
+    for (const Point& dest : destinations) {
+        ImagePtr target = filled(3, 3, Red);
+        target->blit(dest, filled(4, 4, Blue));
+        EXPECT_EQ(target->getPixels(), filled(3, 3, Red)->getPixels()) << dest.x << "," << dest.y;
+    }
+}
+
+TEST(Image, PixelsOutsideTheImageAreNone)
+{
+    Image image(Size(2, 3));
+    const uint8 pixel[4] = {10, 20, 30, 40};
+    const Point outside[] = {{-1, 0}, {2, 0}, {0, -1}, {0, 3}, {std::numeric_limits<int>::min(), 1}};
+    for (const Point& p : outside) {
+        EXPECT_EQ(image.getPixel(p.x, p.y), nullptr) << p.x << "," << p.y;
+        image.setPixel(p.x, p.y, pixel);
+    }
+    EXPECT_EQ(image.getPixels(), std::vector<uint8>(24, 0));
+    EXPECT_NE(image.getPixel(1, 2), nullptr);
 }
 
 TEST(Image, ReplaceMaskColorSplitsInsideFromOutside)
