@@ -246,6 +246,7 @@ private:
     uint8 m_dispose = DisposeNone;
     uint8 m_blend = BlendSource;
     std::vector<std::span<const uint8>> m_pending;
+    bool m_sawImageData = false;
 
     bool m_animated = false;
     uint32 m_frame = 0;
@@ -325,9 +326,11 @@ bool ApngReader::readFrameControl(const uint8* chunk, uint32 length)
     uint32 y0 = readU32(chunk + 16);
     if (uint64(x0) + w0 > m_width || uint64(y0) + h0 > m_height) return false;
 
+    // Only a frame control ahead of all image data makes the default image the first frame; a
+    // later one with nothing pending is just a frame without data.
     if (!m_pending.empty())
         completeFrame(true);
-    else
+    else if (!m_sawImageData)
         m_firstFrame = 1;
 
     m_w0 = w0;
@@ -522,9 +525,11 @@ int ApngReader::read(ApngData& result)
         case chunkType("fdAT"):
             if (length < 4) return -1;
             m_pending.emplace_back(chunk + 4, length - 4);
+            m_sawImageData = true;
             break;
         case chunkType("IDAT"):
             m_pending.emplace_back(chunk, length);
+            m_sawImageData = true;
             break;
         default:
             break;

@@ -354,6 +354,19 @@ TEST(PngCodec, DefaultImageOutsideTheAnimationStaysInSlotZero)
     EXPECT_TRUE(slotIs(data, 1, [](uint32, uint32) { return Red; }));
 }
 
+// Only a frame control ahead of all image data makes the default image the first frame; a later
+// one with nothing pending (a malformed file) leaves the default image where it is.
+TEST(PngCodec, AFrameControlAfterTheImageDataKeepsTheDefaultImage)
+{
+    PngFile file;
+    file.ihdr(3, 2).actl(2).idat(solid(3, 2, Blue)).fctl(3, 2, 0, 0, 1).fctl(3, 2, 0, 0).fdat(solid(3, 2, Red)).iend();
+    ApngData data;
+    ASSERT_EQ(decode(file.bytes, data), 0);
+    EXPECT_EQ(data.firstFrame, 0u);
+    EXPECT_EQ(data.lastFrame, 2u);
+    EXPECT_TRUE(slotIs(data, 0, [](uint32, uint32) { return Blue; }));
+}
+
 TEST(PngCodec, DelaysAreMillisecondsKeptInSixteenBits)
 {
     struct Case {
