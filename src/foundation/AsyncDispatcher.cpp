@@ -1,5 +1,7 @@
 #include "foundation/AsyncDispatcher.h"
 
+#include "foundation/stdext/thread.h"
+
 AsyncDispatcher g_asyncDispatcher;
 
 // Workers left running (a test, an exit from a fatal line) must not outlive the queue they wait on.
@@ -29,7 +31,10 @@ void AsyncDispatcher::spawnThread()
         boost::lock_guard<boost::mutex> lock(m_mutex);
         m_running = true;
     }
-    m_threads.emplace_back([this] { workerLoop(); });
+    m_threads.emplace_back([this] {
+        stdext::enter_new_thread();
+        workerLoop();
+    });
 }
 
 void AsyncDispatcher::stop()

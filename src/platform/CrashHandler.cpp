@@ -4,12 +4,14 @@
 #include "foundation/Logger.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/string.h"
+#include "foundation/stdext/thread.h"
 #include "platform/PlatformWindow.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -103,7 +105,6 @@ constexpr size_t MaxModuleName = 260;
 constexpr size_t MaxSymbolName = 254;
 
 // Everything the handler needs is here before the crash: it runs when the heap may be broken.
-alignas(16) char alternateStack[256 * 1024];
 char report[128 * 1024];
 size_t reportLength = 0;
 void* frames[MaxFrames];
@@ -319,6 +320,46 @@ void crashHandler(int signal, siginfo_t* info, void* context)
     ::raise(signal);
 }
 
+// A stack overflow leaves no stack to run the handler on: each thread has one of its own for it,
+// given back when the thread ends.
+class SignalStack
+{
+public:
+    SignalStack()
+    {
+        void* memory = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        stack_t stack{};
+        stack.ss_sp = memory;
+        stack.ss_size = Size;
+        if (memory == MAP_FAILED || ::sigaltstack(&stack, nullptr) != 0) {
+            g_logger.error(
+                stdext::format("Unable to set the crash handler's stack: %s", std::string(std::strerror(errno))));
+            if (memory != MAP_FAILED) ::munmap(memory, Size);
+            return;
+        }
+        m_memory = memory;
+    }
+    ~SignalStack()
+    {
+        if (!m_memory) return;
+        stack_t disabled{};
+        disabled.ss_flags = SS_DISABLE;
+        ::sigaltstack(&disabled, nullptr);
+        ::munmap(m_memory, Size);
+    }
+    SignalStack(const SignalStack&) = delete;
+    SignalStack& operator=(const SignalStack&) = delete;
+
+private:
+    static constexpr size_t Size = 256 * 1024;
+    void* m_memory = nullptr;
+};
+
+void installSignalStack()
+{
+    thread_local SignalStack stack;
+}
+
 } // namespace
 
 const char* crashExceptionName(uint32 code)
@@ -335,13 +376,8 @@ void installCrashHandler()
     backtrace(frames, 1);
     ::tzset();
 
-    // A stack overflow leaves no stack to run the handler on.
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof(alternateStack);
-    if (::sigaltstack(&stack, nullptr) != 0)
-        g_logger.error(
-            stdext::format("Unable to set the crash handler's stack: %s", std::string(std::strerror(errno))));
+    installSignalStack();
+    stdext::set_new_thread_hook(&installSignalStack);
 
     struct sigaction action {
     };

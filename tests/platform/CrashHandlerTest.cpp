@@ -1,6 +1,8 @@
 #include "platform/CrashHandler.h"
 
 #include "foundation/ApplicationIdentity.h"
+#include "foundation/AsyncDispatcher.h"
+#include "foundation/stdext/thread.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The crashing functions. Those with C names are exported, so the report can name them; the one
@@ -244,6 +247,46 @@ TEST_F(CrashReport, StackOverflowIsNamedAndWalked)
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(reports[0].frames[i].symbol, "qrvCrashRecurse") << "frame " << i;
 }
+
+struct ThreadCase {
+    const char* name;
+    void (*overflow)();
+};
+
+const ThreadCase threadCases[] = {
+    {"AsyncWorker",
+     [] {
+         g_asyncDispatcher.init();
+         g_asyncDispatcher.schedule([] { return qrvCrashRecurse(0); }).wait();
+     }},
+    {"ThreadStartedWithTheHelper",
+     [] {
+         std::thread([] {
+             stdext::enter_new_thread();
+             qrvCrashRecurse(0);
+         }).join();
+     }},
+};
+
+class CrashOnThread : public CrashReport, public testing::WithParamInterface<ThreadCase>
+{
+};
+
+// Every thread the program starts has a stack of its own for the report of its overflow.
+TEST_P(CrashOnThread, StackOverflowIsReported)
+{
+    EXPECT_EXIT(crashIn(dir.path(), GetParam().overflow), testing::KilledBySignal(SIGSEGV), "");
+
+    std::vector<Report> reports = reportsIn(reportFile());
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_GE(reports[0].header.size(), 9u);
+    EXPECT_EQ(reports[0].header[8], "exception: Stack overflow (0xc00000fd)");
+    ASSERT_GE(reports[0].frames.size(), 10u);
+    EXPECT_EQ(reports[0].frames[0].symbol, "qrvCrashRecurse");
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, CrashOnThread, testing::ValuesIn(threadCases),
+                         [](const testing::TestParamInfo<ThreadCase>& info) { return info.param.name; });
 
 TEST_F(CrashReport, SecondCrashAppendsToTheFile)
 {
