@@ -44,12 +44,13 @@ void Mouse::addCursor(const std::string& name, const std::string& file, const Po
     m_cursors[name] = id;
 }
 
-void Mouse::pushCursor(const std::string& name)
+bool Mouse::pushCursor(const std::string& name)
 {
     auto it = m_cursors.find(name);
-    if (it == m_cursors.end()) return;
+    if (it == m_cursors.end()) return false;
     g_window.setMouseCursor(it->second);
     m_cursorStack.push_back(it->second);
+    return true;
 }
 
 void Mouse::popCursor(const std::string& name)

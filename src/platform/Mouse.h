@@ -23,8 +23,8 @@ public:
     void loadCursors(std::string file);
     // Logs and leaves the name as it was when the window cannot make the cursor.
     void addCursor(const std::string& name, const std::string& file, const Point& hotSpot);
-    // An unknown name is ignored.
-    void pushCursor(const std::string& name);
+    // False, with the stack unchanged, for a name never added.
+    bool pushCursor(const std::string& name);
     // Removes the name's last entry, or the top one for an empty or unknown name; a known name
     // that is not on the stack changes nothing.
     void popCursor(const std::string& name);

@@ -104,10 +104,10 @@ TEST_F(MouseFixture, WhatIsNotOnTheStackChangesNothing)
 {
     const int count = window->getCursorDisplayCount();
     g_mouse.popCursor("A");
-    g_mouse.pushCursor("unknown");
+    EXPECT_FALSE(g_mouse.pushCursor("unknown"));
     EXPECT_EQ(window->getCursorDisplayCount(), count) << "the window was not asked for anything";
 
-    g_mouse.pushCursor("A");
+    EXPECT_TRUE(g_mouse.pushCursor("A"));
     const int afterPush = window->getCursorDisplayCount();
     g_mouse.popCursor("B");
     EXPECT_EQ(shown(), A);
