@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "support/ArgsRecorder.h"
+#include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 
 #include <gmock/gmock.h>
@@ -23,45 +25,6 @@ namespace
 
 using testing::ElementsAre;
 
-// Restores an environment variable when the test ends.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) m_old = old;
-        m_had = std::getenv(name) != nullptr;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv()
-    {
-        if (m_had)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
-// The arguments a recording stub received, one per NUL-terminated piece.
-std::vector<std::string> splitRecord(const std::string& record)
-{
-    std::vector<std::string> args;
-    std::size_t begin = 0;
-    for (std::size_t end; (end = record.find('\0', begin)) != std::string::npos; begin = end + 1)
-        args.push_back(record.substr(begin, end - begin));
-    return args;
-}
-
 // Runs in a scratch directory holding a stub program that records its arguments.
 class PlatformTest : public testing::Test
 {
@@ -73,20 +36,7 @@ protected:
     }
     void TearDown() override { ::chdir(m_oldDir.c_str()); }
 
-    std::string writeStub(const std::string& name)
-    {
-        const std::string path = dir.write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
-                                                     (dir / "record") + "'\n");
-        ::chmod(path.c_str(), 0755);
-        return path;
-    }
-
-    // Waits for the one child the test started; the stub exits at once.
-    int waitChild()
-    {
-        int status = 0;
-        return ::waitpid(-1, &status, 0) > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    std::string writeStub(const std::string& name) { return writeArgsRecorder(dir, name); }
 
     std::string m_oldDir = std::filesystem::current_path().string();
     ScratchDir dir;

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-// A fresh script state per test, with the log lines of the test at hand.
-class ScriptFixture : public ::testing::Test
+// A fresh script state per test, with the log lines of the test at hand. Base is the fixture
+// the state comes on top of (scratch resources, the sound output ...): set up before it, torn
+// down after it.
+template <class Base> class ScriptFixtureOn : public Base
 {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         g_lua.init();
         m_log.emplace();
     }
@@ -25,6 +28,7 @@ protected:
         m_log.reset();
         EXPECT_EQ(g_lua.getCallbackDepth(), 0);
         g_lua.terminate();
+        Base::TearDown();
     }
 
     // runs a chunk named after a file in /test
@@ -62,3 +66,5 @@ protected:
 private:
     std::optional<LogCapture> m_log;
 };
+
+using ScriptFixture = ScriptFixtureOn<::testing::Test>;
