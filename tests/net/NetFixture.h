@@ -1,13 +1,12 @@
 #pragma once
 
-#include "api/framework/NetApi.h"
 #include "net/Connection.h"
 #include "net/InputMessage.h"
 #include "net/OutputMessage.h"
 #include "net/Protocol.h"
 #include "net/ProtocolHttp.h"
 #include "net/Server.h"
-#include "support/ScriptFixture.h"
+#include "support/FrameworkApiFixture.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -185,23 +184,17 @@ private:
     uint16 m_port = 0;
 };
 
-// A fresh script state with the network classes registered as scripts see them, a loopback
+// A fresh script state with the framework's names registered as scripts see them, a loopback
 // listener and its accepted end; every test leaves the network idle.
-class NetFixture : public ScriptFixture
+class NetFixture : public FrameworkApiFixture
 {
 protected:
-    void SetUp() override
-    {
-        ScriptFixture::SetUp();
-        registerNetApi();
-    }
-
     void TearDown() override
     {
         Connection::setTimeout(Connection::DefaultTimeoutMillis);
         // the completions of what the test closed release their objects
         pumpRounds(3);
-        ScriptFixture::TearDown();
+        FrameworkApiFixture::TearDown();
     }
 
     // The object as the script global of that name, with what the code sets on it (its handlers).

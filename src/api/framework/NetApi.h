@@ -1,5 +1,11 @@
 #pragma once
 
-// The network classes as scripts see them: Server, Connection, Protocol, ProtocolHttp,
-// InputMessage and OutputMessage, in that order.
-void registerNetApi();
+// The cryptography service and the network classes as scripts see them, one function per step
+// of the framework's registration.
+void registerCryptSingleton();
+void registerServerClass();
+void registerConnectionClass();
+void registerProtocolClass();
+void registerProtocolHttpClass();
+void registerInputMessageClass();
+void registerOutputMessageClass();

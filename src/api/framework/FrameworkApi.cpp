@@ -1,0 +1,47 @@
+#include "api/framework/FrameworkApi.h"
+
+#include "api/framework/FoundationApi.h"
+#include "api/framework/NetApi.h"
+#include "api/framework/PlatformApi.h"
+#include "api/framework/SoundApi.h"
+#include "api/framework/UiApi.h"
+
+// The order is the one scripts were written against; a class comes after its base. Parts that do
+// not exist yet take their places when they arrive, as the comments say.
+void registerFrameworkApi()
+{
+    registerGlobalHelpers();
+    registerPlatformSingleton();
+    // g_app
+    registerCryptSingleton();
+    registerClockSingleton();
+    registerConfigsSingleton();
+    registerLoggerSingleton();
+    registerModulesSingleton();
+    registerDispatcherSingleton();
+    registerResourcesSingleton();
+    registerConfigClass();
+    registerModuleClass();
+    registerEventClass();
+    registerScheduledEventClass();
+    // g_app: the graphical application's names, added to its table
+    registerWindowSingleton();
+    registerMouseSingleton();
+    // g_graphics, g_textures, g_ui, g_fonts, g_particles
+    registerUIWidgetClass();
+    registerUILayoutClass();
+    // UIBoxLayout, UIVerticalLayout, UIHorizontalLayout, UIGridLayout
+    registerUIAnchorLayoutClass();
+    // UITextEdit, ShaderProgram, PainterShaderProgram, ParticleEffectType, UIParticles
+    registerServerClass();
+    registerConnectionClass();
+    registerProtocolClass();
+    registerProtocolHttpClass();
+    registerInputMessageClass();
+    registerOutputMessageClass();
+    registerSoundsSingleton();
+    registerSoundSourceClass();
+    registerCombinedSoundSourceClass();
+    registerStreamSoundSourceClass();
+    registerSoundChannelClass();
+}
