@@ -303,4 +303,16 @@ TEST_F(FoundationApiTest, ResourcesResolveAgainstTheCallingScript)
                 HasSubstr("C++ call failed: unable to open file '/missing.txt'"));
 }
 
+TEST_F(FoundationApiTest, ListingADirectoryChangesNothingThatResolves)
+{
+    dir.write("init.lua", "-- the work directory's");
+    const ScratchDir other;
+    other.write("init.lua", "-- another one");
+    other.write("extra.txt", "only there");
+    run("listed = g_resources.getDirectoryFiles('" + other.path() + "', true, false) table.sort(listed)");
+    EXPECT_EQ(evalString("table.concat(listed, ' ') .. ' | ' .. g_resources.readFileContents('/init.lua') .. ' | ' .. "
+                         "g_resources.readFileContents('/extra.txt')"),
+              "extra.txt init.lua | -- the work directory's | only there");
+}
+
 } // namespace
