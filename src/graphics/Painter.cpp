@@ -1,0 +1,11 @@
+#include "graphics/Painter.h"
+
+#include "graphics/Texture.h"
+
+Painter* g_painter = nullptr;
+
+void Painter::drawTexturedRect(const Rect& dest, const TexturePtr& texture)
+{
+    if (!texture) return;
+    drawTexturedRect(dest, texture, Rect(0, 0, texture->getSize()));
+}
