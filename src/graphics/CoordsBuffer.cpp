@@ -11,8 +11,13 @@ void CoordsBuffer::addTriangle(const Point& a, const Point& b, const Point& c)
 
 void CoordsBuffer::addBoundingRect(const Rect& dest, int innerLineWidth)
 {
-    const int left = dest.left(), top = dest.top(), right = dest.right(), bottom = dest.bottom();
     const int w = innerLineWidth;
+    // no inside left: the strips would reach outside the rect
+    if (2 * int64(w) >= std::min(dest.width(), dest.height())) {
+        m_vertexArray.addRect(dest);
+        return;
+    }
+    const int left = dest.left(), top = dest.top(), right = dest.right(), bottom = dest.bottom();
     m_vertexArray.addRect(Rect(Point(left, top), Point(right - w, top + w - 1)));
     m_vertexArray.addRect(Rect(Point(right - w + 1, top), Point(right, bottom - w)));
     m_vertexArray.addRect(Rect(Point(left + w, bottom - w + 1), Point(right, bottom)));

@@ -30,8 +30,15 @@ public:
         m_vertexArray.addQuad(dest);
         m_textureCoordArray.addQuad(src);
     }
+    // dest's rows swapped, src as it is: the image turned upside down
+    void addUpsideDownQuad(const Rect& dest, const Rect& src)
+    {
+        m_vertexArray.addUpsideDownQuad(dest);
+        m_textureCoordArray.addQuad(src);
+    }
     void addTriangle(const Point& a, const Point& b, const Point& c);
-    // Four strips inside dest, innerLineWidth wide, top, right, bottom, left, not overlapping.
+    // Four strips inside dest, innerLineWidth wide, top, right, bottom, left, not overlapping; a
+    // width of half dest's smaller side or more fills it.
     void addBoundingRect(const Rect& dest, int innerLineWidth);
     // src tiled over dest row by row from the top left; the last column and row show the
     // top-left part of src. Nothing when either is empty.

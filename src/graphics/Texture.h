@@ -41,7 +41,7 @@ public:
 
     virtual bool isAnimatedTexture() const { return false; }
 
-    uint getId() const { return m_id; }
+    uint32 getId() const { return m_id; }
     const Size& getSize() const { return m_size; }
     int getWidth() const { return m_size.width(); }
     int getHeight() const { return m_size.height(); }
@@ -61,7 +61,7 @@ protected:
     void setupWrap();
     void setupFilters();
 
-    uint m_id = 0;
+    uint32 m_id = 0;
     int64 m_time = 0;
     Size m_size;
     Size m_glSize;

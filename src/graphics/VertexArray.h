@@ -3,6 +3,8 @@
 #include "foundation/GrowableBuffer.h"
 #include "foundation/Rect.h"
 
+#include <initializer_list>
+
 // 2D float pairs for the painters. A rect's vertices are its integer corners, the right and
 // bottom ones one past its last pixel.
 class VertexArray
@@ -16,25 +18,12 @@ public:
     // Two triangles: top-left, top-right, bottom-left, then bottom-left, top-right, bottom-right.
     void addRect(const Rect& rect)
     {
-        const float left = float(rect.left()), top = float(rect.top());
-        const float right = float(rect.right() + 1), bottom = float(rect.bottom() + 1);
-        addVertex(left, top);
-        addVertex(right, top);
-        addVertex(left, bottom);
-        addVertex(left, bottom);
-        addVertex(right, top);
-        addVertex(right, bottom);
+        addCorners(rect, {TopLeft, TopRight, BottomLeft, BottomLeft, TopRight, BottomRight});
     }
     // One triangle strip: top-left, top-right, bottom-left, bottom-right.
-    void addQuad(const Rect& rect)
-    {
-        const float left = float(rect.left()), top = float(rect.top());
-        const float right = float(rect.right() + 1), bottom = float(rect.bottom() + 1);
-        addVertex(left, top);
-        addVertex(right, top);
-        addVertex(left, bottom);
-        addVertex(right, bottom);
-    }
+    void addQuad(const Rect& rect) { addCorners(rect, {TopLeft, TopRight, BottomLeft, BottomRight}); }
+    // The strip with its rows swapped: bottom-left, bottom-right, top-left, top-right.
+    void addUpsideDownQuad(const Rect& rect) { addCorners(rect, {BottomLeft, BottomRight, TopLeft, TopRight}); }
 
     // Empty again; the memory stays for the next fill.
     void clear() { m_buffer.reset(); }
@@ -44,5 +33,15 @@ public:
     const float* data() const { return m_buffer.data(); }
 
 private:
+    enum Corner { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
+
+    void addCorners(const Rect& rect, std::initializer_list<Corner> corners)
+    {
+        const float x[2] = {float(rect.left()), float(rect.right() + 1)};
+        const float y[2] = {float(rect.top()), float(rect.bottom() + 1)};
+        for (Corner corner : corners)
+            addVertex(x[corner & 1], y[corner >> 1]);
+    }
+
     GrowableBuffer<float> m_buffer;
 };

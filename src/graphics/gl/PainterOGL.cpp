@@ -1,0 +1,230 @@
+#include "graphics/gl/PainterOGL.h"
+
+#include "foundation/Logger.h"
+#include "graphics/Graphics.h"
+#include "graphics/Texture.h"
+#include "platform/PlatformWindow.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+
+PainterOGL::PainterOGL()
+{
+    PainterOGL::setResolution(g_window.getSize());
+}
+
+void PainterOGL::saveState()
+{
+    if (m_savedStateCount >= MaxSavedStates) {
+        g_logger.logWithTraceback(Fw::LogError, "the painter state is saved 10 times already", __PRETTY_FUNCTION__);
+        return;
+    }
+    SavedPainterState& state = m_savedStates[m_savedStateCount++];
+    state.resolution = m_resolution;
+    state.transformMatrix = m_transformMatrix;
+    state.projectionMatrix = m_projectionMatrix;
+    state.textureMatrix = m_textureMatrix;
+    state.color = m_color;
+    state.opacity = m_opacity;
+    state.compositionMode = m_compositionMode;
+    state.blendEquation = m_blendEquation;
+    state.clipRect = m_clipRect;
+    state.texture = m_texture;
+    state.shaderProgram = m_shaderProgram;
+    state.alphaWriting = m_alphaWriting;
+}
+
+void PainterOGL::saveAndResetState()
+{
+    saveState();
+    resetState();
+}
+
+void PainterOGL::restoreSavedState()
+{
+    if (m_savedStateCount == 0) {
+        g_logger.logWithTraceback(Fw::LogError, "there is no saved painter state to restore", __PRETTY_FUNCTION__);
+        return;
+    }
+    const SavedPainterState& state = m_savedStates[--m_savedStateCount];
+    setResolution(state.resolution);
+    setTransformMatrix(state.transformMatrix);
+    setProjectionMatrix(state.projectionMatrix);
+    setTextureMatrix(state.textureMatrix);
+    setColor(state.color);
+    setOpacity(state.opacity);
+    setCompositionMode(state.compositionMode);
+    setBlendEquation(state.blendEquation);
+    setClipRect(state.clipRect);
+    setShaderProgram(state.shaderProgram);
+    setTexture(state.texture);
+    setAlphaWriting(state.alphaWriting);
+}
+
+void PainterOGL::resetState()
+{
+    setColor(Color::white);
+    setOpacity(1.0f);
+    setCompositionMode(CompositionNormal);
+    setBlendEquation(BlendAdd);
+    setClipRect(Rect());
+    setShaderProgram(static_cast<PainterShaderProgram*>(nullptr));
+    setTexture(static_cast<Texture*>(nullptr));
+    setAlphaWriting(false);
+    setTransformMatrix(Matrix3());
+}
+
+void PainterOGL::clear(const Color& color)
+{
+    glClearColor(color.rF(), color.gF(), color.bF(), color.aF());
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void PainterOGL::setTexture(Texture* texture)
+{
+    const uint32 glName = texture ? texture->getId() : 0;
+    // the same texture may show another frame since it was set
+    if (texture == m_texture && (!texture || glName == m_glTextureId)) return;
+    m_texture = texture;
+    if (texture) setTextureMatrix(texture->getTransformMatrix());
+    if (glName == m_glTextureId) return;
+    m_glTextureId = glName;
+    if (glName != 0 && isCurrent()) glBindTexture(GL_TEXTURE_2D, glName);
+}
+
+void PainterOGL::setClipRect(const Rect& clipRect)
+{
+    updateState(m_clipRect, clipRect, [this] { applyClipRect(); });
+}
+
+void PainterOGL::setAlphaWriting(bool enable)
+{
+    updateState(m_alphaWriting, enable, [this] { applyAlphaWriting(); });
+}
+
+void PainterOGL::setBlendEquation(BlendEquation equation)
+{
+    updateState(m_blendEquation, equation, [this] { applyBlendEquation(); });
+}
+
+void PainterOGL::setCompositionMode(CompositionMode compositionMode)
+{
+    updateState(m_compositionMode, compositionMode, [this] { applyCompositionMode(); });
+}
+
+void PainterOGL::setResolution(const Size& resolution)
+{
+    const float width = float(resolution.width()), height = float(resolution.height());
+    // pixel (0, 0) to (-1, 1), (width, height) to (1, -1)
+    const Matrix3 projection(2.0f / width, 0, 0, 0, -2.0f / height, 0, -1, 1, 1);
+    m_resolution = resolution;
+    setProjectionMatrix(projection);
+    if (isCurrent()) glViewport(0, 0, resolution.width(), resolution.height());
+}
+
+void PainterOGL::scale(float x, float y)
+{
+    setTransformMatrix(m_transformMatrix * Matrix3(x, 0, 0, 0, y, 0, 0, 0, 1));
+}
+
+void PainterOGL::translate(float x, float y)
+{
+    setTransformMatrix(m_transformMatrix * Matrix3(1, 0, 0, 0, 1, 0, x, y, 1));
+}
+
+void PainterOGL::rotate(float angle)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    setTransformMatrix(m_transformMatrix * Matrix3(c, s, 0, -s, c, 0, 0, 0, 1));
+}
+
+void PainterOGL::rotate(float x, float y, float angle)
+{
+    translate(-x, -y);
+    rotate(angle);
+    translate(x, y);
+}
+
+void PainterOGL::pushTransformMatrix()
+{
+    m_transformMatrixStack.push_back(m_transformMatrix);
+}
+
+void PainterOGL::popTransformMatrix()
+{
+    if (m_transformMatrixStack.empty()) {
+        g_logger.logWithTraceback(Fw::LogError, "there is no pushed transform matrix to pop", __PRETTY_FUNCTION__);
+        return;
+    }
+    const Matrix3 transform = m_transformMatrixStack.back();
+    m_transformMatrixStack.pop_back();
+    setTransformMatrix(transform);
+}
+
+void PainterOGL::refreshState()
+{
+    if (!isCurrent()) return;
+    glViewport(0, 0, m_resolution.width(), m_resolution.height());
+    applyCompositionMode();
+    applyBlendEquation();
+    applyClipRect();
+    if (m_glTextureId != 0) glBindTexture(GL_TEXTURE_2D, m_glTextureId);
+    applyAlphaWriting();
+}
+
+void PainterOGL::forgetTexture(const Texture* texture, uint32 glName)
+{
+    if (m_texture == texture) m_texture = nullptr;
+    for (SavedPainterState& state : m_savedStates)
+        if (state.texture == texture) state.texture = nullptr;
+    // deleting a bound texture binds 0 in its place
+    if (glName != 0 && glName == m_glTextureId) m_glTextureId = 0;
+}
+
+void PainterOGL::applyClipRect()
+{
+    if (m_clipRect.isEmpty()) {
+        glScissor(0, 0, m_resolution.width(), m_resolution.height());
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(m_clipRect.left(), m_resolution.height() - m_clipRect.bottom() - 1, m_clipRect.width(),
+                  m_clipRect.height());
+    }
+}
+
+void PainterOGL::applyCompositionMode()
+{
+    struct Factors {
+        GLenum source, destination;
+    };
+    // by mode, from CompositionNormal on
+    static const Factors factors[] = {{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                                      {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
+                                      {GL_ONE, GL_ONE},
+                                      {GL_ONE, GL_ZERO},
+                                      {GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA},
+                                      {GL_ZERO, GL_SRC_COLOR}};
+    if (m_compositionMode < CompositionNormal || m_compositionMode > CompositionLight) return;
+    const Factors& f = factors[m_compositionMode];
+    // normal drawing lets the destination alpha accumulate, where the driver can
+    if (m_compositionMode == CompositionNormal && g_graphics.canUseBlendFuncSeparate())
+        glBlendFuncSeparate(f.source, f.destination, GL_ONE, GL_ONE);
+    else
+        glBlendFunc(f.source, f.destination);
+}
+
+void PainterOGL::applyBlendEquation()
+{
+    if (!g_graphics.canUseBlendEquation()) return;
+    if (m_blendEquation == BlendAdd)
+        glBlendEquation(GL_FUNC_ADD);
+    else if (m_blendEquation == BlendMax)
+        glBlendEquation(GL_MAX);
+}
+
+void PainterOGL::applyAlphaWriting()
+{
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, m_alphaWriting ? GL_TRUE : GL_FALSE);
+}

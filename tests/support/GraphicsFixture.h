@@ -1,0 +1,111 @@
+#pragma once
+
+#include "foundation/ApplicationIdentity.h"
+#include "foundation/Image.h"
+#include "foundation/PngCodec.h"
+#include "foundation/Rect.h"
+#include "foundation/ResourceManager.h"
+#include "graphics/Graphics.h"
+#include "platform/PlatformWindow.h"
+#include "support/PngFile.h"
+#include "support/ScratchDir.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The window's context on the X server the tests run under, with the graphics up on it and a
+// scratch directory searched by the resource manager. The window stays hidden: its back buffer
+// is still drawn into and read back.
+class GraphicsFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_resources.init(nullptr);
+        ASSERT_TRUE(g_resources.addSearchPath(dir.path()));
+        g_appIdentity.setCompactName("Vorlan Client");
+        g_window.init();
+        startGraphics(Graphics::DriverOverrides());
+    }
+    void TearDown() override
+    {
+        g_graphics.terminate();
+        g_graphics.setDriverOverrides(Graphics::DriverOverrides());
+        g_window.terminate();
+        g_resources.terminate();
+    }
+
+    // Graphics again, on what the overrides make the driver report.
+    static void restartGraphics(const Graphics::DriverOverrides& overrides)
+    {
+        g_graphics.terminate();
+        startGraphics(overrides);
+    }
+
+    static void startGraphics(const Graphics::DriverOverrides& overrides)
+    {
+        g_graphics.setDriverOverrides(overrides);
+        g_graphics.init();
+        g_graphics.resize(g_window.getSize());
+    }
+
+    // The back buffer's pixels inside rect (window coordinates, y down), rows from the top.
+    static ImagePtr readBackBuffer(const Rect& rect)
+    {
+        ImagePtr image(new Image(rect.size()));
+        std::vector<uint8> rows(size_t(rect.width()) * rect.height() * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(rect.left(), g_window.getHeight() - rect.bottom() - 1, rect.width(), rect.height(), GL_RGBA,
+                     GL_UNSIGNED_BYTE, rows.data());
+        const size_t row = size_t(rect.width()) * 4;
+        for (int y = 0; y < rect.height(); ++y)
+            std::copy_n(&rows[(rect.height() - 1 - y) * row], row, image->getPixel(0, y));
+        return image;
+    }
+
+    static Rgba pixelAt(const ImagePtr& image, int x, int y)
+    {
+        const uint8* p = image->getPixel(x, y);
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // For looking at what was drawn: build/screenshots/<name>.png.
+    static void saveScreenshot(const ImagePtr& image, const std::string& name)
+    {
+        const std::filesystem::path dir = std::filesystem::path(QRV_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(dir);
+        std::ofstream out(dir / (name + ".png"), std::ios::binary);
+        savePng(out, uint32(image->getWidth()), uint32(image->getHeight()), 4, image->getPixelData());
+    }
+
+    // Every channel of every pixel within tolerance of the golden PNG in tests/data/graphics.
+    static void expectMatchesGolden(const ImagePtr& image, const std::string& name, int tolerance)
+    {
+        saveScreenshot(image, name);
+        std::ifstream in(std::string(QRV_TEST_DATA_DIR) + "/graphics/" + name + ".png", std::ios::binary);
+        ASSERT_TRUE(in) << "no golden image " << name << ".png";
+        ApngData golden;
+        ASSERT_EQ(loadApng(in, golden), 0);
+        ASSERT_EQ(int(golden.width), image->getWidth());
+        ASSERT_EQ(int(golden.height), image->getHeight());
+        const size_t slot = size_t(golden.firstFrame) * golden.width * golden.height * 4;
+        int worst = 0;
+        for (size_t i = 0; i < image->getPixels().size(); ++i)
+            worst = std::max(worst, std::abs(int(image->getPixels()[i]) - int(golden.pixels[slot + i])));
+        EXPECT_LE(worst, tolerance) << "see " << QRV_BINARY_DIR << "/screenshots/" << name << ".png";
+    }
+
+    // A PNG of width x height pixels, each coloured by pixel(x, y).
+    static std::string png(uint32 width, uint32 height, const std::function<Rgba(uint32, uint32)>& pixel)
+    {
+        return PngFile().ihdr(width, height).idat(zlibCompress(rgbaRows(width, height, pixel))).iend().bytes;
+    }
+
+    ScratchDir dir;
+};
