@@ -13,7 +13,11 @@ PainterOGL* g_ogl1Painter = nullptr;
 PainterOGL* g_ogl2Painter = nullptr;
 
 Graphics::Graphics() = default;
-Graphics::~Graphics() = default;
+// Textures that outlive it at exit find it not ok and leave the context alone.
+Graphics::~Graphics()
+{
+    m_ok = false;
+}
 
 void Graphics::init()
 {

@@ -17,6 +17,7 @@ TextureManager g_textures;
 void TextureManager::init()
 {
     m_emptyTexture = TexturePtr(new Texture);
+    m_lastAnimationUpdate = g_clock.millis();
 }
 
 void TextureManager::terminate()

@@ -291,6 +291,43 @@ TEST_F(PainterOGL1OnX, TexelsShowStretchedUpsideDownAndRepeated)
     expectMatchesGolden(shot, "texels", 0);
 }
 
+// Outline, triangle, a half transparent band, a clipped fill, a rotated square and an additive
+// fill together.
+TEST_F(PainterOGL1OnX, SceneMatchesItsGolden)
+{
+    const float eighth = 3.14159265f / 4;
+    clearOpaque(Color::black);
+    painter->setColor(Color::red);
+    painter->drawBoundingRect(Rect(Point(2, 2), Point(21, 21)), 2);
+    painter->setColor(Color::green);
+    painter->drawFilledTriangle(Point(30, 2), Point(45, 20), Point(30, 20));
+    painter->setColor(Color::blue);
+    painter->setOpacity(0.5f);
+    painter->drawFilledRect(Rect(Point(10, 10), Point(40, 15)));
+    painter->setOpacity(1.0f);
+    painter->setClipRect(Rect(Point(50, 0), Point(59, 9)));
+    painter->setColor(Color::white);
+    painter->drawFilledRect(Rect(Point(45, 0), Point(63, 20)));
+    painter->setClipRect(Rect());
+    painter->pushTransformMatrix();
+    painter->rotate(16, 36, eighth);
+    painter->setColor(Color::yellow);
+    painter->drawFilledRect(Rect(Point(10, 30), Point(21, 41)));
+    painter->popTransformMatrix();
+    painter->setCompositionMode(Painter::CompositionAdd);
+    painter->setColor(Color(uint8(0), uint8(0), uint8(200)));
+    painter->drawFilledRect(Rect(Point(12, 34), Point(50, 37)));
+    painter->setCompositionMode(Painter::CompositionNormal);
+
+    const ImagePtr shot = readBackBuffer(Rect(0, 0, Size(64, 48)));
+    EXPECT_EQ(pixelAt(shot, 2, 2), Red);
+    EXPECT_EQ(pixelAt(shot, 4, 4), Black);
+    EXPECT_EQ(pixelAt(shot, 55, 5), White);
+    EXPECT_EQ(pixelAt(shot, 55, 12), Black);
+    EXPECT_EQ(pixelAt(shot, 45, 5), Black);
+    expectMatchesGolden(shot, "scene", 1);
+}
+
 TEST_F(PainterOGL1OnX, TextureWithoutGLNameDrawsAndBindsNothing)
 {
     TexturePtr bound = checker2x2(Red, Green, Blue, White);

@@ -70,39 +70,33 @@ TEST_F(PainterState, EachTransformActsAfterTheOnesBefore)
     struct Case {
         std::string what;
         std::function<void(Painter&)> apply;
-        PointF from, to;
+        std::vector<std::pair<PointF, PointF>> mapped;
     };
     const float quarter = std::numbers::pi_v<float> / 2;
     const Case cases[] = {
-        {"translate", [](Painter& p) { p.translate(3, -4); }, {1, 1}, {4, -3}},
+        {"translate", [](Painter& p) { p.translate(3, -4); }, {{{1, 1}, {4, -3}}}},
         {"scale then translate moves by the pixels given",
          [](Painter& p) {
              p.scale(2, 2);
              p.translate(10, 0);
          },
-         {1, 0},
-         {12, 0}},
-        {"the origin after scale then translate",
-         [](Painter& p) {
-             p.scale(2, 2);
-             p.translate(10, 0);
-         },
-         {0, 0},
-         {10, 0}},
-        {"a positive angle turns clockwise on screen", [&](Painter& p) { p.rotate(quarter); }, {1, 0}, {0, 1}},
-        {"rotation about a point", [&](Painter& p) { p.rotate(100, 100, quarter); }, {110, 100}, {100, 110}},
+         {{{0, 0}, {10, 0}}, {{1, 0}, {12, 0}}}},
+        {"a positive angle turns clockwise on screen", [&](Painter& p) { p.rotate(quarter); }, {{{1, 0}, {0, 1}}}},
+        {"rotation about a point",
+         [&](Painter& p) { p.rotate(100, 100, quarter); },
+         {{{110, 100}, {100, 110}}, {{100, 100}, {100, 100}}}},
         {"rotation about a point the translation produced",
          [&](Painter& p) {
              p.translate(50, 0);
              p.rotate(100, 100, quarter);
          },
-         {60, 100},
-         {100, 110}},
+         {{{60, 100}, {100, 110}}}},
     };
     for (const Case& c : cases) {
         PainterOGL1 fresh;
         c.apply(fresh);
-        expectNear(map(fresh.getTransformMatrix(), c.from), c.to, c.what);
+        for (const auto& [from, to] : c.mapped)
+            expectNear(map(fresh.getTransformMatrix(), from), to, c.what);
     }
 }
 

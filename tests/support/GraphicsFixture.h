@@ -6,6 +6,7 @@
 #include "foundation/Rect.h"
 #include "foundation/ResourceManager.h"
 #include "graphics/Graphics.h"
+#include "graphics/Painter.h"
 #include "platform/PlatformWindow.h"
 #include "support/PngFile.h"
 #include "support/ScratchDir.h"
@@ -24,19 +25,28 @@
 class GraphicsFixture : public testing::Test
 {
 protected:
+    // The window comes up once and stays until the process ends: stopping the video unloads the
+    // GL driver, which leaves what it allocated when it loaded to the leak check, and a full
+    // unwind of every allocation to name the driver deadlocks in its shader compiler.
+    static void SetUpTestSuite()
+    {
+        static bool windowUp = false;
+        if (windowUp) return;
+        g_appIdentity.setCompactName("Vorlan Client");
+        g_window.init();
+        windowUp = true;
+    }
+
     void SetUp() override
     {
         g_resources.init(nullptr);
         ASSERT_TRUE(g_resources.addSearchPath(dir.path()));
-        g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
         startGraphics(Graphics::DriverOverrides());
     }
     void TearDown() override
     {
         g_graphics.terminate();
         g_graphics.setDriverOverrides(Graphics::DriverOverrides());
-        g_window.terminate();
         g_resources.terminate();
     }
 
