@@ -57,9 +57,8 @@ TexturePtr TextureManager::getTexture(const std::string& fileName)
     if (auto it = m_textures.find(path); it != m_textures.end()) return it->second;
 
     TexturePtr texture;
-    std::string file = path;
     try {
-        file = g_resources.guessFilePath(path, "png");
+        const std::string file = g_resources.guessFilePath(path, "png");
         std::stringstream contents;
         g_resources.readFileStream(file, contents);
         texture = loadTexture(contents);

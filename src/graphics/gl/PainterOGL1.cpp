@@ -75,9 +75,7 @@ void PainterOGL1::setProjectionMatrix(const Matrix3& projectionMatrix)
 
 void PainterOGL1::setTextureMatrix(const Matrix3& textureMatrix)
 {
-    if (textureMatrix == m_textureMatrix) return;
-    m_textureMatrix = textureMatrix;
-    if (isCurrent()) loadMatrix(MatrixMode::Texture, textureMatrix);
+    updateState(m_textureMatrix, textureMatrix, [this] { loadMatrix(MatrixMode::Texture, m_textureMatrix); });
 }
 
 void PainterOGL1::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
