@@ -51,4 +51,8 @@ enum WidgetState : int {
     HiddenState = 4096
 };
 
+// The panes the UI is drawn in, bits: widgets draw their own look in the foreground, the game
+// map in the background.
+enum DrawPane : int { ForegroundPane = 1, BackgroundPane = 2, BothPanes = 3 };
+
 } // namespace Fw

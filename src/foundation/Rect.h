@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <type_traits>
 #include <utility>
@@ -181,6 +182,28 @@ private:
 
 using Rect = TRect<int>;
 using RectF = TRect<float>;
+
+namespace detail
+{
+// the first edge as an int, and the last one where last - first + 1 is an int too
+inline std::pair<int, int> clampedEdges(long long first, long long last)
+{
+    const long long min = std::numeric_limits<int>::min();
+    const long long max = std::numeric_limits<int>::max();
+    const long long a = std::clamp(first, min, max);
+    return {static_cast<int>(a),
+            static_cast<int>(std::clamp(last, std::max(min, a + min), std::min(max, a + max - 1)))};
+}
+} // namespace detail
+
+// A rect from edges computed in 64 bits, for geometry that scripts may push to the ends of the
+// int range: the edges, the width and the height all come out as ints.
+inline Rect clampedRect(long long left, long long top, long long right, long long bottom)
+{
+    const auto [x1, x2] = detail::clampedEdges(left, right);
+    const auto [y1, y2] = detail::clampedEdges(top, bottom);
+    return Rect(Point(x1, y1), Point(x2, y2));
+}
 
 // The text form is x, y, width and height, not the corners.
 template <class T> std::ostream& operator<<(std::ostream& out, const TRect<T>& rect)

@@ -1,16 +1,28 @@
 #pragma once
 
+#include "foundation/Const.h"
 #include "foundation/Point.h"
+#include "foundation/Size.h"
 #include "ui/UIDeclarations.h"
 
-// The owner of the widget tree's root and of the widgets the pointer is on: hovered, pressed and
-// dragged. The widgets read these for their states. Main thread only.
+struct InputEvent;
+
+// The owner of the widget tree's root. It routes the window's input to the widgets (keys to the
+// keyboard receiver's focus chain, presses, releases and moves to the mouse receiver's subtree,
+// the wheel from the root) and keeps the widgets the pointer is on: hovered, pressed and dragged.
+// It holds every widget it tracks until that widget is destroyed. Main thread only.
 class UIManager
 {
 public:
+    // a plain root widget "root", receiving mouse and keyboard
     void init();
     // destroys the whole tree and lets go of every widget held
     void terminate();
+    // the tree for the given panes, from the root, clipped to the root's rect
+    void render(Fw::DrawPane drawPane);
+    // the root keeps its corner and takes the window's size
+    void resize(const Size& size);
+    void inputEvent(const InputEvent& event);
 
     // the widget under the left button; the old one gets its click when it still contains the
     // clicked position
@@ -19,22 +31,53 @@ public:
     // ends the drag in progress (offering the drop at clickedPos unless it is 0, 0) and starts a new
     // one when the widget accepts it; true when a drop or a new drag was accepted
     bool updateDraggingWidget(const UIWidgetPtr& draggingWidget, const Point& clickedPos = Point());
-    // the deepest enabled, non-phantom widget under the pointer becomes the hovered widget
-    void refreshHoveredWidget(const Point& mousePos);
+    // The deepest enabled, non-phantom widget under the window's mouse position becomes the
+    // hovered widget: now, or at the next dispatcher poll, however often it is asked meanwhile.
+    void updateHoveredWidget(bool now = false);
 
-    // called by a widget's tear-down
+    // what widgets tell the manager
+    void onWidgetShown(const UIWidgetPtr& widget);
+    void onWidgetHidden(const UIWidgetPtr& widget);
     void onWidgetDestroy(const UIWidgetPtr& widget);
 
+    void setDebugBoxesDrawing(bool enabled) { m_drawDebugBoxes = enabled; }
+    bool isDrawingDebugBoxes() const { return m_drawDebugBoxes; }
+    bool isMouseGrabbed() const { return m_mouseReceiver != m_rootWidget; }
+    bool isKeyboardGrabbed() const { return m_keyboardReceiver != m_rootWidget; }
+
     UIWidgetPtr getRootWidget() const { return m_rootWidget; }
+    UIWidgetPtr getMouseReceiver() const { return m_mouseReceiver; }
+    UIWidgetPtr getKeyboardReceiver() const { return m_keyboardReceiver; }
     UIWidgetPtr getDraggingWidget() const { return m_draggingWidget; }
     UIWidgetPtr getHoveredWidget() const { return m_hoveredWidget; }
     UIWidgetPtr getPressedWidget() const { return m_pressedWidget; }
 
 private:
+    friend class UIWidget;
+
+    // the grabs of the widgets
+    void setMouseReceiver(const UIWidgetPtr& widget) { m_mouseReceiver = widget; }
+    void setKeyboardReceiver(const UIWidgetPtr& widget) { m_keyboardReceiver = widget; }
+
+    void mousePress(const InputEvent& event);
+    void mouseRelease(const InputEvent& event);
+    void mouseMove(const InputEvent& event);
+    void refreshHoveredWidget();
+    // a deferred hover refresh when the widget covers the window's pointer
+    void updateHoverUnderPointer(const UIWidgetPtr& widget);
+    // the flag of an extra button whose press the script hotkey took, null for other buttons
+    bool* hotkeyFlag(int button);
+
     UIWidgetPtr m_rootWidget;
+    UIWidgetPtr m_mouseReceiver;
+    UIWidgetPtr m_keyboardReceiver;
     UIWidgetPtr m_draggingWidget;
     UIWidgetPtr m_hoveredWidget;
     UIWidgetPtr m_pressedWidget;
+    bool m_hoverUpdateScheduled = false;
+    bool m_drawDebugBoxes = false;
+    // buttons 3, 4 and 5: their release belongs to the hotkey too
+    bool m_hotkeyPressed[3] = {};
 };
 
 extern UIManager g_ui;

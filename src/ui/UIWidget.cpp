@@ -7,26 +7,18 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace
 {
 // every widget of any class takes the next number for its first id
 int s_widgetCount = 0;
-
-// Each edge moved outwards by its value (inwards for direction -1), clamped so that a script's
-// huge margins or paddings still give representable edges.
-Rect movedEdges(const Rect& rect, const EdgeValues<int>& by, long long direction)
-{
-    const auto move = [](int edge, long long offset) {
-        return static_cast<int>(std::clamp<long long>(edge + offset, INT_MIN, INT_MAX));
-    };
-    return Rect(Point(move(rect.left(), -direction * by.left), move(rect.top(), -direction * by.top)),
-                Point(move(rect.right(), direction * by.right), move(rect.bottom(), direction * by.bottom)));
-}
 } // namespace
 
-UIWidget::UIWidget() : m_id(stdext::format("widget%d", ++s_widgetCount)) {}
+UIWidget::UIWidget() : m_id(stdext::format("widget%d", ++s_widgetCount))
+{
+    m_clickTimer.stop();
+    m_borderColor.set(Color::black);
+}
 
 UIWidget::~UIWidget() = default;
 
@@ -56,6 +48,7 @@ void UIWidget::addChild(const UIWidgetPtr& child)
         lastChild->refreshState(Fw::MiddleState);
         lastChild->refreshState(Fw::LastState);
     }
+    g_ui.onWidgetShown(child);
 }
 
 void UIWidget::insertChild(int index, const UIWidgetPtr& child)
@@ -80,6 +73,7 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
     m_children.insert(m_children.begin() + position, child);
     adoptChild(child);
     refreshChildrenIndexStates();
+    g_ui.onWidgetShown(child);
 }
 
 bool UIWidget::refusesOwnAncestor(const UIWidgetPtr& child, const char* message, const char* signature) const
@@ -133,6 +127,7 @@ void UIWidget::removeChild(UIWidgetPtr child)
     refreshChildrenIndexStates();
     if (m_autoFocusPolicy != Fw::AutoFocusNone && focusTakenAway && !m_focusedChild)
         focusPreviousChild(Fw::ProgrammaticFocusReason, true);
+    g_ui.onWidgetHidden(child);
 }
 
 void UIWidget::setParent(const UIWidgetPtr& parent)
@@ -444,85 +439,4 @@ bool UIWidget::isChildLocked(const UIWidgetPtr& child) const
 UILayoutPtr UIWidget::getLayout() const
 {
     return m_layout;
-}
-
-bool UIWidget::setRect(const Rect& rect)
-{
-    if (rect == m_rect) return false;
-    m_rect = rect;
-    updateLayout();
-    return true;
-}
-
-Rect UIWidget::getPaddingRect() const
-{
-    return movedEdges(m_rect, m_padding, -1);
-}
-
-Rect UIWidget::getMarginRect() const
-{
-    return movedEdges(m_rect, m_margin, 1);
-}
-
-void UIWidget::updateLayout()
-{
-    if (m_destroyed) return;
-    const UIWidgetPtr keep = self();
-    if (const UILayoutPtr layout = m_layout) layout->update();
-    if (m_parent && m_parent->m_layout) m_parent->m_layout->updateLater();
-}
-
-void UIWidget::updateParentLayout()
-{
-    if (m_destroyed) return;
-    if (m_parent)
-        m_parent->updateLayout();
-    else
-        updateLayout();
-}
-
-void UIWidget::onLayoutUpdate()
-{
-    callLuaField("onLayoutUpdate");
-}
-
-void UIWidget::onFocusChange(bool focused, Fw::FocusReason reason)
-{
-    callLuaField("onFocusChange", focused, reason);
-}
-
-void UIWidget::onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild,
-                                  Fw::FocusReason reason)
-{
-    callLuaField("onChildFocusChange", focusedChild, unfocusedChild, reason);
-}
-
-void UIWidget::onHoverChange(bool hovered)
-{
-    callLuaField("onHoverChange", hovered);
-}
-
-void UIWidget::onVisibilityChange(bool visible)
-{
-    callLuaField("onVisibilityChange", visible);
-}
-
-bool UIWidget::onDragEnter(const Point& mousePos)
-{
-    return callLuaField<bool>("onDragEnter", mousePos);
-}
-
-bool UIWidget::onDragLeave(UIWidgetPtr droppedWidget, const Point& mousePos)
-{
-    return callLuaField<bool>("onDragLeave", droppedWidget, mousePos);
-}
-
-bool UIWidget::onDrop(UIWidgetPtr draggedWidget, const Point& mousePos)
-{
-    return callLuaField<bool>("onDrop", draggedWidget, mousePos);
-}
-
-bool UIWidget::onClick(const Point& mousePos)
-{
-    return callLuaField<bool>("onClick", mousePos);
 }

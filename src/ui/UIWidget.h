@@ -1,16 +1,22 @@
 #pragma once
 
+#include "foundation/Color.h"
 #include "foundation/Const.h"
 #include "foundation/LuaObject.h"
 #include "foundation/Point.h"
 #include "foundation/Rect.h"
+#include "foundation/Size.h"
+#include "foundation/Timer.h"
+#include "platform/InputEvent.h"
 #include "ui/EdgeValues.h"
 #include "ui/UIDeclarations.h"
 
+#include <functional>
 #include <string>
 
-// The base of every widget: a node of the widget tree with its states, its focus chain and the
-// script events it raises through its own fields. Main thread only.
+// The base of every widget: a node of the widget tree with its states, its focus chain, its place
+// on the screen and its picture, and the script events it raises through its own fields. Main
+// thread only.
 //
 // The tree keeps itself alive (parent, children and layout hold each other); destroy() takes a
 // subtree apart so that it goes once nobody else holds it.
@@ -80,12 +86,51 @@ public:
     void focusNextChild(Fw::FocusReason reason, bool rotate);
     void focusPreviousChild(Fw::FocusReason reason, bool rotate);
 
-    // geometry and layout hooks
+    // geometry and layout hooks; a rect change is told to scripts once per dispatcher poll
     bool setRect(const Rect& rect);
     Rect getPaddingRect() const;
     Rect getMarginRect() const;
+    // the margin rects of the visible children, at least the padding rect
+    Rect getChildrenRect() const;
+    // moved inside the parent's padding rect, its size kept
+    void bindRectToParent();
+    void setVirtualOffset(const Point& offset);
+    void setFixedSize(bool fixed);
+    void setClipping(bool clipping) { m_clipping = clipping; }
+    void setLayout(const UILayoutPtr& layout);
     void updateLayout();
     void updateParentLayout();
+    void move(int x, int y);
+    void resize(int width, int height);
+    void setPosition(const Point& position) { move(position.x, position.y); }
+    void setX(int x) { move(x, getY()); }
+    void setY(int y) { move(getX(), y); }
+    void setSize(const Size& size) { resize(size.width(), size.height()); }
+    void setWidth(int width) { resize(width, getHeight()); }
+    void setHeight(int height) { resize(getWidth(), height); }
+
+    // the UI manager's receivers of mouse and keyboard events
+    void grabMouse();
+    void ungrabMouse();
+    void grabKeyboard();
+    void ungrabKeyboard();
+
+    // drawing, through g_painter: the widget, then its children in list order (the last on top)
+    virtual void draw(const Rect& visibleRect, Fw::DrawPane drawPane);
+    virtual void drawSelf(Fw::DrawPane drawPane);
+    virtual void drawChildren(const Rect& visibleRect, Fw::DrawPane drawPane);
+
+    // Key events go down the focus chain and back up: the innermost focused widget is asked
+    // first; true when some widget handled the event.
+    bool sendKeyText(const std::string& keyText);
+    bool sendKeyDown(Fw::Key keyCode, int keyboardModifiers);
+    bool sendKeyPress(Fw::Key keyCode, int keyboardModifiers, int autoRepeatTicks);
+    bool sendKeyUp(Fw::Key keyCode, int keyboardModifiers);
+    // The enabled, visible widgets under the point, innermost first and this one last; false
+    // when this widget is phantom and nothing inside it took the point.
+    bool collectWidgetsAt(const Point& mousePos, UIWidgetList& widgetList);
+    // every enabled, visible widget of the subtree, children before their parents
+    bool collectWidgetsForMove(const Point& mousePos, const Point& mouseMoved, UIWidgetList& widgetList);
 
     // margins, paddings and opacity
     void setMargin(int margin);
@@ -103,6 +148,14 @@ public:
     void setPaddingBottom(int padding);
     void setPaddingLeft(int padding);
     void setOpacity(float opacity);
+    // degrees, about the centre of the rect
+    void setRotation(float degrees) { m_rotation = degrees; }
+    void rotate(float degrees) { setRotation(degrees); }
+
+    // the look drawn so far: the background, and the border over it
+    void setBackgroundColor(const Color& color) { m_backgroundColor = color; }
+    void setBorderWidth(int width);
+    void setBorderColor(const Color& color);
 
     // plain stores
     void setPhantom(bool phantom) { m_phantom = phantom; }
@@ -132,6 +185,8 @@ public:
     bool isPhantom() const { return m_phantom; }
     bool isDraggable() const { return m_draggable; }
     bool isDestroyed() const { return m_destroyed; }
+    bool isFixedSize() const { return m_fixedSize; }
+    bool isClipping() const { return m_clipping; }
 
     bool containsPoint(const Point& point) const { return m_rect.contains(point); }
     bool containsPaddingPoint(const Point& point) const { return getPaddingRect().contains(point); }
@@ -151,6 +206,13 @@ public:
     int getAutoRepeatDelay() const { return m_autoRepeatDelay; }
     Point getLastClickPosition() const { return m_lastClickPosition; }
     Rect getRect() const { return m_rect; }
+    Point getPosition() const { return m_rect.topLeft(); }
+    int getX() const { return m_rect.x(); }
+    int getY() const { return m_rect.y(); }
+    Size getSize() const { return m_rect.size(); }
+    int getWidth() const { return m_rect.width(); }
+    int getHeight() const { return m_rect.height(); }
+    Point getVirtualOffset() const { return m_virtualOffset; }
     int getMarginTop() const { return m_margin.top; }
     int getMarginRight() const { return m_margin.right; }
     int getMarginBottom() const { return m_margin.bottom; }
@@ -160,9 +222,17 @@ public:
     int getPaddingBottom() const { return m_padding.bottom; }
     int getPaddingLeft() const { return m_padding.left; }
     float getOpacity() const { return m_opacity; }
+    float getRotation() const { return m_rotation; }
+    Color getBackgroundColor() const { return m_backgroundColor; }
 
 protected:
-    // event slots: by default each raises the script event of its name
+    // the pieces of the look, each over the given screen rect
+    void drawBackground(const Rect& screenRect);
+    void drawBorder(const Rect& screenRect);
+
+    // event slots: by default each raises the script event of its name, and the slots with a
+    // result return the handler's (false without one)
+    virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
     virtual void onLayoutUpdate();
     virtual void onFocusChange(bool focused, Fw::FocusReason reason);
     virtual void onChildFocusChange(const UIWidgetPtr& focusedChild, const UIWidgetPtr& unfocusedChild,
@@ -171,8 +241,19 @@ protected:
     virtual void onVisibilityChange(bool visible);
     virtual bool onDragEnter(const Point& mousePos);
     virtual bool onDragLeave(UIWidgetPtr droppedWidget, const Point& mousePos);
+    virtual bool onDragMove(const Point& mousePos, const Point& mouseMoved);
     virtual bool onDrop(UIWidgetPtr draggedWidget, const Point& mousePos);
+    virtual bool onKeyText(const std::string& keyText);
+    virtual bool onKeyDown(Fw::Key keyCode, int keyboardModifiers);
+    virtual bool onKeyPress(Fw::Key keyCode, int keyboardModifiers, int autoRepeatTicks);
+    virtual bool onKeyUp(Fw::Key keyCode, int keyboardModifiers);
+    // a left press within 200 ms of the last one is a double click
+    virtual bool onMousePress(const Point& mousePos, Fw::MouseButton button);
+    virtual bool onMouseRelease(const Point& mousePos, Fw::MouseButton button);
+    virtual bool onMouseMove(const Point& mousePos, const Point& mouseMoved);
+    virtual bool onMouseWheel(const Point& mousePos, Fw::MouseWheelDirection direction);
     virtual bool onClick(const Point& mousePos);
+    virtual bool onDoubleClick(const Point& mousePos);
 
     friend class UILayout;
     friend class UIManager;
@@ -202,28 +283,42 @@ private:
     UIWidgetPtr focusCandidate(bool forward, bool rotate) const;
 
     void collectChildren(UIWidgetList& list) const;
+    // offers a key event to the enabled, visible, focused children; true when one took it
+    bool offerKeyToFocusedChildren(const std::function<bool(UIWidget&)>& send);
+    void scheduleGeometryUpdate(const Rect& oldRect);
     void collectChildrenByPos(const Point& point, bool byMargin, UIWidgetList& list) const;
 
     std::string m_id;
     Rect m_rect;
+    Point m_virtualOffset;
     bool m_enabled = true;
     bool m_visible = true;
     bool m_focusable = true;
     bool m_phantom = false;
     bool m_draggable = false;
     bool m_destroyed = false;
+    bool m_fixedSize = false;
+    bool m_clipping = false;
+    bool m_geometryUpdateScheduled = false;
     UILayoutPtr m_layout;
     UIWidgetPtr m_parent;
     UIWidgetList m_children;
     // the most recently locked child at the front: it holds the lock
     UIWidgetList m_lockedChildren;
     UIWidgetPtr m_focusedChild;
+    // since the last left press; stopped until the first one
+    Timer m_clickTimer;
     Fw::FocusReason m_lastFocusReason = Fw::ProgrammaticFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
     int m_states = 0;
+    Color m_backgroundColor = Color::alpha;
+    Rect m_backgroundRect;
+    EdgeValues<Color> m_borderColor;
+    EdgeValues<int> m_borderWidth;
     EdgeValues<int> m_margin;
     EdgeValues<int> m_padding;
     float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
     int m_autoRepeatDelay = 500;
     Point m_lastClickPosition;
 };

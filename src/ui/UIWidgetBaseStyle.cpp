@@ -91,3 +91,16 @@ void UIWidget::setOpacity(float opacity)
 {
     m_opacity = std::clamp(opacity, 0.0f, 1.0f);
 }
+
+// a border takes room inside the rect, so the children's layout hears of it
+void UIWidget::setBorderWidth(int width)
+{
+    m_borderWidth.set(width);
+    updateLayout();
+}
+
+void UIWidget::setBorderColor(const Color& color)
+{
+    m_borderColor.set(color);
+    updateLayout();
+}

@@ -90,7 +90,10 @@ void UIWidget::refreshState(Fw::WidgetState state)
     if (followsAncestors && newValue != oldValue)
         for (const UIWidgetPtr& child : UIWidgetList(m_children))
             child->refreshState(state);
-    if (setState(state, newValue) && state == Fw::HiddenState) onVisibilityChange(!newValue);
+    if (!setState(state, newValue)) return;
+    // a widget enabled again under the pointer may take the hover back
+    if (state == Fw::DisabledState && !newValue && hasState(Fw::HoverState)) g_ui.updateHoveredWidget();
+    if (state == Fw::HiddenState) onVisibilityChange(!newValue);
 }
 
 void UIWidget::refreshStates()
@@ -132,6 +135,10 @@ void UIWidget::setVisible(bool visible)
     updateParentLayout();
     refreshState(Fw::ActiveState);
     refreshState(Fw::HiddenState);
+    if (visible)
+        g_ui.onWidgetShown(keep);
+    else
+        g_ui.onWidgetHidden(keep);
 }
 
 void UIWidget::setFocusable(bool focusable)

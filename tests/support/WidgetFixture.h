@@ -2,6 +2,7 @@
 
 #include "api/framework/UiApi.h"
 #include "foundation/EventDispatcher.h"
+#include "platform/null/NullWindow.h"
 #include "support/ScriptFixture.h"
 #include "ui/UILayout.h"
 #include "ui/UIManager.h"
@@ -54,6 +55,15 @@ protected:
             parent->addChild(widget(childId));
         m_trees.push_back(parent);
         return parent;
+    }
+
+    // where the window's pointer is, which is where the hover is searched
+    static void pointAt(const Point& position)
+    {
+        NullWindow& window = dynamic_cast<NullWindow&>(g_window);
+        window.sendMouseMove(position);
+        window.poll();
+        ASSERT_EQ(g_window.getMousePosition(), position);
     }
 
     // "A B C": the ids of a list of widgets

@@ -16,6 +16,8 @@ protected:
         button = place("button", uiRoot, Rect(10, 10, Size(20, 20)));
         panel = place("panel", uiRoot, Rect(50, 50, Size(40, 40)));
         label = place("label", panel, Rect(60, 60, Size(10, 10)));
+        // the geometry events of the placing, each holding its widget
+        g_dispatcher.poll();
         setGlobalObject("ui_root", uiRoot);
         run("button = ui_root:getChildById('button') panel = ui_root:getChildById('panel') "
             "label = panel:getChildById('label')");
@@ -93,19 +95,21 @@ TEST_F(UIManagerTest, ADragStartsWhenTheWidgetAcceptsItAndEndsWithTheDropOffered
 TEST_F(UIManagerTest, TheHoveredWidgetIsTheDeepestEnabledNonPhantomOneUnderThePointer)
 {
     run("record('onHoverChange', button, panel, label)");
-    g_ui.refreshHoveredWidget(Point(65, 65));
+    pointAt(Point(65, 65));
+    g_ui.updateHoveredWidget(true);
     EXPECT_EQ(takeEvents(), "label.onHoverChange(true)");
     label->setPhantom(true);
-    g_ui.refreshHoveredWidget(Point(65, 65));
+    g_ui.updateHoveredWidget(true);
     EXPECT_EQ(takeEvents(), "label.onHoverChange(false) panel.onHoverChange(true)");
     EXPECT_TRUE(panel->isHovered());
     EXPECT_FALSE(label->isHovered());
 
     button->disable();
-    g_ui.refreshHoveredWidget(Point(15, 15));
+    pointAt(Point(15, 15));
+    g_ui.updateHoveredWidget(true);
     EXPECT_EQ(takeEvents(), "panel.onHoverChange(false)");
     EXPECT_EQ(g_ui.getHoveredWidget(), nullptr);
-    g_ui.refreshHoveredWidget(Point(15, 15));
+    g_ui.updateHoveredWidget(true);
     EXPECT_EQ(takeEvents(), "");
 }
 

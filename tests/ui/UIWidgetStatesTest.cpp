@@ -199,7 +199,8 @@ TEST_F(UIWidgetStatesTest, PointerStatesComeFromTheManager)
     root->addChild(button);
     button->setRect(Rect(10, 10, Size(20, 20)));
 
-    g_ui.refreshHoveredWidget(Point(15, 15));
+    pointAt(Point(15, 15));
+    g_ui.updateHoveredWidget(true);
     g_ui.updatePressedWidget(button);
     button->setDraggable(true);
     run("function UIWidget:onDragEnter() return true end");

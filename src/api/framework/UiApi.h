@@ -1,7 +1,8 @@
 #pragma once
 
-// The script classes of the widget toolkit, one function per class: the framework's registration
-// calls them at their places in its order.
+// The script names of the widget toolkit, one function per singleton or class: the framework's
+// registration calls them at their places in its order.
+void registerUISingleton();
 void registerUIWidgetClass();
 void registerUILayoutClass();
 void registerUIAnchorLayoutClass();

@@ -1,0 +1,3 @@
+#include "ui/GraphicalApplication.h"
+
+GraphicalApplication g_app;
