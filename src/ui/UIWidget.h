@@ -225,11 +225,6 @@ public:
     float getRotation() const { return m_rotation; }
     Color getBackgroundColor() const { return m_backgroundColor; }
 
-protected:
-    // the pieces of the look, each over the given screen rect
-    void drawBackground(const Rect& screenRect);
-    void drawBorder(const Rect& screenRect);
-
     // event slots: by default each raises the script event of its name, and the slots with a
     // result return the handler's (false without one)
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
@@ -254,6 +249,11 @@ protected:
     virtual bool onMouseWheel(const Point& mousePos, Fw::MouseWheelDirection direction);
     virtual bool onClick(const Point& mousePos);
     virtual bool onDoubleClick(const Point& mousePos);
+
+protected:
+    // the pieces of the look, each over the given screen rect
+    void drawBackground(const Rect& screenRect);
+    void drawBorder(const Rect& screenRect);
 
     friend class UILayout;
     friend class UIManager;

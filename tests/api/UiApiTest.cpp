@@ -36,3 +36,40 @@ TEST_F(UiApiTest, ListsAreFreshTablesInTheOrderOfTheChildren)
                    "root:recursiveGetChildren()[3]:getId() .. ' ' .. #root:recursiveGetChildrenByPos({x = 0, y = 0})"),
         "3 c1 c3 0");
 }
+
+TEST_F(UiApiTest, TheManagersNamesReachTheOneManager)
+{
+    registerUISingleton();
+    g_ui.init();
+    setGlobalObject("ui_root", g_ui.getRootWidget());
+    run("names = {} for name in pairs(g_ui) do table.insert(names, name) end table.sort(names) "
+        "w = UIWidget.create() ui_root:addChild(w)");
+    EXPECT_EQ(evalString("table.concat(names, ' ')"), "getDraggingWidget getPressedWidget getRootWidget "
+                                                      "isDrawingDebugBoxes isKeyboardGrabbed isMouseGrabbed "
+                                                      "setDebugBoxesDrawing");
+    EXPECT_EQ(evalString("tostring(g_ui.getRootWidget() == ui_root) .. ' ' .. tostring(g_ui.getPressedWidget()) .. "
+                         "' ' .. tostring(g_ui.getDraggingWidget()) .. ' ' .. tostring(g_ui.isMouseGrabbed())"),
+              "true nil nil false");
+    run("w:grabMouse() w:grabKeyboard() g_ui.setDebugBoxesDrawing(true)");
+    EXPECT_EQ(evalString("tostring(g_ui.isMouseGrabbed()) .. ' ' .. tostring(g_ui.isKeyboardGrabbed()) .. ' ' .. "
+                         "tostring(g_ui.isDrawingDebugBoxes())"),
+              "true true true");
+    EXPECT_TRUE(g_ui.isDrawingDebugBoxes());
+    run("g_ui.setDebugBoxesDrawing(false) w:ungrabMouse() w:ungrabKeyboard()");
+    EXPECT_FALSE(g_ui.isMouseGrabbed());
+    EXPECT_FALSE(g_ui.isKeyboardGrabbed());
+    g_ui.updatePressedWidget(g_ui.getRootWidget()->getFirstChild());
+    EXPECT_EQ(evalString("tostring(g_ui.getPressedWidget() == w)"), "true");
+    g_ui.updatePressedWidget(nullptr);
+}
+
+TEST_F(UiApiTest, SetRectTellsScriptsWhetherTheRectChanged)
+{
+    run("w = UIWidget.create() root:addChild(w) w:setRect({x = 10, y = 10, width = 20, height = 20}) "
+        "root:setRect({x = 0, y = 0, width = 100, height = 100}) root:setPadding(15) w:bindRectToParent() "
+        "changed = w:setRect(w:getRect())");
+    EXPECT_EQ(evalString("w:getX() .. ',' .. w:getY() .. ' ' .. tostring(changed) .. ' ' .. "
+                         "root:getChildrenRect().width .. ' ' .. tostring(w:isClipping()) .. ' ' .. "
+                         "tostring(w:isFixedSize()) .. ' ' .. w:getVirtualOffset().x"),
+              "15,15 false 70 false false 0");
+}
