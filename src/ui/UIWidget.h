@@ -288,21 +288,29 @@ private:
     void scheduleGeometryUpdate(const Rect& oldRect);
     void collectChildrenByPos(const Point& point, bool byMargin, UIWidgetList& list) const;
 
-    std::string m_id;
+    // what a frame reads of every widget first, together
     Rect m_rect;
-    Point m_virtualOffset;
+    float m_opacity = 1.0f;
+    float m_rotation = 0.0f;
     bool m_enabled = true;
     bool m_visible = true;
-    bool m_focusable = true;
+    bool m_clipping = false;
     bool m_phantom = false;
+    bool m_focusable = true;
     bool m_draggable = false;
     bool m_destroyed = false;
     bool m_fixedSize = false;
-    bool m_clipping = false;
     bool m_geometryUpdateScheduled = false;
+    int m_states = 0;
+    Color m_backgroundColor = Color::alpha;
+    Rect m_backgroundRect;
+    EdgeValues<int> m_borderWidth;
+    UIWidgetList m_children;
+
+    std::string m_id;
+    Point m_virtualOffset;
     UILayoutPtr m_layout;
     UIWidgetPtr m_parent;
-    UIWidgetList m_children;
     // the most recently locked child at the front: it holds the lock
     UIWidgetList m_lockedChildren;
     UIWidgetPtr m_focusedChild;
@@ -310,15 +318,9 @@ private:
     Timer m_clickTimer;
     Fw::FocusReason m_lastFocusReason = Fw::ProgrammaticFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
-    int m_states = 0;
-    Color m_backgroundColor = Color::alpha;
-    Rect m_backgroundRect;
     EdgeValues<Color> m_borderColor;
-    EdgeValues<int> m_borderWidth;
     EdgeValues<int> m_margin;
     EdgeValues<int> m_padding;
-    float m_opacity = 1.0f;
-    float m_rotation = 0.0f;
     int m_autoRepeatDelay = 500;
     Point m_lastClickPosition;
 };

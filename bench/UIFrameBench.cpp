@@ -1,0 +1,135 @@
+// One frame of the UI, the tree drawn in both panes and the hovered widget searched, for a tree
+// of 1,000 and of 10,000 widgets (windows of ten panels of nine labels each, every widget with a
+// background). The cost per widget should stay the same: a step that grows with the tree would
+// show as a per-widget ratio above 1. The reference is the same rects drawn through the same
+// painter by a plain loop: what the widgets add is their visibility, clip and opacity rules.
+#include "api/framework/UiApi.h"
+#include "foundation/EventDispatcher.h"
+#include "script/LuaInterface.h"
+#include "support/RecordingPainter.h"
+#include "ui/UIManager.h"
+#include "ui/UIWidget.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+double microsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+UIWidgetPtr addWidget(const UIWidgetPtr& parent, const Rect& rect, std::vector<Rect>& rects)
+{
+    const UIWidgetPtr widget(new UIWidget);
+    parent->addChild(widget);
+    widget->setRect(rect);
+    widget->setBackgroundColor(Color(uint8(40), 40, 40, 200));
+    rects.push_back(rect);
+    return widget;
+}
+
+// windows of 100 widgets in a grid over 1280 x 1024, overlapping when there are many
+std::vector<Rect> buildTree(int widgets)
+{
+    std::vector<Rect> rects;
+    const UIWidgetPtr root = g_ui.getRootWidget();
+    for (int w = 0; w < widgets / 100; ++w) {
+        const Point corner((w % 8) * 150, (w / 8 % 6) * 160);
+        const UIWidgetPtr window = addWidget(root, Rect(corner, Size(150, 160)), rects);
+        for (int p = 0; p < 10; ++p) {
+            const Point panelCorner = corner + Point(0, 10 + p * 15);
+            const UIWidgetPtr panel = addWidget(window, Rect(panelCorner, Size(150, 15)), rects);
+            for (int l = 0; l < 9; ++l)
+                addWidget(panel, Rect(panelCorner + Point(l * 16, 0), Size(15, 15)), rects);
+        }
+    }
+    // the geometry events of the building
+    g_dispatcher.poll();
+    return rects;
+}
+
+// The fastest of the frames: on a busy machine the others measure the machine.
+template <typename Frame> double bestFrameMicros(int frames, Frame frame)
+{
+    double best = 0;
+    for (int i = 0; i < frames; ++i) {
+        const Clock::time_point start = Clock::now();
+        frame();
+        const double micros = microsSince(start);
+        if (i == 0 || micros < best) best = micros;
+    }
+    return best;
+}
+
+double frameMicros(int frames)
+{
+    return bestFrameMicros(frames, [] {
+        g_ui.render(Fw::BothPanes);
+        g_ui.updateHoveredWidget(true);
+    });
+}
+
+double plainMicros(const std::vector<Rect>& rects, int frames)
+{
+    const Rect screen(0, 0, Size(1280, 1024));
+    return bestFrameMicros(frames, [&] {
+        for (const Rect& rect : rects) {
+            if (!screen.intersection(rect).isValid()) continue;
+            g_painter->setColor(Color(uint8(40), 40, 40, 200));
+            g_painter->drawFilledRect(rect);
+            g_painter->setOpacity(1.0f);
+        }
+    });
+}
+
+struct FrameCost {
+    double ours;
+    double plain;
+};
+
+FrameCost measure(int widgets, int frames)
+{
+    g_ui.init();
+    g_ui.getRootWidget()->setRect(Rect(0, 0, Size(1280, 1024)));
+    const std::vector<Rect> rects = buildTree(widgets);
+    const FrameCost cost{frameMicros(frames), plainMicros(rects, frames)};
+    g_ui.terminate();
+    g_dispatcher.poll();
+    return cost;
+}
+
+void BM_UIFrame(benchmark::State& state)
+{
+    g_lua.init();
+    registerUIWidgetClass();
+    registerUILayoutClass();
+    registerUIAnchorLayoutClass();
+    RecordingPainter painter(false);
+    double small = 0, large = 0, plainSmall = 0, plainLarge = 0;
+    for (auto _ : state) {
+        const FrameCost a = measure(1000, 100);
+        const FrameCost b = measure(10000, 100);
+        small += a.ours;
+        large += b.ours;
+        plainSmall += a.plain;
+        plainLarge += b.plain;
+    }
+    benchmark::DoNotOptimize(painter.getCallCount());
+    g_lua.terminate();
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["us_frame_1000"] = small / runs;
+    state.counters["us_frame_10000"] = large / runs;
+    state.counters["per_widget_ratio"] = (large / 10000) / (small / 1000);
+    state.counters["plain_per_widget_ratio"] = (plainLarge / 10000) / (plainSmall / 1000);
+    state.counters["ours_per_plain"] = (small + large) / (plainSmall + plainLarge);
+}
+BENCHMARK(BM_UIFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
