@@ -141,6 +141,11 @@ const TableCase Tables[] = {
       "isMaximized",
       "hasFocus"}},
     {"g_mouse", 6, {"loadCursors", "addCursor", "pushCursor", "popCursor", "isCursorChanged", "isPressed"}},
+    // its markup names come with the style registry
+    {"g_ui",
+     7,
+     {"getRootWidget", "getDraggingWidget", "getPressedWidget", "setDebugBoxesDrawing", "isDrawingDebugBoxes",
+      "isMouseGrabbed", "isKeyboardGrabbed"}},
     {"Server", 4, {"create", "close", "isOpen", "acceptNext"}},
     {"Connection", 1, {"getIp"}},
     {"Protocol",

@@ -27,7 +27,9 @@ void registerFrameworkApi()
     // g_app: the graphical application's names, added to its table
     registerWindowSingleton();
     registerMouseSingleton();
-    // g_graphics, g_textures, g_ui, g_fonts, g_particles
+    // g_graphics, g_textures
+    registerUISingleton();
+    // g_fonts, g_particles
     registerUIWidgetClass();
     registerUILayoutClass();
     // UIBoxLayout, UIVerticalLayout, UIHorizontalLayout, UIGridLayout
