@@ -10,7 +10,7 @@ packages=(
   libboost-chrono-dev libboost-date-time-dev libboost-random-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils x11-utils xfonts-base
-  clang libclang-rt-14-dev libpng-dev apngasm openssl zip sox imagemagick x11-apps
+  clang libclang-rt-14-dev libpng-dev apngasm openssl zip sox imagemagick x11-apps xdotool
 )
 
 missing=()
