@@ -40,7 +40,8 @@ public:
     TPoint<T> bottomRight() const { return TPoint<T>(m_x2, m_y2); }
     TPoint<T> center() const { return TPoint<T>((m_x1 + m_x2) / 2, (m_y1 + m_y2) / 2); }
 
-    bool isNull() const { return m_x2 == m_x1 - 1 && m_y2 == m_y1 - 1; }
+    // an edge one past the other: first - 1 is only taken where first is above last
+    bool isNull() const { return m_x1 > m_x2 && m_x2 == m_x1 - 1 && m_y1 > m_y2 && m_y2 == m_y1 - 1; }
     bool isEmpty() const { return m_x2 < m_x1 || m_y2 < m_y1; }
     bool isValid() const { return m_x1 <= m_x2 && m_y1 <= m_y2; }
 
@@ -138,8 +139,8 @@ public:
     TRect normalized() const
     {
         TRect r = *this;
-        if (r.m_x2 < r.m_x1 - 1) std::swap(r.m_x1, r.m_x2);
-        if (r.m_y2 < r.m_y1 - 1) std::swap(r.m_y1, r.m_y2);
+        if (r.m_x2 < r.m_x1 && r.m_x2 != r.m_x1 - 1) std::swap(r.m_x1, r.m_x2);
+        if (r.m_y2 < r.m_y1 && r.m_y2 != r.m_y1 - 1) std::swap(r.m_y1, r.m_y2);
         return r;
     }
 

@@ -1,6 +1,7 @@
 #include "foundation/EventDispatcher.h"
 #include "platform/PlatformWindow.h"
 #include "support/FrameworkApiFixture.h"
+#include "support/FullLeakStacks.h"
 #include "support/RunProgram.h"
 #include "ui/UIManager.h"
 #include "ui/UIWidget.h"
@@ -83,7 +84,8 @@ TEST_F(UIManagerOnX, AScriptsWidgetHearsTheClickOfThePointerOnIt)
         for (const std::string& line : logLines())
             if (line == expected) return true;
         return false;
-    })) << "the log has no \"" << expected << "\"";
+    })) << "the log has no \""
+        << expected << "\"";
     EXPECT_EQ(g_ui.getHoveredWidget()->getId(), "button");
     EXPECT_EQ(g_ui.getPressedWidget(), nullptr);
 }
