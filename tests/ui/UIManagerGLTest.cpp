@@ -2,6 +2,7 @@
 #include "platform/PlatformWindow.h"
 #include "support/FrameworkApiFixture.h"
 #include "support/FullLeakStacks.h"
+#include "support/GraphicsFixture.h"
 #include "support/RunProgram.h"
 #include "ui/UIManager.h"
 #include "ui/UIWidget.h"
@@ -17,15 +18,14 @@
 namespace
 {
 
-// The SDL window on the X server the tests run under, shown, its input going to the UI manager
-// as the application routes it.
-class UIManagerOnX : public FrameworkApiFixture
+// The SDL window on the X server the tests run under, with the graphics up, shown, its input
+// going to the UI manager as the application routes it.
+class UIManagerOnX : public FrameworkApiFixtureOn<GraphicsFixture>
 {
 protected:
     void SetUp() override
     {
-        FrameworkApiFixture::SetUp();
-        g_window.init();
+        FrameworkApiFixtureOn<GraphicsFixture>::SetUp();
         g_window.setTitle(title);
         g_window.show();
         g_ui.init();
@@ -41,8 +41,8 @@ protected:
         g_ui.terminate();
         // the geometry events still queued call scripts
         g_dispatcher.poll();
-        g_window.terminate();
-        FrameworkApiFixture::TearDown();
+        g_window.hide();
+        FrameworkApiFixtureOn<GraphicsFixture>::TearDown();
     }
 
     // The X server answers in its own time: the window is polled until it has, for 5 s at most.
@@ -66,16 +66,36 @@ protected:
         return output;
     }
 
+    static UIWidgetPtr button() { return g_ui.getRootWidget()->getChildById("button"); }
+
     const std::string title = "qrv-ui-" + std::to_string(::getpid());
 };
 
-TEST_F(UIManagerOnX, AScriptsWidgetHearsTheClickOfThePointerOnIt)
+TEST_F(UIManagerOnX, AScriptsWidgetIsDrawnAndHearsTheClickOfThePointerOnIt)
 {
     EXPECT_EQ(g_ui.getRootWidget()->getSize(), g_window.getSize());
     run("button = UIWidget.create() button:setId('button') g_ui.getRootWidget():addChild(button) "
         "button:setRect({x = 100, y = 80, width = 60, height = 40}) "
         "function button:onClick(pos) g_logger.info('clicked ' .. self:getId() .. ' at ' .. pos.x .. ',' .. pos.y) "
         "end");
+    button()->setBackgroundColor(Color(uint8(200), 40, 40));
+    button()->setBorderWidth(2);
+    button()->setBorderColor(Color(uint8(250), 250, 80));
+
+    g_painter->clear(Color::black);
+    g_ui.render(Fw::BothPanes);
+    const ImagePtr picture = readBackBuffer(Rect(90, 70, Size(80, 60)));
+    saveScreenshot(picture, "ui-button");
+    // the painter leaves the back buffer's alpha alone
+    const auto colourAt = [&](int x, int y) {
+        Rgba pixel = pixelAt(picture, x, y);
+        pixel.a = 255;
+        return pixel;
+    };
+    EXPECT_EQ(colourAt(5, 5), (Rgba{0, 0, 0, 255})) << "outside";
+    EXPECT_EQ(colourAt(40, 30), (Rgba{200, 40, 40, 255})) << "the background";
+    EXPECT_EQ(colourAt(11, 30), (Rgba{250, 250, 80, 255})) << "the left border";
+    g_window.swapBuffers();
 
     xdotool({"search", "--sync", "--name", "^" + title + "$", "mousemove", "--sync", "--window", "%1", "120", "100",
              "click", "1"});
@@ -86,7 +106,7 @@ TEST_F(UIManagerOnX, AScriptsWidgetHearsTheClickOfThePointerOnIt)
         return false;
     })) << "the log has no \""
         << expected << "\"";
-    EXPECT_EQ(g_ui.getHoveredWidget()->getId(), "button");
+    EXPECT_EQ(g_ui.getHoveredWidget(), button());
     EXPECT_EQ(g_ui.getPressedWidget(), nullptr);
 }
 
