@@ -1,7 +1,6 @@
 #include "foundation/EventDispatcher.h"
 #include "platform/PlatformWindow.h"
 #include "support/FrameworkApiFixture.h"
-#include "support/FullLeakStacks.h"
 #include "support/GraphicsFixture.h"
 #include "support/RunProgram.h"
 #include "ui/UIManager.h"
