@@ -2,6 +2,7 @@
 
 #include <boost/chrono/system_clocks.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -23,20 +24,39 @@ const Clock::time_point& startPoint()
 }
 [[maybe_unused]] const Clock::time_point& s_takenAtStart = startPoint();
 
-int64 nanosSinceStart()
+// null: the steady clock and the system's sleeps, read without a virtual call
+std::atomic<TimeSource*> s_source{nullptr};
+
+int64 steadyMicros()
 {
-    return boost::chrono::duration_cast<boost::chrono::nanoseconds>(Clock::now() - startPoint()).count();
+    return boost::chrono::duration_cast<boost::chrono::microseconds>(Clock::now() - startPoint()).count();
 }
 
-void sleepMillis(uint64 ms)
+void sleepMicros(int64 us)
 {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (TimeSource* source = s_source.load(std::memory_order_acquire))
+        source->sleep(us);
+    else if (us > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+void yieldOnce()
+{
+    if (TimeSource* source = s_source.load(std::memory_order_acquire))
+        source->yield();
+    else
+        std::this_thread::yield();
 }
 
 // Below this the coarse sleep could overshoot the target; the rest is spent yielding.
 constexpr unsigned PreciseSleepMargin = 1500;
 
 } // namespace
+
+void set_time_source(TimeSource* source)
+{
+    s_source.store(source, std::memory_order_release);
+}
 
 int64 time()
 {
@@ -45,22 +65,23 @@ int64 time()
 
 int64 millis()
 {
-    return nanosSinceStart() / 1000000;
+    return micros() / 1000;
 }
 
 int64 micros()
 {
-    return nanosSinceStart() / 1000;
+    if (TimeSource* source = s_source.load(std::memory_order_acquire)) return source->micros();
+    return steadyMicros();
 }
 
 void millisleep(unsigned ms)
 {
-    sleepMillis(ms);
+    sleepMicros(static_cast<int64>(ms) * 1000);
 }
 
 void microsleep(unsigned us)
 {
-    sleepMillis((static_cast<uint64>(us) + 999) / 1000);
+    sleepMicros((static_cast<int64>(us) + 999) / 1000 * 1000);
 }
 
 // Linux timers are already fine-grained; there is nothing to ask for.
@@ -73,7 +94,7 @@ int64 precise_sleep(unsigned us)
     for (;;) {
         const int64 now = micros();
         if (now >= target) return now;
-        std::this_thread::yield();
+        yieldOnce();
     }
 }
 

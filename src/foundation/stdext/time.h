@@ -6,7 +6,26 @@
 namespace stdext
 {
 
-// Seconds since the epoch.
+// Where the program's time comes from: the steady clock and the system's sleeps, unless a test
+// puts a simulated time in their place, so that the main loop runs unchanged in driven time.
+// Every reading of micros/millis, g_clock and every sleep below goes through the one source.
+class TimeSource
+{
+public:
+    virtual ~TimeSource() = default;
+    // since the program's start point, never going back
+    virtual int64 micros() = 0;
+    // blocks for at least us microseconds
+    virtual void sleep(int64 us) = 0;
+    // gives the processor away once while waiting for a time
+    virtual void yield() = 0;
+};
+
+// Null puts the steady clock back. The source must outlive its use; tests install theirs before
+// anything reads the time and remove it after.
+void set_time_source(TimeSource* source);
+
+// Seconds since the epoch (wall time: file times, not the program's clock).
 int64 time();
 // Since the program's start point, on a monotonic clock.
 int64 millis();
