@@ -4,7 +4,8 @@
 
 // What the lower layers read of the running application: its names, its version and whether it
 // has shut down. The program entry fills it through the ui application, which owns the meaning of
-// these values; foundation, net, platform and graphics code read it here without seeing ui.
+// these values; foundation, net, platform and graphics code read it here without seeing ui. The
+// values before the program sets any are the application's own defaults.
 class ApplicationIdentity
 {
 public:
@@ -20,9 +21,9 @@ public:
     bool isTerminated() const { return m_terminated; }
 
 private:
-    std::string m_name;
-    std::string m_compactName;
-    std::string m_version;
+    std::string m_name = "application";
+    std::string m_compactName = "app";
+    std::string m_version = "none";
     bool m_terminated = false;
 };
 

@@ -12,4 +12,6 @@ struct DriverFeatures {
     bool vertexProgram = false;
     bool vertexShader = false;
     bool fragmentShader = false;
+    // fences: GL_ARB_sync or OpenGL 3.2
+    bool sync = false;
 };

@@ -57,6 +57,7 @@ public:
     bool canUseBlendEquation() const { return m_features.openGL14; }
     bool needsScissorRefresh() const { return !m_features.openGL12; }
     bool canUseShaders() const;
+    bool canUseSync() const { return m_ok && m_features.sync; }
     bool canCacheBackbuffer() const { return m_alphaBits > 0 && m_features.openGL14 && m_cacheBackbuffer; }
 
     int getMaxTextureSize() const { return m_maxTextureSize; }

@@ -59,6 +59,7 @@ DriverFeatures readFeatures()
     features.vertexProgram = GLEW_ARB_vertex_program;
     features.vertexShader = GLEW_ARB_vertex_shader;
     features.fragmentShader = GLEW_ARB_fragment_shader;
+    features.sync = GLEW_ARB_sync || GLEW_VERSION_3_2;
     return features;
 }
 
@@ -141,6 +142,21 @@ void generateMipmap()
 void copyScreenToTexture(const Rect& rect)
 {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rect.left(), rect.top(), rect.width(), rect.height());
+}
+
+void* insertFence()
+{
+    return glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void waitFence(void* fence, uint64 timeoutNs)
+{
+    glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNs);
+}
+
+void deleteFence(void* fence)
+{
+    glDeleteSync(static_cast<GLsync>(fence));
 }
 
 } // namespace gldriver

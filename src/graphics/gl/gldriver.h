@@ -41,4 +41,10 @@ void generateMipmap();
 // The rect of the read buffer, window coordinates with y up, into the bound texture's corner.
 void copyScreenToTexture(const Rect& rect);
 
+// Sync objects, where the driver offers them: a fence after the commands issued so far, a wait
+// for it (flushing first), its deletion.
+void* insertFence();
+void waitFence(void* fence, uint64 timeoutNs);
+void deleteFence(void* fence);
+
 } // namespace gldriver
