@@ -1,5 +1,6 @@
 #include "api/framework/FrameworkApi.h"
 
+#include "api/framework/ApplicationApi.h"
 #include "api/framework/FoundationApi.h"
 #include "api/framework/NetApi.h"
 #include "api/framework/PlatformApi.h"
@@ -12,7 +13,7 @@ void registerFrameworkApi()
 {
     registerGlobalHelpers();
     registerPlatformSingleton();
-    // g_app
+    registerAppSingleton();
     registerCryptSingleton();
     registerClockSingleton();
     registerConfigsSingleton();
@@ -24,7 +25,7 @@ void registerFrameworkApi()
     registerModuleClass();
     registerEventClass();
     registerScheduledEventClass();
-    // g_app: the graphical application's names, added to its table
+    registerGraphicalAppFunctions();
     registerWindowSingleton();
     registerMouseSingleton();
     // g_graphics, g_textures
