@@ -183,7 +183,6 @@ void SDLWindow::init()
     SDL_StartTextInput();
     m_hidden = true;
     m_visible = false;
-    g_logger.setFatalErrorBox([this](const std::string& message) { displayFatalError(message); });
 }
 
 const char* SDLWindow::createWindow(int alphaBits)
@@ -213,7 +212,6 @@ const char* SDLWindow::createWindow(int alphaBits)
 
 void SDLWindow::terminate()
 {
-    g_logger.setFatalErrorBox(nullptr);
     for (SDL_Cursor* cursor : m_cursors)
         SDL_FreeCursor(cursor);
     m_cursors.clear();
@@ -377,7 +375,8 @@ void SDLWindow::swapBuffers()
 
 void SDLWindow::displayFatalError(const std::string& message)
 {
-    if (!m_window || !messageBoxesShown()) return;
+    if (!messageBoxesShown()) return;
+    // before the window exists (or once it is gone) the box stands alone
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "FATAL ERROR", stdext::latin1_to_utf8(message).c_str(), m_window);
 }
 

@@ -1,0 +1,45 @@
+#include "api/framework/FrameworkApi.h"
+#include "foundation/Logger.h"
+#include "foundation/ResourceManager.h"
+#include "net/Crypt.h"
+#include "platform/Platform.h"
+#include "platform/PlatformWindow.h"
+#include "script/LuaInterface.h"
+#include "ui/GraphicalApplication.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// What the lower layers leave to the program, which sees them all. The script engine installs
+// its own hooks at its init.
+void installHooks()
+{
+    g_crypt.setMachineNamesHook([] { return Crypt::MachineNames{g_platform.getCPUName(), g_platform.getOSName()}; });
+    g_logger.setFatalErrorBox([](const std::string& message) { g_window.displayFatalError(message); });
+    g_app.setLuaFunctionsHook(&registerFrameworkApi);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::vector<std::string> args(argv, argv + argc);
+    installHooks();
+
+    g_app.setName("Quorvane");
+    g_app.setCompactName("Vorlan Client");
+    g_app.setVersion("0.6.6");
+    g_app.init(args);
+
+    if (!g_resources.discoverWorkDir("init.lua"))
+        g_logger.fatal("Unable to find work directory, the application cannot be initialized.");
+    if (!g_lua.safeRunScript("init.lua")) g_logger.fatal("Unable to run script init.lua!");
+
+    g_app.run();
+    g_app.deinit();
+    g_app.terminate();
+    return 0;
+}
