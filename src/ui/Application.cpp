@@ -221,9 +221,9 @@ std::string Application::maskedStartupOptions(const std::vector<std::string>& ar
         }
         valueFollows = false;
         const size_t equals = arg.find('=');
-        if (isOption && namesSecret(arg.substr(0, equals))) {
+        if ((isOption || equals != std::string::npos) && namesSecret(arg.substr(0, equals))) {
             if (equals == std::string::npos) {
-                valueFollows = true;
+                valueFollows = isOption;
             } else {
                 masked += " " + arg.substr(0, equals + 1) + "***";
                 continue;
