@@ -1,0 +1,269 @@
+#include "api/framework/FrameworkApi.h"
+#include "foundation/EventDispatcher.h"
+#include "graphics/Graphics.h"
+#include "platform/PlatformWindow.h"
+#include "script/LuaInterface.h"
+#include "support/FullLeakStacks.h"
+#include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
+#include "support/SimulatedTime.h"
+#include "ui/GraphicalApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The application as the program starts it, on the SDL window under the X server the tests run
+// under, in simulated time from the process's start on: every sleep of the loop moves the clock on
+// at once, and every reading costs a little, so a loop that never sleeps advances too. The loop
+// ends at a time the test schedules. The application runs once per process (its dispatcher is
+// shut down for good at the end), so each test runs in a process of its own, as ctest runs them.
+class MainLoop : public testing::Test
+{
+protected:
+    enum { CostPerReading = 20 };
+
+    void SetUp() override { startApplication(); }
+    void TearDown() override
+    {
+        g_app.deinit();
+        log.reset();
+        g_app.terminate();
+    }
+
+    void startApplication()
+    {
+        g_app.setLuaFunctionsHook(&registerFrameworkApi);
+        std::vector<std::string> args = {"quorvane"};
+        g_app.init(args);
+        log.emplace();
+    }
+
+    void run(const std::string& code) { g_lua.runBuffer(code, "@/test/chunk.lua"); }
+    // runs the loop until the frame clock reaches stopMillis
+    void runLoopUntil(int stopMillis)
+    {
+        g_dispatcher.scheduleEvent([] { g_app.exit(); }, stopMillis);
+        g_app.run();
+    }
+    // at a frame-clock time, on the main thread inside the loop
+    static void at(int millis, const std::function<void()>& what) { g_dispatcher.scheduleEvent(what, millis); }
+    std::vector<int> intList(const std::string& global)
+    {
+        g_lua.getGlobal(global);
+        return g_lua.popValue<std::vector<int>>();
+    }
+    // the "onFps" values and the frame-clock times they came at
+    void recordFps()
+    {
+        run("fps, fpsTimes = {}, {} g_app.onFps = function(n) fps[#fps + 1] = n fpsTimes[#fpsTimes + 1] = "
+            "g_clock.millis() end");
+    }
+
+    SimulatedTime time{0, CostPerReading};
+    std::optional<LogCapture> log;
+};
+
+TEST_F(MainLoop, TheBackgroundLimitPacesTheLoopAndTheForegroundLimitItsCache)
+{
+    ASSERT_TRUE(g_graphics.canCacheBackbuffer());
+    ASSERT_TRUE(g_app.hasForegroundTexture());
+    // each second's foreground count is read before the foreground counter closes that second
+    run("fps, foreground = {}, {} "
+        "g_app.onFps = function(n) fps[#fps + 1] = n foreground[#foreground + 1] = g_app.getForegroundPaneFps() end "
+        "g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
+    runLoopUntil(6500);
+    const std::vector<int> fps = intList("fps");
+    ASSERT_EQ(fps.size(), 6u);
+    // the first second includes the window coming up
+    for (size_t i = 1; i < fps.size(); ++i)
+        EXPECT_NEAR(fps[i], 60, 1) << "second " << i;
+    // a second closes at a frame, so it may hold one foreground redraw more than its share
+    std::vector<int> foreground = intList("foreground");
+    foreground.erase(foreground.begin(), foreground.begin() + 2);
+    foreground.push_back(g_app.getForegroundPaneFps());
+    int redraws = 0;
+    for (int count : foreground) {
+        EXPECT_LE(count, 21);
+        EXPECT_GE(count, 18);
+        redraws += count;
+    }
+    // the seconds together hold no more than 20 a second, and the one redraw their closing frames add
+    EXPECT_LE(redraws, 20 * int(foreground.size()) + 1);
+}
+
+TEST_F(MainLoop, WithoutAForegroundLimitBothPanesAreDrawnEveryFrame)
+{
+    run("g_app.setBackgroundPaneMaxFps(60)");
+    runLoopUntil(2500);
+    EXPECT_NEAR(g_app.getBackgroundPaneFps(), 60, 1);
+    EXPECT_EQ(g_app.getForegroundPaneFps(), g_app.getBackgroundPaneFps());
+}
+
+TEST_F(MainLoop, ARepaintRedrawsTheForegroundAtTheNextFrameWhateverTheLimit)
+{
+    run("g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
+    g_dispatcher.cycleEvent([] { g_app.repaint(); }, 1);
+    runLoopUntil(2500);
+    EXPECT_NEAR(g_app.getForegroundPaneFps(), 60, 1);
+}
+
+// the driver reports a maximum texture size below the window's
+class MainLoopOnASmallDriver : public MainLoop
+{
+protected:
+    void SetUp() override
+    {
+        Graphics::DriverOverrides overrides;
+        overrides.maxTextureSize = 512;
+        g_graphics.setDriverOverrides(overrides);
+        startApplication();
+    }
+};
+
+TEST_F(MainLoopOnASmallDriver, AWindowOverTheMaximumTextureSizeGetsNoForegroundCache)
+{
+    ASSERT_GT(g_window.getWidth(), 512);
+    EXPECT_FALSE(g_app.hasForegroundTexture());
+    run("g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
+    runLoopUntil(2500);
+    EXPECT_NEAR(g_app.getBackgroundPaneFps(), 60, 1);
+    EXPECT_EQ(g_app.getForegroundPaneFps(), g_app.getBackgroundPaneFps());
+}
+
+struct Pacing {
+    int backgroundMaxFps;
+    bool sleeps;
+};
+
+class MainLoopPacing : public MainLoop, public testing::WithParamInterface<Pacing>
+{
+};
+
+TEST_P(MainLoopPacing, SleepsOnlyWhenAtLeastFourMillisecondsRemain)
+{
+    run("g_app.setBackgroundPaneMaxFps(" + std::to_string(GetParam().backgroundMaxFps) + ")");
+    // from when the window is up
+    at(500, [this] { time.clearSleeps(); });
+    runLoopUntil(1500);
+    const std::vector<int64> sleeps = time.sleeps();
+    EXPECT_EQ(!sleeps.empty(), GetParam().sleeps) << sleeps.size() << " sleeps";
+    if (GetParam().sleeps) {
+        EXPECT_GT(g_app.getBackgroundPaneFps(), GetParam().backgroundMaxFps * 9 / 10);
+    }
+    // the sleep leaves 1.5 ms to yielding, rounded to whole milliseconds
+    for (int64 sleep : sleeps)
+        EXPECT_GE(sleep, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(GraphicalApplication, MainLoopPacing,
+                         testing::Values(Pacing{60, true}, Pacing{200, true}, Pacing{300, false}, Pacing{1000, false},
+                                         Pacing{0, false}));
+
+TEST_F(MainLoop, AHiddenWindowSleepsElevenMillisecondsAndGivesNoFps)
+{
+    recordFps();
+    run("g_app.setBackgroundPaneMaxFps(60)");
+    at(1500, [] { g_window.hide(); });
+    at(4500, [this] {
+        time.clearSleeps();
+        g_window.show();
+    });
+    at(1600, [this] { time.clearSleeps(); });
+    at(4400, [this] {
+        const std::vector<int64> sleeps = time.sleeps();
+        EXPECT_GT(sleeps.size(), 200u);
+        EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(), [](int64 sleep) { return sleep == 11000; }));
+    });
+    runLoopUntil(6000);
+    const std::vector<int> times = intList("fpsTimes");
+    ASSERT_FALSE(times.empty());
+    for (int when : times)
+        EXPECT_FALSE(when > 1600 && when < 4500) << "onFps at " << when;
+    // the second left open while hidden closes at the first frame after the window is back
+    const auto after = std::find_if(times.begin(), times.end(), [](int when) { return when >= 4500; });
+    ASSERT_NE(after, times.end());
+    EXPECT_LT(*after, 4600);
+}
+
+TEST_F(MainLoop, RunsOnRunOnceAndEndsAfterTheIterationThatExits)
+{
+    run("runs, stoppingInExit = 0, nil "
+        "g_app.onRun = function() runs = runs + 1 running = g_app.isRunning() end "
+        "g_app.onExit = function() stoppingInExit = g_app.isStopping() end");
+    runLoopUntil(500);
+    g_lua.getGlobal("runs");
+    EXPECT_EQ(g_lua.popValue<int>(), 1);
+    g_lua.getGlobal("running");
+    EXPECT_TRUE(g_lua.popValue<bool>());
+    g_lua.getGlobal("stoppingInExit");
+    EXPECT_FALSE(g_lua.popValue<bool>());
+    EXPECT_FALSE(g_app.isRunning());
+    EXPECT_FALSE(g_app.isStopping());
+}
+
+TEST_F(MainLoop, CloseHandlersRunAsUserInputScheduledEventsDoNot)
+{
+    run("g_app.onClose = function() inClose = g_app.isOnInputEvent() return true end "
+        "inEvent = function() inScheduled = g_app.isOnInputEvent() end "
+        "g_dispatcher.scheduleEvent(inEvent, 100)");
+    at(200, [] { g_app.close(); });
+    runLoopUntil(400);
+    g_lua.getGlobal("inClose");
+    EXPECT_TRUE(g_lua.popValue<bool>());
+    g_lua.getGlobal("inScheduled");
+    EXPECT_FALSE(g_lua.popValue<bool>());
+    EXPECT_FALSE(g_app.isOnInputEvent());
+}
+
+struct GpuQueue {
+    const char* profile;
+    const char* queue;
+    const char* line;
+    int depth;
+};
+
+class MainLoopGpuQueue : public MainLoop, public testing::WithParamInterface<GpuQueue>
+{
+protected:
+    // read when the loop starts and at the first swap
+    void SetUp() override {}
+    ScopedEnv profile{"VORLAN_RENDER_PROFILE", GetParam().profile};
+    ScopedEnv queue{"VORLAN_GPU_QUEUE", GetParam().queue};
+};
+
+TEST_P(MainLoopGpuQueue, ReadsTheDepthOnceAndKeepsThatManyFramesInFlight)
+{
+    startApplication();
+    ASSERT_TRUE(g_graphics.canUseSync());
+    run("g_app.setBackgroundPaneMaxFps(100)");
+    size_t mostInFlight = 0;
+    g_dispatcher.cycleEvent([&] { mostInFlight = std::max(mostInFlight, g_app.getFencesInFlight()); }, 1);
+    runLoopUntil(1000);
+    std::vector<std::string> lines;
+    for (const std::string& text : log->texts())
+        if (text.starts_with("Render gpu-queue")) lines.push_back(text);
+    if (GetParam().line)
+        EXPECT_EQ(lines, std::vector<std::string>{GetParam().line});
+    else
+        EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(g_app.getGpuQueueDepth(), GetParam().depth);
+    EXPECT_EQ(mostInFlight, size_t(GetParam().depth));
+    EXPECT_EQ(g_app.getFencesInFlight(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(GraphicalApplication, MainLoopGpuQueue,
+                         testing::Values(GpuQueue{"0", "3", "Render gpu-queue: on (frames=3, sync=1)", 3},
+                                         GpuQueue{"0", "50", "Render gpu-queue: on (frames=8, sync=1)", 8},
+                                         GpuQueue{"", "abc", "Render gpu-queue: off (frames=0, sync=1)", 0},
+                                         GpuQueue{"1", "-2", "Render gpu-queue: off (frames=0, sync=1)", 0},
+                                         GpuQueue{"1", nullptr, "Render gpu-queue: off (frames=0, sync=1)", 0},
+                                         GpuQueue{nullptr, "2", nullptr, 2}));
+
+} // namespace
