@@ -11,7 +11,8 @@ extern char** environ;
 
 // Runs a program found on the path with an argument vector (no shell) and returns what it wrote
 // to its standard output and error; exitCode is -1 when it could not run or did not exit itself.
-inline std::string runProgram(const std::vector<std::string>& args, int& exitCode)
+// workDir, when given, is its current directory.
+inline std::string runProgram(const std::vector<std::string>& args, int& exitCode, const std::string& workDir = "")
 {
     exitCode = -1;
     int out[2];
@@ -22,6 +23,7 @@ inline std::string runProgram(const std::vector<std::string>& args, int& exitCod
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
