@@ -31,3 +31,9 @@ endif()
 if(QRV_TESTS OR QRV_BENCH)
   pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 endif()
+# The sample work directory's font is drawn at build time from a system TrueType font.
+if(NOT QRV_FUZZ)
+  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  set(QRV_SAMPLE_TTF /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf CACHE FILEPATH
+    "the TrueType font the sample font is made from")
+endif()

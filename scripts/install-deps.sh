@@ -9,6 +9,7 @@ packages=(
   libboost-dev libboost-system-dev libboost-filesystem-dev libboost-thread-dev
   libboost-chrono-dev libboost-date-time-dev libboost-random-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils x11-utils xfonts-base
   clang libclang-rt-14-dev libpng-dev apngasm openssl zip sox imagemagick x11-apps xdotool
 )

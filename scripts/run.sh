@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client and runs it on the sample work directory.
+# Installs what is missing, builds the client and the sample work directory in the build tree
+# (build/data: data/ and the font drawn at build time) and runs the client there. Arguments go to
+# the client; the sample's own "--exit-after N" ends it after N seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DQRV_TESTS=OFF -DQRV_BENCH=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target quorvane
-cd data && exec ../build/src/app/quorvane "$@"
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "${QRV_JOBS:-$(nproc)}" --target quorvane sample_data
+cd build/data && exec ../src/app/quorvane "$@"

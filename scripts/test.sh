@@ -24,4 +24,6 @@ suite() {
 
 suite build
 suite build-asan -DQRV_SANITIZE=ON -DQRV_BENCH=OFF
+# the client on the sample work directory, as a user starts it, for a few seconds
+xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/run.sh --exit-after 3
 bash scripts/fuzz.sh "${QRV_FUZZ_SECONDS:-20}"

@@ -1,0 +1,29 @@
+-- The sample work directory: the window with a few boxes the widgets draw, paced as a game
+-- would pace it. "--exit-after N" on the command line ends it after N seconds.
+
+g_window.setTitle('Quorvane')
+g_app.setBackgroundPaneMaxFps(60)
+g_app.setForegroundPaneMaxFps(30)
+
+local seconds = g_app.getStartupOptions():match('%-%-exit%-after[= ](%d+)')
+if seconds then
+  leave = function() g_app.exit() end
+  g_dispatcher.scheduleEvent(leave, tonumber(seconds) * 1000)
+end
+
+local function box(parent, x, y, width, height)
+  local widget = UIWidget.create()
+  widget:setParent(parent)
+  widget:setRect({x = x, y = y, width = width, height = height})
+  return widget
+end
+
+local panel = box(g_ui.getRootWidget(), 20, 20, 300, 200)
+box(panel, 40, 40, 120, 40)
+box(panel, 40, 100, 120, 40)
+box(g_ui.getRootWidget(), 340, 20, 240, 440)
+g_ui.setDebugBoxesDrawing(true)
+
+g_app.onFps = function(fps)
+  g_window.setTitle('Quorvane - ' .. fps .. ' fps')
+end
