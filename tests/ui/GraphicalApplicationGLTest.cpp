@@ -5,6 +5,7 @@
 #include "script/LuaInterface.h"
 #include "support/FullLeakStacks.h"
 #include "support/LogCapture.h"
+#include "support/RecordingPainter.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedTime.h"
 #include "ui/GraphicalApplication.h"
@@ -104,6 +105,44 @@ TEST_F(MainLoop, WithoutAForegroundLimitBothPanesAreDrawnEveryFrame)
     runLoopUntil(2500);
     EXPECT_NEAR(g_app.getBackgroundPaneFps(), 60, 1);
     EXPECT_EQ(g_app.getForegroundPaneFps(), g_app.getBackgroundPaneFps());
+}
+
+// What one drawn frame asks of the painter, with the widgets' debug boxes marking the foreground.
+TEST_F(MainLoop, ACachedFrameLaysTheForegroundCopyOverTheBackground)
+{
+    run("local box = UIWidget.create() box:setParent(g_ui.getRootWidget()) "
+        "box:setRect({x = 10, y = 10, width = 50, height = 40}) g_ui.setDebugBoxesDrawing(true) "
+        "g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
+    std::optional<RecordingPainter> painter;
+    at(1000, [&] {
+        painter.emplace();
+        painter->setResolution(g_window.getSize());
+    });
+    at(1100, [&] { g_app.exit(); });
+    runLoopUntil(2000);
+    const std::vector<std::string> calls = painter->take();
+    painter.reset();
+    const std::string overlay =
+        "texture 0,0-" + std::to_string(g_window.getWidth() - 1) + "," + std::to_string(g_window.getHeight() - 1);
+    // the foreground between its two clears; the background pane (the root's opacity, no look);
+    // then the copy of the foreground over it
+    const std::vector<std::string> redraw = {"clear", "color #00ff00ff", "outline 10,10-59,49 1", "opacity 1", "clear"};
+    const std::vector<std::string> laid = {"opacity 1", "color #ffffffff", "opacity 1", overlay};
+    int frames = 0, redraws = 0;
+    for (size_t i = 0; i < calls.size();) {
+        if (std::equal(redraw.begin(), redraw.end(), calls.begin() + long(i),
+                       calls.begin() + long(std::min(calls.size(), i + redraw.size())))) {
+            ++redraws;
+            i += redraw.size();
+        }
+        ASSERT_LE(i + laid.size(), calls.size()) << "a frame cut short at call " << i;
+        ASSERT_TRUE(std::equal(laid.begin(), laid.end(), calls.begin() + long(i))) << "call " << i << ": " << calls[i];
+        i += laid.size();
+        ++frames;
+    }
+    // a tenth of a second at 60 and 20 frames a second
+    EXPECT_NEAR(frames, 6, 1);
+    EXPECT_NEAR(redraws, 2, 1);
 }
 
 TEST_F(MainLoop, ARepaintRedrawsTheForegroundAtTheNextFrameWhateverTheLimit)
