@@ -27,7 +27,7 @@ void FenceQueue::push(int depth)
 void FenceQueue::clear()
 {
     // the context and its fences may already be gone
-    if (g_graphics.canUseSync())
+    if (!m_fences.empty() && g_graphics.canUseSync())
         for (void* fence : m_fences)
             gldriver::deleteFence(fence);
     m_fences.clear();

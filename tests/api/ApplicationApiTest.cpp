@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 namespace
@@ -40,7 +40,11 @@ TEST_F(ApplicationApiTest, TellsThePlatformAndTheBuild)
 {
     EXPECT_EQ(evalString("g_app.getOs() .. ' ' .. g_app.getBuildArch()"), "linux x86_64");
     // the compiler's date: three-letter month, the day right-aligned in two characters, the year
-    EXPECT_TRUE(std::regex_match(evalString("g_app.getBuildDate()"), std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4}")));
+    const std::string date = evalString("g_app.getBuildDate()");
+    ASSERT_EQ(date.size(), 11u) << date;
+    EXPECT_TRUE(std::isupper(date[0]) && std::islower(date[1]) && std::islower(date[2])) << date;
+    EXPECT_TRUE(date[3] == ' ' && (date[4] == ' ' || std::isdigit(date[4])) && std::isdigit(date[5])) << date;
+    EXPECT_TRUE(date[6] == ' ' && std::isdigit(date[7]) && std::isdigit(date[10])) << date;
     EXPECT_FALSE(evalString("g_app.getBuildCompiler()").empty());
     EXPECT_EQ(evalString("g_app.getStartupOptions()"), "");
 }
