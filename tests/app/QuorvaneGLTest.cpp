@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,7 +20,12 @@ class Quorvane : public testing::Test
 protected:
     std::string start(const std::vector<std::string>& options)
     {
-        std::vector<std::string> args = {"timeout", "60", QRV_QUORVANE};
+        // a sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
+        // suppressions
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        std::vector<std::string> args = {"env",
+                                         "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0",
+                                         "timeout", "60", QRV_QUORVANE};
         args.insert(args.end(), options.begin(), options.end());
         return runProgram(args, exitCode, dir.path());
     }

@@ -283,8 +283,11 @@ TEST_P(MainLoopGpuQueue, ReadsTheDepthOnceAndKeepsThatManyFramesInFlight)
     ASSERT_TRUE(g_graphics.canUseSync());
     run("g_app.setBackgroundPaneMaxFps(100)");
     size_t mostInFlight = 0;
-    g_dispatcher.cycleEvent([&] { mostInFlight = std::max(mostInFlight, g_app.getFencesInFlight()); }, 1);
+    const ScheduledEventPtr watch =
+        g_dispatcher.cycleEvent([&] { mostInFlight = std::max(mostInFlight, g_app.getFencesInFlight()); }, 1);
     runLoopUntil(1000);
+    // it would outlive what it writes to, in the shutdown's last poll
+    watch->cancel();
     std::vector<std::string> lines;
     for (const std::string& text : log->texts())
         if (text.starts_with("Render gpu-queue")) lines.push_back(text);
