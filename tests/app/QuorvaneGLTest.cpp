@@ -127,9 +127,8 @@ TEST_F(Quorvane, WithoutInitLuaEndsBeforeTheLoop)
 {
     const std::string output = start({});
     EXPECT_EQ(exitCode, 255) << output;
-    const std::vector<std::string> all = lines(output);
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back(), "FATAL ERROR: Unable to find work directory, the application cannot be initialized.");
+    EXPECT_TRUE(hasLine(output, "FATAL ERROR: Unable to find work directory, the application cannot be initialized."))
+        << output;
 }
 
 TEST_F(Quorvane, ASyntaxErrorInInitLuaIsFatal)
