@@ -21,6 +21,12 @@
 #include <string>
 #include <vector>
 
+// last, and its X macros dropped, since they clash with the test framework's names
+#include <SDL_syswm.h>
+#undef None
+#undef Bool
+#undef Status
+
 // The SDL window on the X server the tests run under.
 namespace
 {
@@ -34,10 +40,18 @@ std::string pngOf(int width, int height, const std::vector<uint8>& rgba)
     return out.str();
 }
 
-// the window's X properties, as xprop prints them
-std::string windowProperty(const std::string& title, const std::vector<std::string>& query)
+// the window's X properties, as xprop prints them; asked by id, since a search by name walks
+// every window on the display and fails when another test's window closes meanwhile
+std::string windowProperty(const std::vector<std::string>& query)
 {
-    std::vector<std::string> args = {"xprop", "-name", title};
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if(!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        ADD_FAILURE() << "no X window: " << SDL_GetError();
+        return {};
+    }
+    std::vector<std::string> args = {"xprop", "-id", std::to_string(info.info.x11.window)};
     args.insert(args.end(), query.begin(), query.end());
     int exitCode = -1;
     const std::string output = runProgram(args, exitCode);
@@ -186,8 +200,8 @@ TEST_F(SDLWindowOnX, TheWindowManagerSeesTheCompactNameAndTheIcon)
     const std::string title = "qrv-window-" + std::to_string(::getpid());
     g_window.setTitle(title);
     g_window.poll();
-    EXPECT_EQ(windowProperty(title, {"WM_CLASS"}), "WM_CLASS(STRING) = \"Vorlan Client\", \"Vorlan Client\"\n");
-    EXPECT_EQ(windowProperty(title, {"-f", "_NET_WM_ICON", "32x", " $0+\\n", "_NET_WM_ICON"}),
+    EXPECT_EQ(windowProperty({"WM_CLASS"}), "WM_CLASS(STRING) = \"Vorlan Client\", \"Vorlan Client\"\n");
+    EXPECT_EQ(windowProperty({"-f", "_NET_WM_ICON", "32x", " $0+\\n", "_NET_WM_ICON"}),
               "_NET_WM_ICON(CARDINAL) 0x2, 0x1, 0xffff0000, 0x800000ff\n");
 }
 
