@@ -246,3 +246,37 @@ TEST(SharedObject, SwapExchangesObjectsWithoutCounting)
     EXPECT_EQ(a->ref_count(), 1);
     EXPECT_EQ(b->ref_count(), 1);
 }
+
+namespace
+{
+
+// a class whose own release, like a frame buffer's, means something else
+class WithOwnRelease : public stdext::shared_object
+{
+public:
+    explicit WithOwnRelease(Deaths& deaths) : m_deaths(deaths) {}
+    ~WithOwnRelease() override { ++m_deaths.derived; }
+    void release() { ++released; }
+    static void add_ref() {}
+
+    int released = 0;
+
+private:
+    Deaths& m_deaths;
+};
+
+} // namespace
+
+TEST(SharedObject, PointersCountThroughTheBaseEvenWhenTheClassHasItsOwnRelease)
+{
+    Deaths deaths;
+    {
+        stdext::shared_object_ptr<WithOwnRelease> first(new WithOwnRelease(deaths));
+        stdext::shared_object_ptr<WithOwnRelease> second = first;
+        EXPECT_EQ(first->ref_count(), 2);
+        second = nullptr;
+        EXPECT_EQ(first->ref_count(), 1);
+        EXPECT_EQ(first->released, 0);
+    }
+    EXPECT_EQ(deaths.derived, 1);
+}

@@ -39,7 +39,9 @@ private:
     int32 m_refs = 0;
 };
 
-// Holds exactly one reference to a shared object, or nothing.
+// Holds exactly one reference to a shared object, or nothing. It counts through shared_object's
+// own operations, so a class with a release or add_ref of its own (a frame buffer) is still
+// counted.
 template <class T> class shared_object_ptr
 {
 public:
@@ -50,21 +52,21 @@ public:
     // With add_ref false the pointer adopts a reference the caller already holds.
     shared_object_ptr(T* p, bool add_ref = true) : m_ptr(p)
     {
-        if (m_ptr && add_ref) m_ptr->add_ref();
+        if (m_ptr && add_ref) m_ptr->shared_object::add_ref();
     }
     shared_object_ptr(const shared_object_ptr& other) : m_ptr(other.m_ptr)
     {
-        if (m_ptr) m_ptr->add_ref();
+        if (m_ptr) m_ptr->shared_object::add_ref();
     }
     shared_object_ptr(shared_object_ptr&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
     template <class U>
     requires std::is_convertible_v<U*, T*> shared_object_ptr(const shared_object_ptr<U>& other) : m_ptr(other.get())
     {
-        if (m_ptr) m_ptr->add_ref();
+        if (m_ptr) m_ptr->shared_object::add_ref();
     }
     ~shared_object_ptr()
     {
-        if (m_ptr) m_ptr->release();
+        if (m_ptr) m_ptr->shared_object::release();
     }
 
     // Every assignment counts the new object before releasing the old one, so self-assignment
