@@ -18,13 +18,15 @@ function(qrv_library folder)
   endif()
 endfunction()
 
-# qrv_tests(<folder> [DEPS t...])
+# qrv_tests(<folder> [DEPS t...] [LABELS l...] [RUNS <Name>Test...])
 #   The tests of one folder: each tests/<folder>/<Name>Test.cpp is its own executable
 #   <folder>_<Name>Test, so one file's tests build and run alone. Files named
 #   *GLTest.cpp need an OpenGL context and carry the ctest label "gl" (run under Xvfb); LABELS
-#   gives every test of the folder more labels.
+#   gives every test of the folder more labels. RUNS names the executables whose cases depend on
+#   what the program reads once per process (an environment switch): they are built here and run
+#   only as qrv_test_run declares.
 function(qrv_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;RUNS" ${ARGN})
   string(REPLACE "/" "_" prefix "${folder}")
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*Test.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -37,12 +39,15 @@ function(qrv_tests folder)
       QRV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
       QRV_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # GL tests open the SDL window on the X server; every other test gets the scripted window.
-    set(env ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
+    # The switches read once per process stay unset unless a run sets them. GL tests open the
+    # SDL window on the X server; every other test gets the scripted window.
+    set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
     set(labels ${ARG_LABELS})
     if(base MATCHES "GLTest$")
       list(APPEND labels gl)
-      list(APPEND env SDL_VIDEODRIVER=x11)
+      # llvmpipe's linear rasterizer (Mesa 22.3) mixes up the channels of plain colour fills in
+      # scenes that begin after a read-back of the screen; its general path draws them right
+      list(APPEND env SDL_VIDEODRIVER=x11 LP_PERF=no_rast_linear)
     else()
       list(APPEND env QRV_WINDOW=null)
     endif()
@@ -50,12 +55,33 @@ function(qrv_tests folder)
     # the first variable took effect: the environment comes from the launcher instead, which runs
     # both the listing of the tests and each test.
     set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
+    set_property(TARGET ${exe} PROPERTY QRV_TEST_LABELS ${labels})
+    if(base IN_LIST ARG_RUNS)
+      continue()
+    endif()
     if(labels)
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}")
     else()
       gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST)
     endif()
   endforeach()
+endfunction()
+
+# qrv_test_run(<folder> <Name>Test <run> CASES <filter> [ENV VAR=value...])
+#   One run of an executable named in RUNS of qrv_tests, the ctest test <folder>_<Name>Test.<run>:
+#   the whole executable in the folder's test environment plus the values given, its cases
+#   limited to those that hold under them (a GoogleTest filter). A run that selects no case fails.
+function(qrv_test_run folder test run)
+  cmake_parse_arguments(ARG "" "CASES" "ENV" ${ARGN})
+  string(REPLACE "/" "_" prefix "${folder}")
+  set(exe ${prefix}_${test})
+  get_target_property(launcher ${exe} CROSSCOMPILING_EMULATOR)
+  get_target_property(labels ${exe} QRV_TEST_LABELS)
+  add_test(NAME ${exe}.${run} COMMAND ${launcher} ${ARG_ENV} $<TARGET_FILE:${exe}> --gtest_filter=${ARG_CASES})
+  set_tests_properties(${exe}.${run} PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+  if(labels)
+    set_tests_properties(${exe}.${run} PROPERTIES LABELS "${labels}")
+  endif()
 endfunction()
 
 # qrv_bench(<name> <source> [DEPS t...])
