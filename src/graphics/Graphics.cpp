@@ -2,9 +2,11 @@
 
 #include "foundation/Logger.h"
 #include "foundation/stdext/format.h"
+#include "graphics/FrameBufferManager.h"
 #include "graphics/Painter.h"
 #include "graphics/TextureManager.h"
 #include "graphics/gl/PainterOGL1.h"
+#include "graphics/gl/PainterOGL2.h"
 #include "graphics/gl/gldriver.h"
 #include "platform/PlatformWindow.h"
 
@@ -30,12 +32,17 @@ void Graphics::init()
     m_features = gldriver::readFeatures();
     if (m_overrides.withoutOpenGL2) m_features.openGL20 = false;
     if (m_overrides.withoutNonPowerOfTwoTextures) m_features.nonPowerOfTwoTextures = false;
-    if (m_overrides.extFramebufferOnly) m_features.arbFramebufferObject = false;
+    if (m_overrides.extFramebufferOnly || m_overrides.withoutFramebufferObjects)
+        m_features.arbFramebufferObject = false;
+    if (m_overrides.withoutFramebufferObjects) m_features.extFramebufferObject = false;
     if (m_features.extFramebufferObject && !m_features.arbFramebufferObject) gldriver::useExtFramebufferEntryPoints();
 
-    // The shader painter joins here, when the driver has OpenGL 2.0.
     m_ogl1Painter = std::make_unique<PainterOGL1>();
     g_ogl1Painter = m_ogl1Painter.get();
+    if (m_features.openGL20) {
+        m_ogl2Painter = std::make_unique<PainterOGL2>();
+        g_ogl2Painter = m_ogl2Painter.get();
+    }
 
     gldriver::setBlending(true);
 
@@ -51,6 +58,7 @@ void Graphics::init()
 
 void Graphics::terminate()
 {
+    g_framebuffers.terminate();
     g_textures.terminate();
     g_ogl2Painter = nullptr;
     m_ogl2Painter.reset();
@@ -63,8 +71,7 @@ void Graphics::terminate()
 void Graphics::resize(const Size& size)
 {
     m_viewportSize = size;
-    for (Painter* painter : {static_cast<Painter*>(g_ogl1Painter), static_cast<Painter*>(g_ogl2Painter)})
-        if (painter) painter->setResolution(size);
+    forEachPainter([&](PainterOGL& painter) { painter.setResolution(size); });
 }
 
 bool Graphics::selectPainterEngine(PainterEngine engine)
@@ -137,8 +144,18 @@ std::string Graphics::getVersion() const
     return gldriver::version();
 }
 
-void Graphics::forgetTexture(const Texture* texture, uint32 glName)
+template <class Apply> void Graphics::forEachPainter(Apply&& apply)
 {
     for (PainterOGL* painter : {g_ogl1Painter, g_ogl2Painter})
-        if (painter) painter->forgetTexture(texture, glName);
+        if (painter) apply(*painter);
+}
+
+void Graphics::forgetTexture(const Texture* texture, uint32 glName)
+{
+    forEachPainter([&](PainterOGL& painter) { painter.forgetTexture(texture, glName); });
+}
+
+void Graphics::forgetShaderProgram(const PainterShaderProgram* shaderProgram)
+{
+    forEachPainter([&](PainterOGL& painter) { painter.forgetShaderProgram(shaderProgram); });
 }

@@ -24,6 +24,8 @@ public:
         bool withoutNonPowerOfTwoTextures = false;
         // the EXT frame buffer extension only, with its entry points
         bool extFramebufferOnly = false;
+        // no frame buffer objects at all: frame buffers copy from the back buffer
+        bool withoutFramebufferObjects = false;
         // 0 keeps the driver's
         int maxTextureSize = 0;
         // -1 x -1 keeps the window's
@@ -74,8 +76,13 @@ public:
 
     // A texture going away: no painter may think its GL name is still bound.
     void forgetTexture(const Texture* texture, uint32 glName);
+    // A program going away: no painter may go on drawing with it.
+    void forgetShaderProgram(const PainterShaderProgram* shaderProgram);
 
 private:
+    // the fixed-function painter first
+    template <class Apply> static void forEachPainter(Apply&& apply);
+
     Size m_viewportSize;
     int m_maxTextureSize = -1;
     int m_alphaBits = 0;

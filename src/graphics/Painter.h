@@ -93,6 +93,14 @@ public:
 
     virtual bool hasShaders() = 0;
 
+    // The map view's floors: between these the shader painter merges runs of rects of one
+    // texture into one draw and takes sprites from the sprite atlas; other painters draw as usual.
+    virtual void beginMapBatch() {}
+    virtual void endMapBatch() {}
+    // Draws what is held back for merging, before something outside the painter reads the
+    // picture, changes the render target or the GL state behind the painter's back.
+    virtual void flushBatch() {}
+
     void resetColor() { setColor(Color::white); }
     void resetShaderProgram() { setShaderProgram(static_cast<PainterShaderProgram*>(nullptr)); }
     void setShaderProgram(const PainterShaderProgramPtr& shaderProgram) { setShaderProgram(shaderProgram.get()); }

@@ -1,4 +1,7 @@
+#include "graphics/FrameBuffer.h"
+#include "graphics/FrameBufferManager.h"
 #include "graphics/Graphics.h"
+#include "graphics/PainterShaderProgram.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "graphics/gl/PainterOGL.h"
@@ -16,7 +19,7 @@ namespace
 
 using GraphicsOnX = GraphicsFixture;
 
-TEST_F(GraphicsOnX, InitLogsTheDriverAndChoosesTheFixedFunctionPainter)
+TEST_F(GraphicsOnX, InitLogsTheDriverAndChoosesTheShaderPainter)
 {
     LogCapture log;
     restartGraphics(Graphics::DriverOverrides());
@@ -28,11 +31,14 @@ TEST_F(GraphicsOnX, InitLogsTheDriverAndChoosesTheFixedFunctionPainter)
 
     EXPECT_TRUE(g_graphics.ok());
     ASSERT_NE(g_ogl1Painter, nullptr);
-    EXPECT_EQ(g_painter, g_ogl1Painter);
-    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::EngineOpenGL1);
-    EXPECT_FALSE(g_painter->hasShaders());
+    ASSERT_NE(g_ogl2Painter, nullptr);
+    EXPECT_EQ(g_painter, g_ogl2Painter);
+    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::EngineOpenGL2);
+    EXPECT_TRUE(g_painter->hasShaders());
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+    GLint attributeArray = GL_FALSE;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &attributeArray);
+    EXPECT_EQ(attributeArray, GL_TRUE);
     EXPECT_EQ(g_graphics.getVendor().empty(), false);
     EXPECT_EQ(g_graphics.getRenderer().rfind("llvmpipe", 0), 0u);
     EXPECT_EQ(g_graphics.getMaxTextureSize(), 16384);
@@ -48,6 +54,9 @@ TEST_F(GraphicsOnX, WithoutOpenGL2TheFixedFunctionPainterStays)
     Graphics::DriverOverrides overrides;
     overrides.withoutOpenGL2 = true;
     restartGraphics(overrides);
+    EXPECT_EQ(g_ogl2Painter, nullptr);
+    EXPECT_EQ(g_painter, g_ogl1Painter);
+    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::EngineOpenGL1);
     EXPECT_FALSE(g_graphics.isPainterEngineAvailable(Graphics::EngineOpenGL2));
     EXPECT_TRUE(g_graphics.isPainterEngineAvailable(Graphics::EngineOpenGL1));
     // "any" is no painter of its own
@@ -64,11 +73,43 @@ TEST_F(GraphicsOnX, WithoutOpenGL2TheFixedFunctionPainterStays)
     EXPECT_EQ(g_painter, g_ogl1Painter);
 }
 
+TEST_F(GraphicsOnX, WithOpenGL2EitherPainterCanBeSelected)
+{
+    EXPECT_TRUE(g_graphics.isPainterEngineAvailable(Graphics::EngineOpenGL2));
+    EXPECT_TRUE(g_graphics.isPainterEngineAvailable(Graphics::EngineOpenGL1));
+    EXPECT_FALSE(g_graphics.isPainterEngineAvailable(Graphics::EngineAny));
+
+    EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::EngineOpenGL1));
+    EXPECT_EQ(g_painter, g_ogl1Painter);
+    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::EngineOpenGL1);
+    // the fixed-function painter's arrays are on, the shader painter's off again
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+    GLint attributeArray = GL_TRUE;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &attributeArray);
+    EXPECT_EQ(attributeArray, GL_FALSE);
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+
+    EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::EngineAny));
+    EXPECT_EQ(g_painter, g_ogl2Painter);
+    EXPECT_EQ(g_graphics.getPainterEngine(), Graphics::EngineOpenGL2);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+
+    // an unknown engine ends on the fixed-function painter, as the fallback
+    EXPECT_FALSE(g_graphics.selectPainterEngine(Graphics::PainterEngine(7)));
+    EXPECT_EQ(g_painter, g_ogl1Painter);
+    EXPECT_TRUE(g_graphics.selectPainterEngine(Graphics::EngineOpenGL2));
+    EXPECT_EQ(g_painter, g_ogl2Painter);
+}
+
 TEST_F(GraphicsOnX, ResizeSetsTheViewportAndThePainters)
 {
     g_graphics.resize(Size(320, 200));
     EXPECT_EQ(g_graphics.getViewportSize(), Size(320, 200));
     EXPECT_EQ(g_ogl1Painter->getResolution(), Size(320, 200));
+    // the one not current too, so switching draws with the right projection at once
+    EXPECT_EQ(g_ogl2Painter->getResolution(), Size(320, 200));
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 320);
@@ -116,13 +157,22 @@ TEST_F(GraphicsOnX, ExtOnlyFrameBuffersRouteTheEntryPointsToTheirExtForms)
     EXPECT_NE(glGenFramebuffers, glGenFramebuffersEXT);
 }
 
-TEST_F(GraphicsOnX, TerminateDropsThePaintersAndTexturesLeftOverTouchNothing)
+TEST_F(GraphicsOnX, TerminateDropsThePaintersAndWhatIsLeftOverTouchesNothing)
 {
     ImagePtr image(new Image(Size(2, 2)));
     TexturePtr leftOver(new Texture(image));
     const GLuint name = leftOver->getId();
     TexturePtr cached = g_textures.getEmptyTexture();
     ASSERT_TRUE(glIsTexture(name));
+    // a frame buffer only the manager holds goes with terminate, one held elsewhere outlives it
+    FrameBufferPtr held = g_framebuffers.createFrameBuffer();
+    held->resize(Size(4, 4));
+    const GLuint textureOfHeld = held->getTexture()->getId();
+    FrameBuffer* dropped = g_framebuffers.createFrameBuffer().get();
+    dropped->resize(Size(4, 4));
+    const GLuint droppedTexture = dropped->getTexture()->getId();
+    PainterShaderProgramPtr program(new PainterShaderProgram);
+    const GLuint programName = program->getProgramId();
 
     g_graphics.terminate();
     EXPECT_FALSE(g_graphics.ok());
@@ -131,11 +181,19 @@ TEST_F(GraphicsOnX, TerminateDropsThePaintersAndTexturesLeftOverTouchNothing)
     EXPECT_EQ(g_ogl2Painter, nullptr);
     EXPECT_EQ(g_textures.getEmptyTexture(), nullptr);
 
+    EXPECT_FALSE(glIsTexture(droppedTexture));
+
     leftOver = nullptr;
     cached = nullptr;
-    // the context is still there: had the texture been deleted, the name would be gone
+    held = nullptr;
+    program = nullptr;
+    // the context is still there: had they been deleted, the names would be gone
     EXPECT_TRUE(glIsTexture(name));
+    EXPECT_TRUE(glIsTexture(textureOfHeld));
+    EXPECT_TRUE(glIsProgram(programName));
     glDeleteTextures(1, &name);
+    glDeleteTextures(1, &textureOfHeld);
+    glDeleteProgram(programName);
     startGraphics(Graphics::DriverOverrides());
 }
 

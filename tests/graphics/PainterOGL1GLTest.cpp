@@ -72,6 +72,8 @@ protected:
     void SetUp() override
     {
         GraphicsFixture::SetUp();
+        // llvmpipe has OpenGL 2.0: the shader painter is the one chosen
+        ASSERT_TRUE(g_graphics.selectPainterEngine(Graphics::EngineOpenGL1));
         ASSERT_EQ(g_painter, g_ogl1Painter);
         painter = g_ogl1Painter;
     }

@@ -4,9 +4,11 @@
 #include "foundation/Image.h"
 #include "foundation/PngCodec.h"
 #include "foundation/Rect.h"
+#include "foundation/RenderProfile.h"
 #include "foundation/ResourceManager.h"
 #include "graphics/Graphics.h"
 #include "graphics/Painter.h"
+#include "graphics/SpriteAtlas.h"
 #include "platform/PlatformWindow.h"
 #include "support/PngFile.h"
 #include "support/ScratchDir.h"
@@ -37,14 +39,20 @@ protected:
         windowUp = true;
     }
 
+    // Each test starts with an empty sprite atlas and a render profile of zeros, switched off.
     void SetUp() override
     {
         g_resources.init(nullptr);
         ASSERT_TRUE(g_resources.addSearchPath(dir.path()));
         startGraphics(Graphics::DriverOverrides());
+        SpriteAtlas::instance().clear();
+        RenderProfile::g_renderProfile = RenderProfile::Record{};
     }
     void TearDown() override
     {
+        RenderProfile::g_renderProfile = RenderProfile::Record{};
+        // its pages go while the graphics can still delete them
+        SpriteAtlas::instance().clear();
         g_graphics.terminate();
         g_graphics.setDriverOverrides(Graphics::DriverOverrides());
         g_resources.terminate();

@@ -81,6 +81,53 @@ void PainterOGL::clear(const Color& color)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void PainterOGL::drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture)
+{
+    flushBatch();
+    if (texture && texture->getId() == 0) return;
+    setTexture(texture);
+    drawCoords(coordsBuffer, Triangles);
+}
+
+bool PainterOGL::drawable(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    return !dest.isEmpty() && !src.isEmpty() && texture && texture->getId() != 0;
+}
+
+void PainterOGL::drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    flushBatch();
+    if (drawable(dest, texture, src))
+        drawOwnCoords(texture.get(), TriangleStrip, [&](CoordsBuffer& coords) { coords.addUpsideDownQuad(dest, src); });
+}
+
+void PainterOGL::drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    flushBatch();
+    if (drawable(dest, texture, src))
+        drawOwnCoords(texture.get(), Triangles, [&](CoordsBuffer& coords) { coords.addRepeatedRects(dest, src); });
+}
+
+void PainterOGL::drawFilledRect(const Rect& dest)
+{
+    flushBatch();
+    if (!dest.isEmpty()) drawOwnCoords(nullptr, Triangles, [&](CoordsBuffer& coords) { coords.addRect(dest); });
+}
+
+void PainterOGL::drawFilledTriangle(const Point& a, const Point& b, const Point& c)
+{
+    flushBatch();
+    if (a != b && a != c && b != c)
+        drawOwnCoords(nullptr, Triangles, [&](CoordsBuffer& coords) { coords.addTriangle(a, b, c); });
+}
+
+void PainterOGL::drawBoundingRect(const Rect& dest, int innerLineWidth)
+{
+    flushBatch();
+    if (!dest.isEmpty() && innerLineWidth > 0)
+        drawOwnCoords(nullptr, Triangles, [&](CoordsBuffer& coords) { coords.addBoundingRect(dest, innerLineWidth); });
+}
+
 void PainterOGL::setTexture(Texture* texture)
 {
     const uint32 glName = texture ? texture->getId() : 0;
@@ -180,6 +227,13 @@ void PainterOGL::forgetTexture(const Texture* texture, uint32 glName)
         if (state.texture == texture) state.texture = nullptr;
     // deleting a bound texture binds 0 in its place
     if (glName != 0 && glName == m_glTextureId) m_glTextureId = 0;
+}
+
+void PainterOGL::forgetShaderProgram(const PainterShaderProgram* shaderProgram)
+{
+    if (m_shaderProgram == shaderProgram) m_shaderProgram = nullptr;
+    for (SavedPainterState& state : m_savedStates)
+        if (state.shaderProgram == shaderProgram) state.shaderProgram = nullptr;
 }
 
 void PainterOGL::applyClipRect()

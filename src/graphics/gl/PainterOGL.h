@@ -28,6 +28,14 @@ public:
 
     void clear(const Color& color) override;
 
+    // The operations that only fill the painter's own buffer and hand it to drawCoords.
+    void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture) override;
+    void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
+    void drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
+    void drawFilledRect(const Rect& dest) override;
+    void drawFilledTriangle(const Point& a, const Point& b, const Point& c) override;
+    void drawBoundingRect(const Rect& dest, int innerLineWidth = 1) override;
+
     using Painter::setTexture;
     void setTexture(Texture* texture) override;
     void setClipRect(const Rect& clipRect) override;
@@ -50,6 +58,8 @@ public:
 
     // A texture going away: nothing here may go on pointing at it or think its name is bound.
     void forgetTexture(const Texture* texture, uint32 glName);
+    // A program going away: nothing here may go on pointing at it.
+    void forgetShaderProgram(const PainterShaderProgram* shaderProgram);
 
     const Matrix3& getTransformMatrix() const { return m_transformMatrix; }
     const Matrix3& getProjectionMatrix() const { return m_projectionMatrix; }
@@ -87,6 +97,23 @@ protected:
         if (isCurrent()) apply();
     }
     void applyClipRect();
+
+    // Whether a texture can be drawn from src: it exists, has a GL name and neither rect is empty.
+    static bool drawable(const Rect& dest, const TexturePtr& texture, const Rect& src);
+    // Before a draw without texels: the fixed-function painter turns texturing off through a
+    // null texture; the shader painter keeps its texture, the buffer alone says it is untextured.
+    virtual void prepareUntexturedDraw() {}
+    // The painter's own buffer refilled and drawn; a null texture draws it untextured.
+    template <class Fill> void drawOwnCoords(Texture* texture, DrawMode drawMode, Fill&& fill)
+    {
+        if (texture)
+            setTexture(texture);
+        else
+            prepareUntexturedDraw();
+        m_coordsBuffer.clear();
+        fill(m_coordsBuffer);
+        drawCoords(m_coordsBuffer, drawMode);
+    }
 
     CoordsBuffer m_coordsBuffer;
     std::vector<Matrix3> m_transformMatrixStack;

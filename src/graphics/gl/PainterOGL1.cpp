@@ -110,59 +110,10 @@ void PainterOGL1::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
     glEnd();
 }
 
-void PainterOGL1::drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture)
-{
-    if (texture && texture->getId() == 0) return;
-    setTexture(texture);
-    drawCoords(coordsBuffer, Triangles);
-}
-
-bool PainterOGL1::drawable(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    return !dest.isEmpty() && !src.isEmpty() && texture && texture->getId() != 0;
-}
-
-template <class Fill> void PainterOGL1::drawOwnCoords(Texture* texture, DrawMode drawMode, Fill&& fill)
-{
-    setTexture(texture);
-    m_coordsBuffer.clear();
-    fill(m_coordsBuffer);
-    drawCoords(m_coordsBuffer, drawMode);
-}
-
 void PainterOGL1::drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
 {
     if (drawable(dest, texture, src))
         drawOwnCoords(texture.get(), TriangleStrip, [&](CoordsBuffer& coords) { coords.addQuad(dest, src); });
-}
-
-void PainterOGL1::drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    if (drawable(dest, texture, src))
-        drawOwnCoords(texture.get(), TriangleStrip, [&](CoordsBuffer& coords) { coords.addUpsideDownQuad(dest, src); });
-}
-
-void PainterOGL1::drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
-{
-    if (drawable(dest, texture, src))
-        drawOwnCoords(texture.get(), Triangles, [&](CoordsBuffer& coords) { coords.addRepeatedRects(dest, src); });
-}
-
-void PainterOGL1::drawFilledRect(const Rect& dest)
-{
-    if (!dest.isEmpty()) drawOwnCoords(nullptr, Triangles, [&](CoordsBuffer& coords) { coords.addRect(dest); });
-}
-
-void PainterOGL1::drawFilledTriangle(const Point& a, const Point& b, const Point& c)
-{
-    if (a != b && a != c && b != c)
-        drawOwnCoords(nullptr, Triangles, [&](CoordsBuffer& coords) { coords.addTriangle(a, b, c); });
-}
-
-void PainterOGL1::drawBoundingRect(const Rect& dest, int innerLineWidth)
-{
-    if (!dest.isEmpty() && innerLineWidth > 0)
-        drawOwnCoords(nullptr, Triangles, [&](CoordsBuffer& coords) { coords.addBoundingRect(dest, innerLineWidth); });
 }
 
 void PainterOGL1::applyColor()

@@ -22,22 +22,15 @@ public:
     void setTextureMatrix(const Matrix3& textureMatrix) override;
 
     void drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode = Triangles) override;
-    void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture) override;
     using Painter::drawTexturedRect;
     void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
-    void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
-    void drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
-    void drawFilledRect(const Rect& dest) override;
-    void drawFilledTriangle(const Point& a, const Point& b, const Point& c) override;
-    void drawBoundingRect(const Rect& dest, int innerLineWidth = 1) override;
+
+protected:
+    void prepareUntexturedDraw() override { setTexture(static_cast<Texture*>(nullptr)); }
 
 private:
     enum class MatrixMode { Modelview, Projection, Texture };
 
-    // Whether a texture can be drawn from src: it exists, has a GL name and src is not empty.
-    static bool drawable(const Rect& dest, const TexturePtr& texture, const Rect& src);
-    // The painter's own buffer refilled and drawn; a null texture draws it untextured.
-    template <class Fill> void drawOwnCoords(Texture* texture, DrawMode drawMode, Fill&& fill);
     void applyColor();
     void loadMatrix(MatrixMode mode, const Matrix3& matrix);
     void applyMatrixMode();

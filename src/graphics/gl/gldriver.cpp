@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstring>
+
 namespace gldriver
 {
 
@@ -19,6 +21,40 @@ int glInteger(GLenum name)
     GLint value = 0;
     glGetIntegerv(name, &value);
     return value;
+}
+
+// One new name of a glGen* call.
+template <class Generate> uint32 generated(Generate&& generate)
+{
+    GLuint name = 0;
+    generate(1, &name);
+    return name;
+}
+
+template <class Delete> void deleted(Delete&& remove, uint32 name)
+{
+    const GLuint names[1] = {name};
+    remove(1, names);
+}
+
+// Whether a shader or program reports GL_TRUE for what is asked.
+template <class Get> bool isTrue(Get&& get, uint32 object, GLenum what)
+{
+    GLint value = GL_FALSE;
+    get(object, what, &value);
+    return value == GL_TRUE;
+}
+
+// An info log of the length the driver gives, its terminating zero included; empty below 2.
+template <class Length, class Read> std::string infoLog(uint32 object, Length&& length, Read&& read)
+{
+    GLint size = 0;
+    length(object, GL_INFO_LOG_LENGTH, &size);
+    if (size <= 1) return "";
+    std::string text(size_t(size), '\0');
+    read(object, size - 1, nullptr, text.data());
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
 } // namespace
@@ -93,15 +129,12 @@ int alphaBits()
 
 uint32 createTexture()
 {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    return texture;
+    return generated(glGenTextures);
 }
 
 void deleteTexture(uint32 texture)
 {
-    const GLuint name = texture;
-    glDeleteTextures(1, &name);
+    deleted(glDeleteTextures, texture);
 }
 
 void bindTexture(uint32 texture)
@@ -157,6 +190,135 @@ void waitFence(void* fence, uint64 timeoutNs)
 void deleteFence(void* fence)
 {
     glDeleteSync(static_cast<GLsync>(fence));
+}
+
+void updateTexture(int x, int y, const Size& size, const uint8* pixels)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
+void readTexture(uint8* pixels)
+{
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
+void bindTextureToUnit(int unit, uint32 texture)
+{
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+uint32 createShader(bool fragment)
+{
+    return glCreateShader(fragment ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
+}
+
+void deleteShader(uint32 shader)
+{
+    glDeleteShader(shader);
+}
+
+bool compileShader(uint32 shader, const std::string& source)
+{
+    const GLchar* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    return isTrue(glGetShaderiv, shader, GL_COMPILE_STATUS);
+}
+
+std::string shaderLog(uint32 shader)
+{
+    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+
+uint32 createProgram()
+{
+    return glCreateProgram();
+}
+
+void deleteProgram(uint32 program)
+{
+    glDeleteProgram(program);
+}
+
+void attachShader(uint32 program, uint32 shader)
+{
+    glAttachShader(program, shader);
+}
+
+bool linkProgram(uint32 program)
+{
+    glLinkProgram(program);
+    return isTrue(glGetProgramiv, program, GL_LINK_STATUS);
+}
+
+std::string programLog(uint32 program)
+{
+    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
+}
+
+void useProgram(uint32 program)
+{
+    glUseProgram(program);
+}
+
+void bindAttributeLocation(uint32 program, int location, const char* name)
+{
+    glBindAttribLocation(program, GLuint(location), name);
+}
+
+int uniformLocation(uint32 program, const char* name)
+{
+    return glGetUniformLocation(program, name);
+}
+
+void setUniform(int location, int value)
+{
+    glUniform1i(location, value);
+}
+
+void setUniform(int location, float value)
+{
+    glUniform1f(location, value);
+}
+
+void setUniform(int location, float x, float y)
+{
+    glUniform2f(location, x, y);
+}
+
+void setUniform(int location, float r, float g, float b, float a)
+{
+    glUniform4f(location, r, g, b, a);
+}
+
+void setUniformMatrix3(int location, const float* values)
+{
+    glUniformMatrix3fv(location, 1, GL_FALSE, values);
+}
+
+uint32 createFramebuffer()
+{
+    return generated(glGenFramebuffers);
+}
+
+void deleteFramebuffer(uint32 framebuffer)
+{
+    deleted(glDeleteFramebuffers, framebuffer);
+}
+
+void bindFramebuffer(uint32 framebuffer)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+bool attachFramebufferTexture(uint32 texture)
+{
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 } // namespace gldriver

@@ -7,8 +7,9 @@
 
 #include <string>
 
-// What the graphics set-up and the textures ask of OpenGL, so that only this folder includes
-// its headers. The context must be current; main thread only.
+// What the graphics set-up, the textures, the shader programs and the frame buffers ask of
+// OpenGL, so that only this folder includes its headers. The context must be current; main
+// thread only.
 namespace gldriver
 {
 
@@ -40,6 +41,42 @@ void setTextureFilters(bool linear, bool mipmaps);
 void generateMipmap();
 // The rect of the read buffer, window coordinates with y up, into the bound texture's corner.
 void copyScreenToTexture(const Rect& rect);
+// RGBA rows of size into the bound texture at (x, y) of level 0.
+void updateTexture(int x, int y, const Size& size, const uint8* pixels);
+// Level 0 of the bound texture as RGBA rows of its GL size.
+void readTexture(uint8* pixels);
+// The texture to another unit (1 to 3) than the painters' own, which stays the active one.
+void bindTextureToUnit(int unit, uint32 texture);
+
+// 0 when the driver cannot make one.
+uint32 createShader(bool fragment);
+void deleteShader(uint32 shader);
+// True when it compiled.
+bool compileShader(uint32 shader, const std::string& source);
+std::string shaderLog(uint32 shader);
+uint32 createProgram();
+void deleteProgram(uint32 program);
+void attachShader(uint32 program, uint32 shader);
+// True when it linked.
+bool linkProgram(uint32 program);
+std::string programLog(uint32 program);
+void useProgram(uint32 program);
+void bindAttributeLocation(uint32 program, int location, const char* name);
+int uniformLocation(uint32 program, const char* name);
+// Uploads to a location of the program in use; location -1 is no uniform.
+void setUniform(int location, int value);
+void setUniform(int location, float value);
+void setUniform(int location, float x, float y);
+void setUniform(int location, float r, float g, float b, float a);
+// nine floats, column after column
+void setUniformMatrix3(int location, const float* values);
+
+// 0 when the driver cannot make one.
+uint32 createFramebuffer();
+void deleteFramebuffer(uint32 framebuffer);
+void bindFramebuffer(uint32 framebuffer);
+// The texture as colour attachment 0 of the bound frame buffer; false when that leaves it incomplete.
+bool attachFramebufferTexture(uint32 texture);
 
 // Sync objects, where the driver offers them: a fence after the commands issued so far, a wait
 // for it (flushing first), its deletion.

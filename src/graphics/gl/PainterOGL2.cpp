@@ -1,0 +1,279 @@
+#include "graphics/gl/PainterOGL2.h"
+
+#include "foundation/RenderProfile.h"
+#include "graphics/PainterShaderProgram.h"
+#include "graphics/PainterShaderSources.h"
+#include "graphics/SpriteAtlas.h"
+#include "graphics/Texture.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+using RenderProfile::g_renderProfile;
+
+PainterShaderProgramPtr buildProgram(const std::string& vertexSource, const std::string& fragmentSource)
+{
+    PainterShaderProgramPtr program(new PainterShaderProgram);
+    program->addShaderFromSourceCode(Shader::VertexShader, vertexSource);
+    program->addShaderFromSourceCode(Shader::FragmentShader, fragmentSource);
+    program->link();
+    return program;
+}
+
+// Read once: unset, empty or anything not starting with '0' batches.
+bool mapBatchingSwitchedOn()
+{
+    const char* value = std::getenv("VORLAN_MAP_BATCH");
+    return !value || value[0] != '0';
+}
+
+} // namespace
+
+PainterOGL2::PainterOGL2()
+{
+    resetState();
+    m_texturedProgram = buildProgram(std::string(kVertexMainWithTexCoordsSource) + kVertexPositionSource,
+                                     std::string(kFragmentMainSource) + kFragmentTextureSource);
+    m_solidProgram = buildProgram(std::string(kVertexMainSource) + kVertexPositionSource,
+                                  std::string(kFragmentMainSource) + kFragmentSolidColorSource);
+    ShaderProgram::release();
+}
+
+PainterOGL2::~PainterOGL2() = default;
+
+void PainterOGL2::bind()
+{
+    refreshState();
+    glEnableVertexAttribArray(PainterShaderProgram::VertexAttr);
+    glEnableVertexAttribArray(PainterShaderProgram::TexCoordAttr);
+}
+
+void PainterOGL2::unbind()
+{
+    flushBatch();
+    glDisableVertexAttribArray(PainterShaderProgram::VertexAttr);
+    glDisableVertexAttribArray(PainterShaderProgram::TexCoordAttr);
+    ShaderProgram::release();
+}
+
+void PainterOGL2::beginMapBatch()
+{
+    static const bool switchedOn = mapBatchingSwitchedOn();
+    SpriteAtlas::instance().processPending();
+    m_mapDrawing = true;
+    m_batching = switchedOn;
+}
+
+void PainterOGL2::endMapBatch()
+{
+    flushBatch();
+    m_mapDrawing = false;
+    m_batching = false;
+}
+
+void PainterOGL2::flushBatch()
+{
+    if (m_batchCount == 0) return;
+    const int count = m_batchCount;
+    m_batchCount = 0;
+    // let go of at the end, after the draw
+    const TexturePtr texture = std::move(m_batchTexture);
+    if (count == 1) {
+        drawSingleRect(m_firstDest, texture.get(), m_firstSource);
+        return;
+    }
+    setTexture(texture.get());
+    drawCoords(m_batchBuffer, Triangles);
+    m_batchBuffer.clear();
+    RenderProfile::count(g_renderProfile.stats.batches);
+}
+
+void PainterOGL2::clear(const Color& color)
+{
+    flushBatch();
+    PainterOGL::clear(color);
+}
+
+void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
+{
+    flushBatch();
+    const int vertexCount = coordsBuffer.getVertexCount();
+    if (vertexCount == 0) return;
+    const bool textured = coordsBuffer.getTextureCoordCount() > 0 && m_texture;
+    if (textured && m_texture->getId() == 0) return;
+
+    PainterShaderProgram* program = m_shaderProgram;
+    if (!program) program = textured ? m_texturedProgram.get() : m_solidProgram.get();
+    if (!program->bind()) return;
+    program->setTransformMatrix(m_transformMatrix);
+    program->setProjectionMatrix(m_projectionMatrix);
+    if (textured) {
+        program->setTextureMatrix(m_textureMatrix);
+        program->bindMultiTextures();
+    }
+    program->setOpacity(m_opacity);
+    program->setColor(m_color);
+    program->setResolution(m_resolution);
+    program->updateTime();
+
+    if (textured)
+        glVertexAttribPointer(PainterShaderProgram::TexCoordAttr, 2, GL_FLOAT, GL_FALSE, 0,
+                              coordsBuffer.getTextureCoordArray());
+    else
+        glDisableVertexAttribArray(PainterShaderProgram::TexCoordAttr);
+    glVertexAttribPointer(PainterShaderProgram::VertexAttr, 2, GL_FLOAT, GL_FALSE, 0, coordsBuffer.getVertexArray());
+
+    if (drawMode == Triangles || drawMode == TriangleStrip) {
+        if (m_mapDrawing) RenderProfile::count(g_renderProfile.stats.spriteDraws);
+        // never read past the shorter array
+        glDrawArrays(GLenum(drawMode), 0,
+                     textured ? std::min(vertexCount, coordsBuffer.getTextureCoordCount()) : vertexCount);
+    }
+    if (!textured) glEnableVertexAttribArray(PainterShaderProgram::TexCoordAttr);
+}
+
+void PainterOGL2::drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    // the atlas may put its page and a place on it in their stead
+    TexturePtr drawn = texture;
+    Rect source = src;
+    if (m_mapDrawing) replaceByAtlas(dest, drawn, source);
+    if (dest.isEmpty() || source.isEmpty() || !drawn || drawn->getId() == 0) return;
+    if (m_mapDrawing) RenderProfile::count(g_renderProfile.stats.batchRects);
+    if (m_batching && !m_shaderProgram) {
+        addToBatch(dest, drawn, source);
+        return;
+    }
+    flushBatch();
+    drawSingleRect(dest, drawn.get(), source);
+}
+
+void PainterOGL2::replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& src)
+{
+    if (!texture) return;
+    RenderProfile::Stats& stats = g_renderProfile.stats;
+    if (m_shaderProgram) {
+        RenderProfile::count(stats.shaderDraws);
+        return;
+    }
+    if (src.width() != dest.width() || src.height() != dest.height()) {
+        RenderProfile::count(stats.scaledDraws);
+        return;
+    }
+    SpriteAtlas& atlas = SpriteAtlas::instance();
+    const AtlasEntry* entry = atlas.find(texture.get());
+    if (!entry) {
+        atlas.enqueue(texture);
+        RenderProfile::count(stats.notInAtlasDraws);
+        return;
+    }
+    if (src.left() < 0 || src.top() < 0 || src.right() >= entry->width || src.bottom() >= entry->height) {
+        RenderProfile::count(stats.notInAtlasDraws);
+        return;
+    }
+    atlas.markUsed(entry->pageIndex);
+    src.translate(entry->x, entry->y);
+    texture = entry->pageTexture;
+    RenderProfile::count(stats.atlasHits);
+}
+
+void PainterOGL2::addToBatch(const Rect& dest, const TexturePtr& texture, const Rect& src)
+{
+    if (texture != m_batchTexture || m_batchCount == MaxBatchRects) flushBatch();
+    if (m_batchCount == 0) {
+        m_batchTexture = texture;
+        m_firstDest = dest;
+        m_firstSource = src;
+    } else {
+        if (m_batchCount == 1) m_batchBuffer.addRect(m_firstDest, m_firstSource);
+        m_batchBuffer.addRect(dest, src);
+    }
+    ++m_batchCount;
+}
+
+void PainterOGL2::drawSingleRect(const Rect& dest, Texture* texture, const Rect& src)
+{
+    drawOwnCoords(texture, TriangleStrip, [&](CoordsBuffer& coords) { coords.addQuad(dest, src); });
+}
+
+void PainterOGL2::setTexture(Texture* texture)
+{
+    flushBatch();
+    const uint32 boundBefore = m_glTextureId;
+    PainterOGL::setTexture(texture);
+    if (m_mapDrawing && m_glTextureId != boundBefore) RenderProfile::count(g_renderProfile.stats.textureChanges);
+}
+
+void PainterOGL2::setColor(const Color& color)
+{
+    // compared as 8-bit channels, like what reaches the program
+    if (color == m_color) return;
+    flushBatch();
+    m_color = color;
+}
+
+void PainterOGL2::setOpacity(float opacity)
+{
+    flushOnChange(m_opacity, opacity);
+    m_opacity = opacity;
+}
+
+void PainterOGL2::setClipRect(const Rect& clipRect)
+{
+    flushOnChange(m_clipRect, clipRect);
+    PainterOGL::setClipRect(clipRect);
+}
+
+void PainterOGL2::setAlphaWriting(bool enable)
+{
+    flushOnChange(m_alphaWriting, enable);
+    PainterOGL::setAlphaWriting(enable);
+}
+
+void PainterOGL2::setBlendEquation(BlendEquation equation)
+{
+    flushOnChange(m_blendEquation, equation);
+    PainterOGL::setBlendEquation(equation);
+}
+
+void PainterOGL2::setCompositionMode(CompositionMode compositionMode)
+{
+    flushOnChange(m_compositionMode, compositionMode);
+    PainterOGL::setCompositionMode(compositionMode);
+}
+
+void PainterOGL2::setShaderProgram(PainterShaderProgram* shaderProgram)
+{
+    flushOnChange(m_shaderProgram, shaderProgram);
+    m_shaderProgram = shaderProgram;
+}
+
+void PainterOGL2::setResolution(const Size& resolution)
+{
+    flushBatch();
+    PainterOGL::setResolution(resolution);
+}
+
+void PainterOGL2::setTransformMatrix(const Matrix3& transformMatrix)
+{
+    flushBatch();
+    m_transformMatrix = transformMatrix;
+}
+
+void PainterOGL2::setProjectionMatrix(const Matrix3& projectionMatrix)
+{
+    flushBatch();
+    m_projectionMatrix = projectionMatrix;
+}
+
+void PainterOGL2::setTextureMatrix(const Matrix3& textureMatrix)
+{
+    flushBatch();
+    m_textureMatrix = textureMatrix;
+}

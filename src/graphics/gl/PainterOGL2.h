@@ -1,0 +1,74 @@
+#pragma once
+
+#include "graphics/gl/PainterOGL.h"
+
+// The painter of every driver with OpenGL 2.0: it draws through GLSL programs, its two built-in
+// ones or the one set on it, from client-side vertex attribute arrays. While the map is drawn
+// (between beginMapBatch and endMapBatch) unscaled sprites are taken from the sprite atlas, and
+// runs of up to 64 rects of one texture become one draw unless VORLAN_MAP_BATCH starts with '0'.
+// Anything that could change how the rects held back look draws them first.
+class PainterOGL2 : public PainterOGL
+{
+public:
+    enum { MaxBatchRects = 64 };
+
+    // A built-in program that does not compile or link is logged; its draws then do nothing.
+    PainterOGL2();
+    ~PainterOGL2() override;
+
+    void bind() override;
+    void unbind() override;
+    bool hasShaders() override { return true; }
+
+    void beginMapBatch() override;
+    void endMapBatch() override;
+    void flushBatch() override;
+
+    void clear(const Color& color) override;
+    void drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode = Triangles) override;
+    using Painter::drawTexturedRect;
+    void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
+
+    using Painter::setTexture;
+    void setTexture(Texture* texture) override;
+    void setColor(const Color& color) override;
+    void setOpacity(float opacity) override;
+    void setClipRect(const Rect& clipRect) override;
+    void setAlphaWriting(bool enable) override;
+    void setBlendEquation(BlendEquation equation) override;
+    void setCompositionMode(CompositionMode compositionMode) override;
+    using Painter::setShaderProgram;
+    void setShaderProgram(PainterShaderProgram* shaderProgram) override;
+    void setResolution(const Size& resolution) override;
+    void setTransformMatrix(const Matrix3& transformMatrix) override;
+    void setProjectionMatrix(const Matrix3& projectionMatrix) override;
+    void setTextureMatrix(const Matrix3& textureMatrix) override;
+
+    bool isMapDrawing() const { return m_mapDrawing; }
+    bool isBatching() const { return m_batching; }
+    const PainterShaderProgramPtr& getTexturedProgram() const { return m_texturedProgram; }
+    const PainterShaderProgramPtr& getSolidProgram() const { return m_solidProgram; }
+
+private:
+    template <class T> void flushOnChange(const T& current, const T& value)
+    {
+        if (!(current == value)) flushBatch();
+    }
+    // An unscaled sprite without a program of its own is taken from its atlas page when it lies
+    // there whole; a sprite missing there may be added at the next map draw.
+    void replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& src);
+    void addToBatch(const Rect& dest, const TexturePtr& texture, const Rect& src);
+    void drawSingleRect(const Rect& dest, Texture* texture, const Rect& src);
+
+    bool m_mapDrawing = false;
+    bool m_batching = false;
+    TexturePtr m_batchTexture;
+    Rect m_firstDest;
+    Rect m_firstSource;
+    // the geometry of the rects held back from the second on; the first waits in its rects, so
+    // a run of one is drawn as a strip of its own
+    CoordsBuffer m_batchBuffer;
+    int m_batchCount = 0;
+    PainterShaderProgramPtr m_texturedProgram;
+    PainterShaderProgramPtr m_solidProgram;
+};
