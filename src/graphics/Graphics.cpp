@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "foundation/stdext/format.h"
+#include "graphics/FontManager.h"
 #include "graphics/FrameBufferManager.h"
 #include "graphics/Painter.h"
 #include "graphics/TextureManager.h"
@@ -58,6 +59,7 @@ void Graphics::init()
 
 void Graphics::terminate()
 {
+    g_fonts.terminate();
     g_framebuffers.terminate();
     g_textures.terminate();
     g_ogl2Painter = nullptr;

@@ -13,8 +13,8 @@
 //   "color #00ff00ff", "opacity 0.5", "fill 10,10-19,29", "outline 10,10-19,29 1",
 //   "texture 0,0-9,9", "coords 6"
 // It keeps the state a real painter keeps (colour, opacity, clip, saved states), and with each
-// fill and outline the state it was drawn in. While it lives it is g_painter. A painter that
-// only counts keeps no lines (for benchmarks).
+// fill and outline the state it was drawn in, and with each coords draw its texture and floats.
+// While it lives it is g_painter. A painter that only counts keeps no lines (for benchmarks).
 class RecordingPainter : public Painter
 {
 public:
@@ -25,6 +25,11 @@ public:
         float opacity;
         Rect clipRect;
         int transformDepth;
+    };
+    struct CoordsDraw {
+        const Texture* texture;
+        std::vector<float> vertices;
+        std::vector<float> textureCoords;
     };
 
     explicit RecordingPainter(bool keepLines = true) : m_keepLines(keepLines)
@@ -52,11 +57,14 @@ public:
         std::vector<std::string> lines;
         lines.swap(m_calls);
         m_draws.clear();
+        m_coordsDraws.clear();
         return lines;
     }
     const std::vector<std::string>& calls() const { return m_calls; }
     // the fills and outlines since the last take
     const std::vector<Draw>& draws() const { return m_draws; }
+    // the coords drawn since the last take
+    const std::vector<CoordsDraw>& coordsDraws() const { return m_coordsDraws; }
     int getTransformDepth() const { return m_transformDepth; }
     long long getCallCount() const { return m_callCount; }
 
@@ -81,13 +89,10 @@ public:
     {
         note([&] { return "clear"; });
     }
-    void drawCoords(CoordsBuffer& coordsBuffer, DrawMode) override
+    void drawCoords(CoordsBuffer& coordsBuffer, DrawMode) override { recordCoords(coordsBuffer, nullptr); }
+    void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture) override
     {
-        note([&] { return std::string("coords " + std::to_string(coordsBuffer.getVertexCount())); });
-    }
-    void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr&) override
-    {
-        drawCoords(coordsBuffer, Triangles);
+        recordCoords(coordsBuffer, texture.get());
     }
     void drawTexturedRect(const Rect& dest, const TexturePtr&, const Rect&) override { record("texture", dest); }
     void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr&, const Rect&) override
@@ -174,6 +179,16 @@ private:
         m_draws.push_back({m_calls.back(), rect, m_color, m_opacity, m_clipRect, m_transformDepth});
     }
 
+    void recordCoords(const CoordsBuffer& coords, const Texture* texture)
+    {
+        note([&] { return std::string("coords " + std::to_string(coords.getVertexCount())); });
+        if (!m_keepLines) return;
+        const float* vertices = coords.getVertexArray();
+        const float* textureCoords = coords.getTextureCoordArray();
+        m_coordsDraws.push_back({texture, std::vector<float>(vertices, vertices + 2 * coords.getVertexCount()),
+                                 std::vector<float>(textureCoords, textureCoords + 2 * coords.getTextureCoordCount())});
+    }
+
     // the line is made only when it is kept
     template <typename MakeLine> void note(MakeLine makeLine)
     {
@@ -186,6 +201,7 @@ private:
     long long m_callCount = 0;
     std::vector<std::string> m_calls;
     std::vector<Draw> m_draws;
+    std::vector<CoordsDraw> m_coordsDraws;
     std::vector<State> m_saved;
     int m_transformDepth = 0;
 };

@@ -1,0 +1,139 @@
+#include "graphics/FontManager.h"
+#include "support/FontFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Importing font files (good, replaced, broken), looking fonts up and the default font.
+namespace
+{
+
+using Lines = std::vector<std::string>;
+
+class FontManagerOnX : public FontFixture
+{
+protected:
+    void SetUp() override
+    {
+        FontFixture::SetUp();
+        // what the graphics start-up logs is not the test's
+        log.take();
+    }
+
+    LogCapture log;
+};
+
+TEST_F(FontManagerOnX, BrokenFontFilesLogOnceAndGiveFalse)
+{
+    std::ostringstream tiny;
+    const std::vector<uint8> pixels(4 * 4 * 4, 255);
+    savePng(tiny, 4, 4, 4, pixels.data());
+    dir.write("fonts/tiny.png", tiny.str());
+    dir.write("fonts/garbage.png", "not an image at all");
+
+    struct Case {
+        std::string what;
+        std::string file;
+        std::string reason;
+    };
+    const std::string sheetHead = "Font\n  name: bad\n  texture: sheet\n  height: 10\n";
+    const Case cases[] = {
+        {"a cell width of 0", sheetHead + "  glyph-size: 0 12\n", "glyph-size must be positive"},
+        {"a negative cell height", sheetHead + "  glyph-size: 8 -1\n", "glyph-size must be positive"},
+        {"a first glyph past 255", sheetHead + "  glyph-size: 8 12\n  first-glyph: 256\n",
+         "first-glyph must be 0 to 255"},
+        {"a negative first glyph", sheetHead + "  glyph-size: 8 12\n  first-glyph: -1\n",
+         "first-glyph must be 0 to 255"},
+        {"a height no sheet holds", "Font\n  name: bad\n  texture: sheet\n  height: 2147483647\n  glyph-size: 8 12\n",
+         "height is beyond 16384 pixels"},
+        {"a sheet that is not there", "Font\n  name: bad\n  texture: missing\n  height: 10\n  glyph-size: 8 12\n",
+         "unable to open file '/fonts/missing.png'"},
+        {"a sheet that is no image", "Font\n  name: bad\n  texture: garbage\n  height: 10\n  glyph-size: 8 12\n",
+         "'/fonts/garbage' is not a PNG image"},
+        {"a sheet narrower than one cell", "Font\n  name: bad\n  texture: tiny\n  height: 10\n  glyph-size: 8 12\n",
+         "glyph-size is wider than the glyph sheet '/fonts/tiny'"},
+        {"no Font node", "Typeface\n  name: bad\n", "child node with tag 'Font' not found"},
+        {"no name", "Font\n  texture: sheet\n", "child node with tag 'name' not found"},
+        {"a size that is no size", sheetHead + "  glyph-size: wide\n", "failed to cast node value 'wide'"},
+        {"broken markup", "Font\n   name: bad\n", "must indent every 2 spaces"},
+    };
+    for (const Case& c : cases) {
+        dir.write("fonts/bad.qvfont", c.file);
+        EXPECT_FALSE(g_fonts.importFont("fonts/bad.qvfont")) << c.what;
+        const Lines lines = log.take();
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_TRUE(lines[0].starts_with("ERROR: Unable to load font from file 'fonts/bad.qvfont': ")) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << c.what << ": " << lines[0];
+        EXPECT_FALSE(g_fonts.fontExists("bad")) << c.what;
+    }
+}
+
+TEST_F(FontManagerOnX, ASecondImportReplacesTheFirstAndAFailedOneLeavesNeither)
+{
+    writeFont("first", "  texture: sheet\n  height: 10\n  glyph-size: 8 12\n");
+    dir.write("fonts/same.qvfont", "Font\n  name: first\n" + sheetKeys("  spacing: 5 5\n"));
+    dir.write("fonts/broken.qvfont", "Font\n  name: first\n  texture: sheet\n  height: 10\n  glyph-size: 0 0\n");
+
+    ASSERT_TRUE(g_fonts.importFont("/fonts/first"));
+    ASSERT_TRUE(g_fonts.importFont("/fonts/same"));
+    ASSERT_EQ(g_fonts.getFonts().size(), 1u);
+    EXPECT_EQ(g_fonts.getFont("first")->getGlyphSpacing(), Size(5, 5));
+
+    EXPECT_FALSE(g_fonts.importFont("/fonts/broken"));
+    EXPECT_FALSE(g_fonts.fontExists("first"));
+    EXPECT_TRUE(g_fonts.getFonts().empty());
+}
+
+TEST_F(FontManagerOnX, AnUnknownNameLogsAndGivesTheDefault)
+{
+    const BitmapFontPtr placeholder = g_fonts.getDefaultFont();
+    EXPECT_EQ(g_fonts.getFont("nope"), placeholder);
+    EXPECT_EQ(log.take(), Lines{"ERROR: font 'nope' not found"});
+
+    g_fonts.setDefaultFont("nope");
+    EXPECT_EQ(g_fonts.getDefaultFont(), placeholder);
+    EXPECT_EQ(log.take(), Lines{"ERROR: font 'nope' not found"});
+}
+
+TEST_F(FontManagerOnX, TheDefaultIsThePlaceholderUntilAFileOrACallSaysOtherwise)
+{
+    const BitmapFontPtr placeholder = g_fonts.getDefaultFont();
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->getName(), "emptyfont");
+    EXPECT_EQ(placeholder->getGlyphHeight(), 0);
+    EXPECT_EQ(placeholder->getFirstGlyph(), 0);
+    EXPECT_EQ(placeholder->getYOffset(), 0);
+    EXPECT_FALSE(placeholder->getTexture());
+
+    const BitmapFontPtr plain = importFont("plain", sheetKeys());
+    EXPECT_EQ(g_fonts.getDefaultFont(), placeholder);
+    const BitmapFontPtr chosen = importFont("chosen", sheetKeys("  default: true\n"));
+    EXPECT_EQ(g_fonts.getDefaultFont(), chosen);
+    g_fonts.setDefaultFont("plain");
+    EXPECT_EQ(g_fonts.getDefaultFont(), plain);
+
+    // with no default at all, the next import becomes it
+    g_fonts.terminate();
+    EXPECT_FALSE(g_fonts.getDefaultFont());
+    const BitmapFontPtr next = importFont("next", sheetKeys());
+    EXPECT_EQ(g_fonts.getDefaultFont(), next);
+
+    g_fonts.clearFonts();
+    EXPECT_TRUE(g_fonts.getFonts().empty());
+    EXPECT_EQ(g_fonts.getDefaultFont()->getName(), "emptyfont");
+    EXPECT_TRUE(log.take().empty());
+}
+
+TEST_F(FontManagerOnX, ReadsTheSheetNextToTheFontFileWithTheExtensionAdded)
+{
+    dir.write("deep/down/sheet.png", dir.read("fonts/sheet.png"));
+    dir.write("deep/down/here.qvfont", "Font\n  name: here\n  texture: sheet\n  height: 10\n  glyph-size: 8 12\n");
+    EXPECT_TRUE(g_fonts.importFont("/deep/down/here"));
+    EXPECT_EQ(g_fonts.getFont("here")->getGlyphsSize()[int('A')], Size(6, 10));
+    EXPECT_TRUE(log.take().empty());
+}
+
+} // namespace
