@@ -101,6 +101,15 @@ TEST(Cast, DoubleAndFloatFollowTheDecimalRule)
     }
 }
 
+TEST(Cast, FloatRefusesADecimalBeyondItsRange)
+{
+    const std::string huge = "1" + std::string(39, '0');
+    EXPECT_EQ(converted<double>(huge.c_str()), 1e39);
+    EXPECT_EQ(converted<float>(huge.c_str()), std::nullopt);
+    EXPECT_EQ(converted<float>(("-" + huge).c_str()), std::nullopt);
+    EXPECT_EQ(converted<float>(("1" + std::string(38, '0')).c_str()), double(1e38f));
+}
+
 TEST(Cast, UnsignedShortReadsTheWholeTextByStream)
 {
     for (const NumberCase& c : unsignedShortCases)

@@ -1,6 +1,7 @@
 #include "foundation/stdext/cast.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -89,6 +90,8 @@ bool try_cast(const std::string& in, float& out)
 {
     double value = 0;
     if (!try_cast(in, value)) return false;
+    // a decimal beyond the float's range has no float (and converting it would be undefined)
+    if (std::abs(value) > double(std::numeric_limits<float>::max())) return false;
     out = static_cast<float>(value);
     return true;
 }
