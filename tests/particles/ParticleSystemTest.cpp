@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,6 +229,48 @@ TEST_F(ParticleRuntime, ASystemEndsAfterItsLastParticleThoughAffectorsRun)
     EXPECT_EQ(g_particles.getRunningEffects().size(), 1u);
     clock.frame(clock.now() + 0.02);
     EXPECT_TRUE(g_particles.getRunningEffects().empty());
+}
+
+TEST_F(ParticleRuntime, ValuesOfABrokenFileStayWithinWhatCanBeDrawn)
+{
+    struct Case {
+        std::string what;
+        std::string keys;
+        std::string emitter;
+        // live after the first step: a full system, or one burst of the default 32
+        size_t particles;
+    };
+    const Case cases[] = {
+        {"a burst rate no frame can hold", "", "      burst-rate: 1000000000\n", ParticleSystem::MaxParticles},
+        {"a burst count no system can hold", "", "      burst-count: 2000000000\n", ParticleSystem::MaxParticles},
+        {"sizes and positions at the ends of int",
+         "  start-size: 2147483647 -2147483648\n  final-size: -2147483648 0\n",
+         "      position: 2147483647 -2147483648\n", 32},
+        {"speeds beyond any screen, a life of almost none",
+         "  velocity: 1" + std::string(38, '0') + "\n  acceleration: 3" + std::string(38, '0') + "\n  duration: 0." +
+             std::string(30, '0') + "1\n",
+         "", 32},
+        {"stops out of order and of no length", "  colors: red blue green\n  colors-stops: 0.5 0.5 0\n", "", 32},
+    };
+    constexpr int Bound = 1 << 26;
+    for (const Case& c : cases) {
+        const ParticleEffectPtr e = effect(StillParticle + c.keys, "    Emitter\n      particle-type: p\n" + c.emitter);
+        // one step: what the first one spawned is all there
+        clock.frame(clock.now() + 0.02);
+        ASSERT_TRUE(e->hasSystems()) << c.what;
+        const std::vector<ParticlePtr>& particles = systemOf(e)->getParticles();
+        EXPECT_EQ(particles.size(), c.particles) << c.what;
+        for (const ParticlePtr& p : particles) {
+            const Rect& r = p->getRect();
+            for (int edge : {r.left(), r.top(), r.right(), r.bottom()})
+                ASSERT_LE(std::abs(edge), Bound) << c.what;
+            for (float channel : {p->getColor().rF(), p->getColor().gF(), p->getColor().bF(), p->getColor().aF()})
+                ASSERT_TRUE(channel >= 0 && channel <= 1) << c.what;
+        }
+        const RecordingPainter painter;
+        e->render();
+        EXPECT_EQ(painter.draws().size(), particles.size()) << c.what;
+    }
 }
 
 TEST_F(ParticleRuntime, UntexturedParticlesDrawTheirRectsFilledAndTheModeEndsNormal)
