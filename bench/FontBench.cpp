@@ -1,0 +1,197 @@
+// Text layout of a long paragraph: glyph positions and the coords of every glyph into a kept
+// buffer, and wrapping it to a width, for the paragraph and for ten times its length. Tenfold
+// text should take about ten times as long (a step that grows with what came before shows as a
+// ratio far above 10), and the positions and coords allocate nothing once their buffers have
+// grown: every allocation of the process is counted. The reference is a plain loop adding up the
+// glyph widths of the same bytes, the least any layout does. Needs an X display (xvfb-run): the
+// glyph sheet is a texture.
+#include "foundation/ApplicationIdentity.h"
+#include "foundation/PngCodec.h"
+#include "foundation/ResourceManager.h"
+#include "graphics/BitmapFont.h"
+#include "graphics/CoordsBuffer.h"
+#include "graphics/FontManager.h"
+#include "graphics/Graphics.h"
+#include "platform/PlatformWindow.h"
+#include "support/ScratchDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <time.h>
+
+namespace
+{
+std::atomic<size_t> allocations{0};
+void* allocate(size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+void* operator new(size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+// The thread's own processor time: other processes on the machine do not count.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Both texts lay out into more than a core's second-level cache (about 100 bytes of coords a
+// glyph), so the ratio shows the layout, not a text that fits a cache against one that does not.
+constexpr size_t ParagraphBytes = 16 * 1024;
+constexpr int Width = 300;
+
+// Words of 1 to 12 letters, in one paragraph without line breaks.
+std::string paragraph(size_t bytes)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> length(1, 12), letter('a', 'z');
+    std::string text;
+    while (text.size() < bytes) {
+        for (int i = length(random); i > 0; --i)
+            text += char(letter(random));
+        text += ' ';
+    }
+    text.resize(bytes);
+    return text;
+}
+
+// The window, graphics and a font on a glyph sheet whose glyphs are 3 to 8 pixels wide.
+struct Scene {
+    ScratchDir dir;
+    BitmapFontPtr font;
+
+    Scene()
+    {
+        g_appIdentity.setCompactName("Vorlan Client");
+        g_window.init();
+        g_resources.init(nullptr);
+        g_resources.addSearchPath(dir.path());
+        g_graphics.init();
+        g_graphics.resize(g_window.getSize());
+
+        const int width = 128, height = 168;
+        std::vector<uint8> pixels(size_t(width) * height * 4);
+        for (int k = 0; k < 224; ++k)
+            for (int row = 0; row < 10; ++row)
+                for (int column = 0; column < 3 + k % 6; ++column)
+                    pixels[(size_t(k / 16 * 12 + row) * width + k % 16 * 8 + column) * 4 + 3] = 255;
+        std::ostringstream png;
+        savePng(png, width, height, 4, pixels.data());
+        dir.write("sheet.png", png.str());
+        dir.write("bench.qvfont", "Font\n  name: bench\n  texture: sheet\n  height: 10\n  glyph-size: 8 12\n"
+                                  "  spacing: 1 2\n");
+        g_fonts.importFont("/bench");
+        font = g_fonts.getFont("bench");
+    }
+    ~Scene()
+    {
+        font = nullptr;
+        g_graphics.terminate();
+        g_resources.terminate();
+        g_window.terminate();
+    }
+};
+
+struct Timing {
+    double seconds = 0;
+    size_t allocations = 0;
+};
+
+template <typename Work> Timing timed(Work&& work)
+{
+    const size_t before = allocations.load();
+    const double start = cpuSeconds();
+    work();
+    return {cpuSeconds() - start, allocations.load() - before};
+}
+
+void BM_TextLayout(benchmark::State& state)
+{
+    Scene scene;
+    const BitmapFont& font = *scene.font;
+    const std::string small = paragraph(ParagraphBytes), large = paragraph(10 * ParagraphBytes);
+    const Rect screen(0, 0, Size(1 << 20, 1 << 20));
+    CoordsBuffer coords;
+    const auto layout = [&](const std::string& text) {
+        Size box;
+        benchmark::DoNotOptimize(font.calculateGlyphsPositions(text, Fw::AlignTopLeft, &box).data());
+        coords.clear();
+        font.fillTextCoords(coords, text, screen, Fw::AlignTopLeft, 0, -1);
+        benchmark::DoNotOptimize(coords.getVertexArray());
+    };
+    const Size* glyphs = font.getGlyphsSize();
+    const auto plain = [&](const std::string& text) {
+        int x = 0;
+        for (char c : text)
+            x += glyphs[uint8(c)].width() + 1;
+        benchmark::DoNotOptimize(x);
+    };
+    // the buffers grow to the longest text once
+    layout(large);
+
+    Timing layoutSmall, layoutLarge, wrapSmall, wrapLarge, plainSmall, plainLarge;
+    const auto add = [](Timing& total, const Timing& one) {
+        total.seconds += one.seconds;
+        total.allocations += one.allocations;
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i)
+            add(layoutSmall, timed([&] { layout(small); }));
+        add(layoutLarge, timed([&] { layout(large); }));
+        add(wrapSmall, timed([&] { benchmark::DoNotOptimize(font.wrapText(small, Width).size()); }));
+        add(wrapLarge, timed([&] { benchmark::DoNotOptimize(font.wrapText(large, Width).size()); }));
+        for (int i = 0; i < 10; ++i)
+            add(plainSmall, timed([&] { plain(small); }));
+        add(plainLarge, timed([&] { plain(large); }));
+    }
+    const double runs = double(state.iterations());
+    const double smallBytes = double(small.size()), largeBytes = double(large.size());
+    state.counters["layout_MB_per_s"] = 10 * runs * smallBytes / layoutSmall.seconds / 1e6;
+    state.counters["layout_10x_MB_per_s"] = runs * largeBytes / layoutLarge.seconds / 1e6;
+    state.counters["layout_tenfold_ratio"] = layoutLarge.seconds / (layoutSmall.seconds / 10);
+    state.counters["layout_allocs"] = double(layoutSmall.allocations + layoutLarge.allocations);
+    state.counters["wrap_MB_per_s"] = runs * smallBytes / wrapSmall.seconds / 1e6;
+    state.counters["wrap_tenfold_ratio"] = wrapLarge.seconds / wrapSmall.seconds;
+    state.counters["plain_MB_per_s"] = 10 * runs * smallBytes / plainSmall.seconds / 1e6;
+    state.counters["layout_per_plain"] =
+        (layoutSmall.seconds + layoutLarge.seconds) / (plainSmall.seconds + plainLarge.seconds);
+}
+BENCHMARK(BM_TextLayout)->Unit(benchmark::kMillisecond);
+
+} // namespace
