@@ -27,7 +27,8 @@ class Layer:
 
 
 LAYERS = {
-    "foundation/stdext": Layer(outside=["boost", "boost-chrono", "tinyxml"], part_of="foundation"),
+    # the Adler-32 checksum is zlib's
+    "foundation/stdext": Layer(outside=["boost", "boost-chrono", "tinyxml", "zlib"], part_of="foundation"),
     "foundation": Layer(on=["foundation/stdext"], outside=["boost", "boost-thread", "physfs", "zlib"]),
     "script": Layer(on=["foundation"], outside=["lua"]),
     "net": Layer(on=["script"], outside=["boost", "openssl"]),

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+#include <zlib.h>
+
 namespace stdext
 {
 
@@ -28,23 +30,7 @@ std::mt19937& int_generator()
 
 uint32 adler32(const uint8* buffer, uint32 size)
 {
-    constexpr uint32 modulus = 65521;
-    // the largest run whose sums cannot overflow 32 bits before they are reduced
-    constexpr uint32 block = 5552;
-    uint32 a = 1;
-    uint32 b = 0;
-    while (size > 0) {
-        const uint32 count = std::min(size, block);
-        for (uint32 i = 0; i < count; ++i) {
-            a += buffer[i];
-            b += a;
-        }
-        a %= modulus;
-        b %= modulus;
-        buffer += count;
-        size -= count;
-    }
-    return (b << 16) | a;
+    return static_cast<uint32>(::adler32(1, buffer, size));
 }
 
 double round(double x)
