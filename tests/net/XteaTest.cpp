@@ -1,10 +1,13 @@
 #include "net/Xtea.h"
 
 #include "foundation/stdext/bytes.h"
+#include "support/XteaReference.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -71,4 +74,40 @@ TEST(Xtea, BlocksAreEncipheredEachOnTheirOwn)
 
     xtea::decipher(data.data(), data.size(), key);
     EXPECT_EQ(data, plain);
+}
+
+// The cipher takes many blocks side by side and the last ones in smaller groups; whatever the
+// length and the position in memory, it must agree with the one-block loop byte for byte, and the
+// bytes after the last whole block stay as they are.
+TEST(Xtea, AgreesWithTheOneBlockLoopOnRandomKeysAndLengths)
+{
+    // the words of one engine run: keys, lengths and bytes
+    std::mt19937 engine(16);
+    const auto random = [&engine] { return static_cast<uint32>(engine()); };
+    for (int run = 0; run < 400; ++run) {
+        const xtea::Key key = {random(), random(), random(), random()};
+        const std::size_t size = random() % 1200;
+        const std::size_t misalignment = random() % 8;
+        std::vector<uint8> plain(size);
+        for (uint8& byte : plain)
+            byte = static_cast<uint8>(random());
+
+        std::vector<uint8> expected = plain;
+        xtea_reference::encipher(expected.data(), size, key);
+        std::vector<uint8> buffer(misalignment + size);
+        std::copy(plain.begin(), plain.end(), buffer.begin() + static_cast<std::ptrdiff_t>(misalignment));
+        xtea::encipher(buffer.data() + misalignment, size, key);
+        ASSERT_TRUE(
+            std::equal(expected.begin(), expected.end(), buffer.begin() + static_cast<std::ptrdiff_t>(misalignment)))
+            << "enciphering " << size << " bytes";
+
+        // deciphered on its own too, from what the reference deciphers
+        std::vector<uint8> reference = expected;
+        xtea_reference::decipher(reference.data(), size, key);
+        xtea::decipher(buffer.data() + misalignment, size, key);
+        ASSERT_TRUE(
+            std::equal(reference.begin(), reference.end(), buffer.begin() + static_cast<std::ptrdiff_t>(misalignment)))
+            << "deciphering " << size << " bytes";
+        ASSERT_EQ(reference, plain);
+    }
 }
