@@ -2,7 +2,7 @@
 
 #include <utility>
 
-Event::Event(const Callback& callback) : m_callback(callback) {}
+Event::Event(Callback callback) : m_callback(std::move(callback)) {}
 
 void Event::execute()
 {

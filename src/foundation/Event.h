@@ -12,7 +12,7 @@ class Event : public LuaObject
 public:
     using Callback = std::function<void()>;
 
-    explicit Event(const Callback& callback);
+    explicit Event(Callback callback);
     ~Event() override = default;
 
     virtual void execute();

@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Logger.h"
+#include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
 
 #include <algorithm>
@@ -18,36 +19,43 @@ bool dueLater(const ScheduledEventPtr& a, const ScheduledEventPtr& b)
 }
 } // namespace
 
-EventPtr EventDispatcher::addEvent(const Event::Callback& callback, bool pushFront)
+EventDispatcher::QueuedEvent::operator EventPtr() const
 {
-    if (m_disabled) return EventPtr(new Event(nullptr));
+    return m_dispatcher ? m_dispatcher->takeEvent(m_serial) : EventPtr(new Event(nullptr));
+}
 
-    EventPtr event(new Event(callback));
-    if (pushFront) {
-        m_eventList.push_front(event);
-        // runs in the pass that is running now
-        ++m_pollEventsSize;
-    } else {
-        m_eventList.push_back(event);
-    }
+EventPtr EventDispatcher::takeEvent(uint64 serial)
+{
+    // Taken at once, the event is at one end of the list; else it is looked for.
+    auto queued = m_eventList.end();
+    if (!m_eventList.empty() && m_eventList.back().serial == serial)
+        queued = std::prev(m_eventList.end());
+    else
+        queued = std::find_if(m_eventList.begin(), m_eventList.end(),
+                              [serial](const Queued& candidate) { return candidate.serial == serial; });
+    if (queued == m_eventList.end())
+        throw stdext::exception("the handle of an event was taken after the event had left the list");
+    if (const RunEvent* run = queued->callback.target<RunEvent>()) return run->event;
+    const EventPtr event(new Event(std::move(queued->callback)));
+    queued->callback = RunEvent{event};
     return event;
 }
 
-ScheduledEventPtr EventDispatcher::scheduleEvent(const Event::Callback& callback, int delay)
+ScheduledEventPtr EventDispatcher::scheduleEvent(Event::Callback callback, int delay)
 {
-    return pushScheduled(callback, delay, 1);
+    return pushScheduled(std::move(callback), delay, 1);
 }
 
-ScheduledEventPtr EventDispatcher::cycleEvent(const Event::Callback& callback, int delay)
+ScheduledEventPtr EventDispatcher::cycleEvent(Event::Callback callback, int delay)
 {
-    return pushScheduled(callback, delay, 0);
+    return pushScheduled(std::move(callback), delay, 0);
 }
 
-ScheduledEventPtr EventDispatcher::pushScheduled(const Event::Callback& callback, int delay, int maxCycles)
+ScheduledEventPtr EventDispatcher::pushScheduled(Event::Callback callback, int delay, int maxCycles)
 {
     if (m_disabled) return ScheduledEventPtr(new ScheduledEvent(nullptr, delay, maxCycles));
 
-    ScheduledEventPtr event(new ScheduledEvent(callback, delay, maxCycles));
+    ScheduledEventPtr event(new ScheduledEvent(std::move(callback), delay, maxCycles));
     m_scheduledEvents.push_back(event);
     std::push_heap(m_scheduledEvents.begin(), m_scheduledEvents.end(), dueLater);
     return event;
@@ -98,9 +106,11 @@ void EventDispatcher::pollEventList()
         // The size is read again before each event: one pushed to the front joins this pass.
         for (int run = 0; run < m_pollEventsSize && executed < MaxPollEvents && !m_eventList.empty();
              ++run, ++executed) {
-            EventPtr event = m_eventList.front();
+            // Off the list before it runs, and the callback out of the list too, so that it is
+            // released afterwards even when it throws.
+            const Event::Callback callback = std::move(m_eventList.front().callback);
             m_eventList.pop_front();
-            event->execute();
+            if (callback) callback();
         }
         ++passes;
         g_logger.poll();
@@ -130,9 +140,10 @@ void EventDispatcher::shutdown()
             g_logger.error(stdext::format("Dropped %d events at shutdown: the event list did not get empty in %d polls",
                                           static_cast<int>(m_eventList.size()), static_cast<int>(MaxShutdownPolls)));
             // Taken out first: releasing a callback may run destructors that queue more work.
-            const std::deque<EventPtr> dropped = std::exchange(m_eventList, {});
-            for (const EventPtr& event : dropped)
-                event->cancel();
+            const std::deque<Queued> dropped = std::exchange(m_eventList, {});
+            for (const Queued& queued : dropped) {
+                if (const RunEvent* run = queued.callback.target<RunEvent>()) run->event->cancel();
+            }
             break;
         }
         if (!m_eventList.empty()) poll();

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Runs deferred work on the main thread: plain events at the next poll, scheduled events once
@@ -21,22 +22,76 @@ public:
     // Overruns are reported at most once in this many milliseconds of frame time.
     enum { OverrunReportInterval = 100 };
 
-    EventPtr addEvent(const Event::Callback& callback, bool pushFront = false);
-    ScheduledEventPtr scheduleEvent(const Event::Callback& callback, int delay);
-    ScheduledEventPtr cycleEvent(const Event::Callback& callback, int delay);
+    // What addEvent gives: the handle of the new event, made only when it is taken as an EventPtr,
+    // so that the work nobody watches needs no event object. It can be taken while the event is
+    // queued (at once it costs nothing more); taking it after the event has left the list throws.
+    class QueuedEvent
+    {
+    public:
+        operator EventPtr() const;
+
+    private:
+        friend class EventDispatcher;
+        QueuedEvent(EventDispatcher* dispatcher, uint64 serial) : m_dispatcher(dispatcher), m_serial(serial) {}
+
+        // none after shutdown: the event is an empty one, never queued
+        EventDispatcher* m_dispatcher;
+        uint64 m_serial;
+    };
+
+    // The callback is built in its place in the list, from whatever callable is given.
+    template <typename Callback> QueuedEvent addEvent(Callback&& callback, bool pushFront = false)
+    {
+        if (m_disabled) return QueuedEvent(nullptr, 0);
+        const uint64 serial = ++m_lastSerial;
+        if (pushFront) {
+            m_eventList.emplace_front(std::forward<Callback>(callback), serial);
+            // runs in the pass that is running now
+            ++m_pollEventsSize;
+        } else {
+            m_eventList.emplace_back(std::forward<Callback>(callback), serial);
+        }
+        return QueuedEvent(this, serial);
+    }
+    // What scripts call: they are handed the event object at once.
+    EventPtr addScriptEvent(const Event::Callback& callback, bool pushFront = false)
+    {
+        return addEvent(callback, pushFront);
+    }
+    ScheduledEventPtr scheduleEvent(Event::Callback callback, int delay);
+    ScheduledEventPtr cycleEvent(Event::Callback callback, int delay);
 
     void poll();
     // Runs what is queued, cancels what is scheduled and refuses all later work.
     void shutdown();
 
 private:
-    ScheduledEventPtr pushScheduled(const Event::Callback& callback, int delay, int maxCycles);
+    // A plain event: its callback, which becomes a RunEvent once someone takes its handle.
+    struct Queued {
+        template <typename Callback>
+        Queued(Callback&& work, uint64 number) : callback(std::forward<Callback>(work)), serial(number)
+        {
+        }
+
+        Event::Callback callback;
+        // what its handle names it by
+        uint64 serial;
+    };
+    // Runs the event that took the callback over, so it sees its own cancel.
+    struct RunEvent {
+        EventPtr event;
+        void operator()() const { event->execute(); }
+    };
+
+    EventPtr takeEvent(uint64 serial);
+    ScheduledEventPtr pushScheduled(Event::Callback callback, int delay, int maxCycles);
     void pollScheduledEvents();
     void pollEventList();
     void reportOverrun();
     static bool isDue(const ScheduledEventPtr& event);
 
-    std::deque<EventPtr> m_eventList;
+    std::deque<Queued> m_eventList;
+    uint64 m_lastSerial = 0;
     int m_pollEventsSize = 0;
     bool m_disabled = false;
     // a heap with the earliest due time on top

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-ScheduledEvent::ScheduledEvent(const Callback& callback, int delay, int maxCycles)
-    : Event(callback), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)
+ScheduledEvent::ScheduledEvent(Callback callback, int delay, int maxCycles)
+    : Event(std::move(callback)), m_ticks(g_clock.millis() + delay), m_delay(delay), m_maxCycles(maxCycles)
 {
 }
 

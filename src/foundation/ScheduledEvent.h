@@ -9,7 +9,7 @@ class ScheduledEvent : public Event
 {
 public:
     // maxCycles 0 repeats without limit; a negative delay gives a due time in the past.
-    ScheduledEvent(const Callback& callback, int delay, int maxCycles);
+    ScheduledEvent(Callback callback, int delay, int maxCycles);
     ~ScheduledEvent() override = default;
 
     // Keeps the callback for later cycles; the due time does not move.

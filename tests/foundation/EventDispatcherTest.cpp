@@ -1,11 +1,13 @@
 #include "foundation/EventDispatcher.h"
 
 #include "foundation/Clock.h"
+#include "foundation/stdext/exception.h"
 #include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -531,6 +533,49 @@ TEST_F(EventDispatcherTest, AfterShutdownNewEventsAreEmptyAndNeverQueued)
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(plain->isExecuted());
     EXPECT_FALSE(cycle->nextCycle());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(EventDispatcherTest, AHandleTakenWhileTheEventIsQueuedNamesThatEvent)
+{
+    int runs = 0;
+    const auto queued = dispatcher.addEvent([&runs] { ++runs; });
+    // others join the list at both ends before the handle is taken
+    dispatcher.addEvent([this] { order.push_back(1); });
+    dispatcher.addEvent([this] { order.push_back(0); }, true);
+    const EventPtr event = queued;
+    EXPECT_EQ(EventPtr(queued), event);
+    event->cancel();
+
+    dispatcher.poll();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(event->isCanceled());
+    EXPECT_THAT(order, ElementsAre(0, 1));
+}
+
+TEST_F(EventDispatcherTest, AHandleTakenAfterTheEventRanIsRefused)
+{
+    const auto queued = dispatcher.addEvent([] {});
+    dispatcher.poll();
+    EXPECT_THROW(EventPtr{queued}, stdext::exception);
+}
+
+TEST_F(EventDispatcherTest, AnEventDroppedAtShutdownIsCanceledForItsHolder)
+{
+    // a chain that holds the handle of each link it queues, so the last one is held when dropped
+    EventPtr last;
+    std::function<void()> link;
+    link = [&] { last = dispatcher.addEvent(link); };
+    link();
+
+    dispatcher.shutdown();
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isCanceled());
+    EXPECT_FALSE(last->isExecuted());
 }
 
 } // namespace
