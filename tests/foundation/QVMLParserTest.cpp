@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 namespace
@@ -364,4 +365,95 @@ TEST(QVMLParser, RepeatedInlineListsOfOneKeyAreMerged)
     QVMLDocumentPtr doc = parseText("l: [a, b]\nl: [c]");
     ASSERT_EQ(doc->size(), 1);
     EXPECT_EQ(itemValues(doc->getIndex(0)), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+namespace
+{
+
+// "tag=value" of every child, unique ones marked with "!", list items of a child in brackets.
+std::string describeChildren(const QVMLNodePtr& node)
+{
+    std::string out;
+    for (int i = 0; i < node->size(); ++i) {
+        const QVMLNodePtr child = node->getIndex(i);
+        out += (out.empty() ? "" : " ") + child->tag() + (child->isUnique() ? "!" : "") + "=" + child->value();
+        if (child->size() > 0) out += "[" + describeChildren(child) + "]";
+    }
+    return out;
+}
+
+} // namespace
+
+// The parser keeps its own index of each node's children by tag; whatever the order of repeated
+// keys, plain tags, list items and inline lists among many siblings, it must give what adding
+// each line's node with addChild gives.
+TEST(QVMLParser, SiblingsFollowTheRuleOfAddChildWhateverTheirOrder)
+{
+    struct Line {
+        const char* text;
+        const char* tag;
+        const char* value;
+        bool unique;
+        std::vector<std::string> items;
+    };
+    const Line lines[] = {{"a", "a", "", false, {}},        {"a: 1", "a", "1", true, {}},
+                          {"b", "b", "", false, {}},        {"b: 2", "b", "2", true, {}},
+                          {"- x", "", "x", false, {}},      {"c: [p, q]", "c", "", true, {"p", "q"}},
+                          {"c", "c", "", false, {}},        {"d", "d", "", false, {}},
+                          {"e: [r]", "e", "", true, {"r"}}, {"e", "e", "", false, {}}};
+    std::mt19937 random(16);
+    for (int document = 0; document < 50; ++document) {
+        std::string text;
+        const QVMLNodePtr expected = QVMLNode::create();
+        for (int i = 0; i < 200; ++i) {
+            const Line& line = lines[random() % std::size(lines)];
+            text += std::string(line.text) + "\n";
+            QVMLNodePtr node = QVMLNode::create(line.tag, false);
+            node->setUnique(line.unique);
+            node->setValue(line.value);
+            for (const std::string& item : line.items)
+                node->writeChild(item);
+            expected->addChild(node);
+        }
+        SCOPED_TRACE(text);
+        ASSERT_EQ(describeChildren(parseText(text)), describeChildren(expected));
+    }
+}
+
+// A parsed node keeps the memory of its document alive, and code changes it like any other node:
+// its texts, its children, and texts taken from another document, which may then go.
+TEST(QVMLParser, ParsedNodesOutliveTheirDocumentAndChangeLikeAnyNode)
+{
+    QVMLNodePtr window = parseText(workedExample, "/ex.qvml")->at("Window");
+    EXPECT_EQ(window->at("text")->value(), "Hello\nworld\n");
+    EXPECT_EQ(window->at("enabled")->source(), "/ex.qvml:12");
+
+    const QVMLNodePtr size = window->at("size");
+    size->setValue("1 2");
+    EXPECT_EQ(size->tag(), "size");
+    EXPECT_EQ(size->source(), "/ex.qvml:4");
+    size->setSource("/moved.qvml");
+    size->setTag("extent");
+    EXPECT_EQ(size->value(), "1 2");
+    EXPECT_EQ(size->source(), "/moved.qvml");
+
+    // more children than the parse made room for
+    const QVMLNodePtr items = window->at("items");
+    for (const char* item : {"e", "f", "g"})
+        items->writeChild(std::string(item));
+    items->writeChild("a", std::string("keyed"));
+    EXPECT_EQ(itemValues(items), (std::vector<std::string>{"a", "b, c", "d", "e", "f", "g", "keyed"}));
+
+    QVMLNodePtr other = parseText("o: 5\n  p: 6", "/other.qvml");
+    const QVMLNodePtr id = window->at("id");
+    id->copy(other->at("o"));
+    window->at("enabled")->merge(other->at("o"));
+    other = nullptr;
+    EXPECT_EQ(id->tag(), "o");
+    EXPECT_EQ(id->value(), "5");
+    EXPECT_EQ(id->source(), "/other.qvml:1");
+    EXPECT_EQ(id->at("p")->source(), "/other.qvml:2");
+    EXPECT_EQ(window->getIndex(6)->tag(), "o");
+    EXPECT_EQ(window->getIndex(6)->value(), "false");
+    EXPECT_EQ(window->getIndex(6)->at("p")->value(), "6");
 }

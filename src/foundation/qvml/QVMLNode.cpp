@@ -12,19 +12,75 @@
 #include <algorithm>
 #include <boost/algorithm/string/replace.hpp>
 
+// What a parse budgets for each node beside its texts: the heap a document holds stays within a few
+// times its text.
+static_assert(sizeof(void*) != 8 || sizeof(QVMLNode) <= 40);
+
+QVMLNode::~QVMLNode() = default;
+
+void QVMLNode::operator delete(QVMLNode* node, std::destroying_delete_t)
+{
+    // The arena holds this node's memory: it must outlive the destruction.
+    const QVMLArenaPtr arena = node->m_inArena ? node->m_arena : nullptr;
+    node->~QVMLNode();
+    if (arena)
+        arena->releaseNode(node);
+    else
+        ::operator delete(node);
+}
+
 QVMLNodePtr QVMLNode::create(const std::string& tag, bool unique)
 {
-    QVMLNodePtr node(new QVMLNode);
-    node->m_tag = tag;
-    node->m_unique = unique;
-    return node;
+    return make(tag, std::string_view(), unique);
 }
 
 QVMLNodePtr QVMLNode::create(const std::string& tag, const std::string& value)
 {
-    QVMLNodePtr node = create(tag, true);
-    node->m_value = value;
+    return make(tag, value, true);
+}
+
+QVMLNodePtr QVMLNode::make(std::string_view tag, std::string_view value, bool unique)
+{
+    QVMLNodePtr node(new QVMLNode);
+    node->setTexts(tag, value, std::string_view());
+    node->m_unique = unique;
     return node;
+}
+
+std::string QVMLNode::source() const
+{
+    if (!m_arena || m_line == NoSource) return std::string();
+    if (m_line == RecordSource) return std::string(m_arena->text(m_record, 2));
+    std::string text(m_arena->source());
+    text += ':';
+    text += std::to_string(m_line);
+    return text;
+}
+
+void QVMLNode::setTexts(std::string_view tag, std::string_view value, std::string_view source)
+{
+    if (m_inArena) {
+        m_record = m_arena->add({tag, value, source});
+    } else if (tag.empty() && value.empty() && source.empty()) {
+        m_arena = nullptr;
+    } else {
+        // the old arena, which the texts may be in, goes only once they are copied
+        QVMLArenaPtr arena = QVMLArena::create(std::string_view(), QVMLArena::recordSize({tag, value, source}));
+        m_record = arena->add({tag, value, source});
+        m_arena = std::move(arena);
+    }
+    m_line = RecordSource;
+}
+
+void QVMLNode::copyTexts(const QVMLNode& other)
+{
+    if (m_inArena && other.m_arena != m_arena) {
+        setTexts(other.tagView(), other.valueView(), other.source());
+        return;
+    }
+    m_record = other.m_record;
+    m_arena = other.m_arena;
+    m_line = other.m_line;
 }
 
 bool QVMLNode::hasChildren() const
@@ -44,7 +100,7 @@ std::vector<QVMLNodePtr> QVMLNode::children() const
 QVMLNodePtr QVMLNode::get(const std::string& childTag) const
 {
     for (const QVMLNodePtr& child : m_children) {
-        if (child->m_tag == childTag && !child->isNull()) return child;
+        if (child->tagView() == childTag && !child->isNull()) return child;
     }
     return nullptr;
 }
@@ -74,26 +130,50 @@ QVMLNodePtr QVMLNode::atIndex(int index) const
 void QVMLNode::addChild(const QVMLNodePtr& newChild)
 {
     if (newChild->hasTag()) {
+        const std::string_view tag = newChild->tagView();
         auto old = std::find_if(m_children.begin(), m_children.end(), [&](const QVMLNodePtr& child) {
-            return child->m_tag == newChild->m_tag && (child->isUnique() || newChild->isUnique());
+            return child->tagView() == tag && (child->isUnique() || newChild->isUnique());
         });
         if (old != m_children.end()) {
             // The old node may only be held by this list: keep it alive through the replacement.
             QVMLNodePtr oldChild = *old;
-            newChild->setUnique();
-            if (oldChild->hasChildren() && newChild->hasChildren()) {
-                QVMLNodePtr merged = oldChild->clone();
-                merged->merge(newChild);
-                newChild->copy(merged);
-            }
+            newChild->takeOver(oldChild);
             replaceChild(oldChild, newChild);
-            std::erase_if(m_children, [&](const QVMLNodePtr& child) {
-                return child != newChild && child->m_tag == newChild->m_tag;
+            const auto others = std::remove_if(m_children.begin(), m_children.end(), [&](const QVMLNodePtr& child) {
+                return child != newChild && child->tagView() == newChild->tagView();
             });
+            m_children.erase(others, m_children.end());
             return;
         }
     }
     m_children.push_back(newChild);
+}
+
+void QVMLNode::takeOver(const QVMLNodePtr& old)
+{
+    setUnique();
+    if (old->hasChildren() && hasChildren()) {
+        QVMLNodePtr merged = old->clone();
+        merged->merge(this->self_static_cast<QVMLNode>());
+        copy(merged);
+    }
+}
+
+void QVMLNode::takeOverUnshared(QVMLNode& old)
+{
+    setUnique();
+    if (!old.hasChildren() || !hasChildren()) return;
+    // what merging into a copy of old and copying that back leaves: old's value and flags, this
+    // node's tag and source, old's children with this node's added over them
+    stdext::thin_vector<QVMLNodePtr> own = std::exchange(m_children, std::move(old.m_children));
+    for (const QVMLNodePtr& child : own)
+        addChild(child);
+    if (m_inArena && m_line > 0)
+        m_record = m_arena->add({tagView(), old.valueView()});
+    else
+        setTexts(tagView(), old.valueView(), source());
+    m_unique = old.m_unique;
+    m_null = old.m_null;
 }
 
 bool QVMLNode::removeChild(const QVMLNodePtr& child)
@@ -114,10 +194,10 @@ bool QVMLNode::replaceChild(const QVMLNodePtr& oldChild, const QVMLNodePtr& newC
 
 QVMLNodePtr QVMLNode::clone() const
 {
-    QVMLNodePtr node = create(m_tag, m_unique);
-    node->m_value = m_value;
+    QVMLNodePtr node(new QVMLNode);
+    node->copyTexts(*this);
+    node->m_unique = m_unique;
     node->m_null = m_null;
-    node->m_source = m_source;
     for (const QVMLNodePtr& child : m_children)
         node->addChild(child->clone());
     return node;
@@ -126,12 +206,10 @@ QVMLNodePtr QVMLNode::clone() const
 void QVMLNode::copy(const QVMLNodePtr& other)
 {
     // Taken before clearing, so copying a node onto itself keeps its children.
-    const std::vector<QVMLNodePtr> otherChildren = other->m_children;
-    m_tag = other->m_tag;
-    m_value = other->m_value;
+    const std::vector<QVMLNodePtr> otherChildren(other->m_children.begin(), other->m_children.end());
+    copyTexts(*other);
     m_unique = other->m_unique;
     m_null = other->m_null;
-    m_source = other->m_source;
     clear();
     for (const QVMLNodePtr& child : otherChildren)
         addChild(child->clone());
@@ -139,11 +217,10 @@ void QVMLNode::copy(const QVMLNodePtr& other)
 
 void QVMLNode::merge(const QVMLNodePtr& other)
 {
-    const std::vector<QVMLNodePtr> otherChildren = other->m_children;
+    const std::vector<QVMLNodePtr> otherChildren(other->m_children.begin(), other->m_children.end());
     for (const QVMLNodePtr& child : otherChildren)
         addChild(child->clone());
-    m_tag = other->m_tag;
-    m_source = other->m_source;
+    setTexts(other->tagView(), valueView(), other->source());
 }
 
 std::string QVMLNode::emit() const
@@ -154,17 +231,19 @@ std::string QVMLNode::emit() const
 template <typename T> T QVMLNode::valueAs() const
 {
     T result{};
-    if (!stdext::try_cast(m_value, result))
+    const std::string text = value();
+    if (!stdext::try_cast(text, result))
         throw QVMLException(
-            *this, stdext::format("failed to cast node value '%s' to type '%s'", m_value, stdext::type_name<T>()));
+            *this, stdext::format("failed to cast node value '%s' to type '%s'", text, stdext::type_name<T>()));
     return result;
 }
 
 // Quoted text loses its quotes and has its escapes resolved; unquoted text is taken as written.
 template <> std::string QVMLNode::valueAs<std::string>() const
 {
-    if (m_value.empty() || m_value.front() != '"' || m_value.back() != '"') return m_value;
-    std::string text = m_value.size() > 1 ? m_value.substr(1, m_value.size() - 2) : std::string();
+    const std::string_view written = valueView();
+    if (written.empty() || written.front() != '"' || written.back() != '"') return std::string(written);
+    std::string text(written.size() > 1 ? written.substr(1, written.size() - 2) : std::string_view());
     boost::replace_all(text, "\\\\", "\\");
     boost::replace_all(text, "\\\"", "\"");
     boost::replace_all(text, "\\t", "\t");

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "foundation/qvml/QVMLArena.h"
 #include "foundation/stdext/shared_object.h"
+#include "foundation/stdext/thin_vector.h"
 
+#include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -16,7 +20,9 @@ using QVMLDocumentPtr = stdext::shared_object_ptr<QVMLDocument>;
 class QVMLNode : public stdext::shared_object
 {
 public:
-    ~QVMLNode() override = default;
+    ~QVMLNode() override;
+    // A node that a parse put into its arena gives its memory back with the arena.
+    static void operator delete(QVMLNode* node, std::destroying_delete_t);
 
     static QVMLNodePtr create(const std::string& tag = std::string(), bool unique = false);
     // A keyed value: the node is unique.
@@ -24,20 +30,20 @@ public:
     // Keeps a literal value from choosing the flag overload through the pointer-to-bool conversion.
     static QVMLNodePtr create(const std::string& tag, const char* value) { return create(tag, std::string(value)); }
 
-    std::string tag() const { return m_tag; }
+    std::string tag() const { return std::string(tagView()); }
     // The value as written; valueAs<std::string>() resolves quotes and escapes.
-    std::string value() const { return m_value; }
-    std::string source() const { return m_source; }
+    std::string value() const { return std::string(valueView()); }
+    std::string source() const;
     bool isUnique() const { return m_unique; }
     bool isNull() const { return m_null; }
-    bool hasTag() const { return !m_tag.empty(); }
-    bool hasValue() const { return !m_value.empty(); }
+    bool hasTag() const { return !tagView().empty(); }
+    bool hasValue() const { return !valueView().empty(); }
     // Every child, null ones included.
     int size() const { return static_cast<int>(m_children.size()); }
 
-    void setTag(const std::string& tag) { m_tag = tag; }
-    void setValue(const std::string& value) { m_value = value; }
-    void setSource(const std::string& source) { m_source = source; }
+    void setTag(const std::string& tag) { setTexts(tag, valueView(), source()); }
+    void setValue(const std::string& value) { setTexts(tagView(), value, source()); }
+    void setSource(const std::string& source) { setTexts(tagView(), valueView(), source); }
     void setUnique(bool unique = true) { m_unique = unique; }
     void setNull(bool null = true) { m_null = null; }
 
@@ -74,26 +80,26 @@ public:
 
     template <typename T> void writeChild(const std::string& childTag, const T& value)
     {
-        QVMLNodePtr child = create(childTag, false);
-        child->setUnique();
-        child->setValue(valueText(value));
-        addChild(child);
+        addChild(make(childTag, valueText(value), true));
     }
     // A list item, appended.
     template <typename T> void writeChild(const T& value)
     {
-        QVMLNodePtr child = create();
-        child->setValue(valueText(value));
-        addChild(child);
+        addChild(make(std::string_view(), valueText(value), false));
     }
 
 protected:
     QVMLNode() = default;
 
 private:
-    // Appends nodes that it knows replace no sibling, without addChild's search.
+    // Builds nodes straight into its text pool and keeps its own index of each open node's
+    // children, so that adding one never searches all its siblings.
     friend class QVMLParser;
 
+    // m_line of a node without a source, and of one whose source is the last text of its record
+    enum : int32 { NoSource = -1, RecordSource = -2 };
+
+    static QVMLNodePtr make(std::string_view tag, std::string_view value, bool unique);
     template <typename T> static std::string valueText(const T& value)
     {
         if constexpr (std::is_same_v<T, bool>)
@@ -102,12 +108,31 @@ private:
             return std::string(value);
     }
 
-    std::vector<QVMLNodePtr> m_children;
-    std::string m_tag;
-    std::string m_value;
-    std::string m_source;
+    std::string_view tagView() const { return m_arena ? m_arena->text(m_record, 0) : std::string_view(); }
+    std::string_view valueView() const { return m_arena ? m_arena->text(m_record, 1) : std::string_view(); }
+    // A node in an arena adds them to it, which it must keep; any other gets an arena of its own
+    // for them, none when all are empty.
+    void setTexts(std::string_view tag, std::string_view value, std::string_view source);
+    // The texts of other, shared where they can be.
+    void copyTexts(const QVMLNode& other);
+    // Steps of adding this node in place of old, a sibling with its tag: it becomes unique and,
+    // when both have children, takes old's with its own merged over them.
+    void takeOver(const QVMLNodePtr& old);
+    // The same for an old node that nobody else holds (one a parse is still building): its
+    // children move over instead of being copied, which gives the same tree at the cost of this
+    // node's own children only.
+    void takeOverUnshared(QVMLNode& old);
+
+    // Laid out to fill the space after the reference count: nodes are numerous.
+    QVMLArena::Record m_record = 0;
+    // the texts: m_record in it; for a node in an arena, that arena
+    QVMLArenaPtr m_arena;
+    stdext::thin_vector<QVMLNodePtr> m_children;
+    // the line of a parsed node, after its arena's source; or NoSource or RecordSource
+    int32 m_line = NoSource;
     bool m_unique = false;
     bool m_null = false;
+    bool m_inArena = false;
 };
 
 template <> std::string QVMLNode::valueAs<std::string>() const;

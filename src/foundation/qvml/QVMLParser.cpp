@@ -2,47 +2,271 @@
 
 #include "foundation/qvml/QVMLDocument.h"
 #include "foundation/qvml/QVMLException.h"
-#include "foundation/stdext/string.h"
 
-#include <boost/tokenizer.hpp>
+#include <algorithm>
+#include <cstring>
 #include <istream>
 
-QVMLParser::QVMLParser(const QVMLDocumentPtr& document, std::istream& input)
-    : m_document(document), m_sourcePrefix(document->source() + ":"), m_input(input)
+namespace
 {
-    pushParent(document);
+
+// For each tag among an open node's children, the position of the first child with it. Open
+// addressing, up to seven eighths full, in two arrays: a byte a slot (empty, or seven bits of the
+// tag's hash), which is all a probe reads, and the positions, read only where those bits match.
+// The whole hashes go by position, in the order the children came. So the table of many siblings
+// stays small enough for the cache, and its probes are short runs of bytes.
+class TagIndex
+{
+public:
+    static constexpr uint32 None = 0xFFFFFFFF;
+
+    // Where a tag stands, or would.
+    struct Slot {
+        std::size_t index;
+        uint32 hash;
+    };
+
+    // tagAt(position): the tag of the child at that position. The slot stays valid until the next
+    // insert.
+    template <typename TagAt> Slot find(std::string_view tag, TagAt tagAt)
+    {
+        if ((m_count + 1) * 8 > m_control.size() * 7) grow();
+        const uint32 hash = hashOf(tag);
+        const uint8 bits = hashBits(hash);
+        const std::size_t mask = m_control.size() - 1;
+        for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+            const uint8 control = m_control[index];
+            if (control == Empty) return {index, hash};
+            const uint32 first = m_firsts[index];
+            if (control == bits && m_hashes[first] == hash && tagAt(first) == tag) return {index, hash};
+        }
+    }
+
+    uint32 first(const Slot& slot) const { return m_control[slot.index] == Empty ? None : m_firsts[slot.index]; }
+
+    // Every child comes here in order, with the slot of its tag when it has one; a child that
+    // replaces another comes by neither.
+    void append(const Slot* slot)
+    {
+        const auto position = static_cast<uint32>(m_hashes.size());
+        m_hashes.push_back(slot ? slot->hash : 0);
+        if (!slot || m_control[slot->index] != Empty) return;
+        m_control[slot->index] = hashBits(slot->hash);
+        m_firsts[slot->index] = position;
+        ++m_count;
+    }
+
+    void clear()
+    {
+        m_count = 0;
+        m_hashes.clear();
+        // a large table is not cleared again for every small node that follows
+        if (m_control.size() > SmallTable) {
+            m_control = std::vector<uint8>();
+            m_firsts = std::vector<uint32>();
+        } else {
+            std::fill(m_control.begin(), m_control.end(), Empty);
+        }
+    }
+
+private:
+    static constexpr uint8 Empty = 0x80;
+    static constexpr std::size_t SmallTable = 64;
+
+    // FNV-1a: tags are short, and most are looked up once
+    static uint32 hashOf(std::string_view text)
+    {
+        uint32 hash = 2166136261u;
+        for (const char c : text)
+            hash = (hash ^ static_cast<uint8>(c)) * 16777619u;
+        return hash;
+    }
+
+    // the top seven bits, which the slot's position does not use in any table of this size
+    static uint8 hashBits(uint32 hash) { return static_cast<uint8>(hash >> 25); }
+
+    void grow()
+    {
+        const std::size_t size = std::max<std::size_t>(16, m_control.size() * 2);
+        const std::vector<uint8> oldControl = std::exchange(m_control, std::vector<uint8>(size, Empty));
+        const std::vector<uint32> oldFirsts = std::exchange(m_firsts, std::vector<uint32>(size));
+        const std::size_t mask = size - 1;
+        for (std::size_t old = 0; old < oldControl.size(); ++old) {
+            if (oldControl[old] == Empty) continue;
+            std::size_t index = m_hashes[oldFirsts[old]] & mask;
+            while (m_control[index] != Empty)
+                index = (index + 1) & mask;
+            m_control[index] = oldControl[old];
+            m_firsts[index] = oldFirsts[old];
+        }
+    }
+
+    std::vector<uint8> m_control;
+    std::vector<uint32> m_firsts;
+    // by position: the hash of the child's tag
+    std::vector<uint32> m_hashes;
+    std::size_t m_count = 0;
+};
+
+} // namespace
+
+// A node whose children are being read. They stay here until it closes, indexed by tag, so that
+// the rule of adding a child finds the sibling it replaces at once instead of searching them all.
+class QVMLParser::OpenNode
+{
+public:
+    // The node's children come here; one merged over an earlier node already has some.
+    void open(const QVMLNodePtr& node)
+    {
+        m_node = node;
+        for (QVMLNodePtr& child : node->m_children) {
+            const std::string_view tag = child->tagView();
+            add(std::move(child), tag);
+        }
+        node->m_children.clear();
+    }
+
+    // What QVMLNode::addChild does. A tag's children are either some that are not unique, chained
+    // from the first, or one unique child, so the first of a tag is the one a new child replaces.
+    void add(QVMLNodePtr child, std::string_view tag)
+    {
+        const auto position = static_cast<uint32>(m_children.size());
+        uint32 next = None;
+        TagIndex::Slot slot{};
+        if (!tag.empty()) {
+            slot = m_tags.find(tag, [this](uint32 at) { return m_children[at]->tagView(); });
+            const uint32 first = m_tags.first(slot);
+            if (first != None && (m_children[first]->isUnique() || child->isUnique())) {
+                replace(first, child);
+                return;
+            }
+            // the others of a tag are only ever removed together: their order in the chain does
+            // not matter
+            if (first != None) next = std::exchange(m_nextOfTag[first], position);
+        }
+        m_tags.append(tag.empty() ? nullptr : &slot);
+        m_children.push_back(std::move(child));
+        m_nextOfTag.push_back(next);
+    }
+
+    // The children go to the node in exactly as much room of the arena, which the node is in too;
+    // what is left here serves the next node.
+    void close(QVMLArena& arena)
+    {
+        if (m_removed) std::erase(m_children, nullptr);
+        m_node->m_children.assign_moved(m_children.begin(), m_children.end(), roomFor(arena, m_children.size()));
+        m_node = nullptr;
+        m_children.clear();
+        m_nextOfTag.clear();
+        m_tags.clear();
+        m_removed = false;
+    }
+
+private:
+    static constexpr uint32 None = TagIndex::None;
+
+    // Nodes of the arena keep their children in it too.
+    void* roomFor(QVMLArena& arena, std::size_t count) const
+    {
+        using Children = decltype(QVMLNode::m_children);
+        if (count == 0 || !m_node->m_inArena || m_node->m_arena.get() != &arena) return nullptr;
+        return arena.allocate(Children::room_size(count));
+    }
+
+    void replace(uint32 first, const QVMLNodePtr& child)
+    {
+        // The old node may only be held here: it stays alive until it has been taken over. Nothing
+        // outside the parse holds it yet, so a repeated key merges in the time of its own lines.
+        const QVMLNodePtr old = m_children[first];
+        child->takeOverUnshared(*old);
+        m_children[first] = child;
+        for (uint32 next = std::exchange(m_nextOfTag[first], None); next != None; next = m_nextOfTag[next]) {
+            m_children[next] = nullptr;
+            m_removed = true;
+        }
+    }
+
+    QVMLNodePtr m_node;
+    // removed children are null until the node closes
+    std::vector<QVMLNodePtr> m_children;
+    // for each child, the position of the next one with its tag
+    std::vector<uint32> m_nextOfTag;
+    TagIndex m_tags;
+    bool m_removed = false;
+};
+
+QVMLParser::QVMLParser(const QVMLDocumentPtr& document, std::istream& input)
+    : m_document(document), m_arena(QVMLArena::create(document->source())), m_input(input)
+{
+    open(document);
 }
+
+QVMLParser::~QVMLParser() = default;
 
 void QVMLParser::parse()
 {
     if (!m_input.good()) throw QVMLException(m_document.get(), "cannot read from input stream", -1);
     while (hasMoreLines())
         parseLine(readLine());
+    // the stream ends as reading it line by line leaves it
+    m_input.peek();
+    while (m_openCount > 0)
+        close();
 }
 
 // A final line feed ends the last line; it does not start an empty one.
 bool QVMLParser::hasMoreLines()
 {
-    return m_pendingLine || m_input.peek() != std::istream::traits_type::eof();
+    if (m_hasPendingLine || m_inputNext < m_inputEnd) return true;
+    if (!m_inputEnded) fillInput();
+    return m_inputNext < m_inputEnd;
 }
 
-std::string QVMLParser::readLine()
+std::string_view QVMLParser::readLine()
 {
     ++m_currentLine;
-    std::string line;
-    if (m_pendingLine) {
-        line = std::move(*m_pendingLine);
-        m_pendingLine.reset();
-    } else {
-        std::getline(m_input, line);
-    }
-    return line;
+    if (!m_hasPendingLine) return readInputLine();
+    m_hasPendingLine = false;
+    return m_pendingLine;
 }
 
-int QVMLParser::lineDepth(const std::string& line, bool inBlock)
+std::string_view QVMLParser::readInputLine()
+{
+    for (;;) {
+        const char* start = m_inputBuffer.data() + m_inputNext;
+        const std::size_t available = m_inputEnd - m_inputNext;
+        if (const void* feed = std::memchr(start, '\n', available)) {
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+            m_inputNext += length + 1;
+            return {start, length};
+        }
+        if (m_inputEnded) {
+            m_inputNext = m_inputEnd;
+            return {start, available};
+        }
+        fillInput();
+    }
+}
+
+void QVMLParser::fillInput()
+{
+    constexpr std::size_t ReadSize = 64 * 1024;
+    const std::size_t kept = m_inputEnd - m_inputNext;
+    std::copy(m_inputBuffer.begin() + static_cast<std::ptrdiff_t>(m_inputNext),
+              m_inputBuffer.begin() + static_cast<std::ptrdiff_t>(m_inputEnd), m_inputBuffer.begin());
+    // a line longer than the buffer doubles it
+    if (kept == m_inputBuffer.size()) m_inputBuffer.resize(std::max(ReadSize, kept * 2));
+    m_inputNext = 0;
+    const std::streamsize count =
+        m_input.rdbuf()->sgetn(m_inputBuffer.data() + kept, static_cast<std::streamsize>(m_inputBuffer.size() - kept));
+    m_inputEnd = kept + static_cast<std::size_t>(std::max<std::streamsize>(count, 0));
+    m_inputEnded = count <= 0;
+}
+
+int QVMLParser::lineDepth(std::string_view line, bool inBlock)
 {
     std::size_t blanks = line.find_first_not_of(' ');
-    if (blanks == std::string::npos) blanks = line.size();
+    if (blanks == std::string_view::npos) blanks = line.size();
     const int depth = static_cast<int>(blanks / 2);
     // Deeper block lines are text: whatever follows their indentation is kept.
     if (inBlock && depth > m_currentDepth) return depth;
@@ -52,117 +276,133 @@ int QVMLParser::lineDepth(const std::string& line, bool inBlock)
     return depth;
 }
 
-void QVMLParser::parseLine(std::string line)
+void QVMLParser::parseLine(std::string_view line)
 {
     const int depth = lineDepth(line, false);
-    stdext::trim(line);
-    if (line.empty() || stdext::starts_with(line, "//")) return;
+    line = m_whiteSpace.trim(line);
+    if (line.empty() || line.starts_with("//")) return;
     // A first node line one step deep has no previous node to hang from.
     if (depth > m_currentDepth + 1 || (depth == m_currentDepth + 1 && !m_previousNode))
         throw QVMLException(m_document.get(), "invalid indentation depth, are you indenting correctly?", m_currentLine);
-    if (depth == m_currentDepth + 1)
-        pushParent(m_previousNode);
-    else if (depth < m_currentDepth)
-        m_parents.resize(m_parents.size() - static_cast<std::size_t>(m_currentDepth - depth));
+    if (depth == m_currentDepth + 1) open(m_previousNode);
+    for (int up = depth; up < m_currentDepth; ++up)
+        close();
     m_currentDepth = depth;
     parseNode(line);
 }
 
-void QVMLParser::parseNode(const std::string& line)
+void QVMLParser::parseNode(std::string_view line)
 {
     const int lineNumber = m_currentLine;
     const std::size_t colon = line.find(':');
-    std::string tag;
-    std::string value;
+    std::string_view tag;
+    std::string_view value;
     if (line.front() == '-') {
         value = line.substr(1);
-    } else if (colon == std::string::npos) {
+    } else if (colon == std::string_view::npos) {
         tag = line;
     } else {
         tag = line.substr(0, colon);
         value = line.substr(colon + 1);
     }
-    stdext::trim(tag);
-    stdext::trim(value);
-    if (isBlockIndicator(value)) value = readBlock(value);
+    tag = m_whiteSpace.trim(tag);
+    value = m_whiteSpace.trim(value);
+    if (isBlockIndicator(value)) {
+        m_blockTag.assign(tag);
+        tag = m_blockTag;
+        value = readBlock(value.back());
+    }
 
-    QVMLNodePtr node = QVMLNode::create(tag, false);
-    node->setUnique(colon != std::string::npos);
-    node->setSource(m_sourcePrefix + std::to_string(lineNumber));
-    if (isNullValue(value))
-        node->setNull();
-    else if (isInlineList(value))
-        parseInlineList(node, value, lineNumber);
-    else
-        node->setValue(value);
+    const bool null = isNullValue(value);
+    const bool list = !null && isInlineList(value);
+    QVMLNodePtr node = newNode(tag, null || list ? std::string_view() : value, lineNumber);
+    node->m_unique = colon != std::string_view::npos;
+    node->m_null = null;
+    if (list) parseInlineList(*node, value.substr(1, value.size() - 2), lineNumber);
 
-    addToParent(node);
-    m_previousNode = node;
+    m_parents[m_openCount - 1].add(node, tag);
+    m_previousNode = std::move(node);
 }
 
-std::string QVMLParser::readBlock(const std::string& indicator)
+std::string_view QVMLParser::readBlock(char chomping)
 {
-    std::string text;
+    m_blockText.clear();
     const std::size_t textStart = static_cast<std::size_t>(m_currentDepth + 1) * 2;
     while (hasMoreLines()) {
-        std::string line = readLine();
+        const std::string_view line = readLine();
         if (lineDepth(line, true) > m_currentDepth) {
-            text.append(line, textStart);
-        } else {
-            std::string trimmed = line;
-            stdext::trim(trimmed);
-            if (!trimmed.empty()) {
-                m_pendingLine = std::move(line);
-                --m_currentLine;
-                break;
+            m_blockText.append(line.substr(textStart));
+        } else if (!m_whiteSpace.trim(line).empty()) {
+            m_pendingLine.assign(line);
+            m_hasPendingLine = true;
+            --m_currentLine;
+            break;
+        }
+        m_blockText += '\n';
+    }
+    // "|" keeps one final line feed, "|-" none, "|+" all
+    if (chomping != '+') {
+        while (!m_blockText.empty() && m_blockText.back() == '\n')
+            m_blockText.pop_back();
+        if (chomping == '|') m_blockText += '\n';
+    }
+    return m_blockText;
+}
+
+// Commas part the items, double quotes switch that off and are left out, a backslash takes the
+// next character; each item is trimmed afterwards.
+void QVMLParser::parseInlineList(QVMLNode& node, std::string_view items, int lineNumber)
+{
+    if (items.empty()) return;
+    std::size_t pos = 0;
+    for (;;) {
+        m_item.clear();
+        bool quoted = false;
+        bool separated = false;
+        for (; pos < items.size() && !separated; ++pos) {
+            const char c = items[pos];
+            if (c == '\\') {
+                if (++pos == items.size()) throw QVMLException(m_document.get(), "cannot end with escape", lineNumber);
+                const char escaped = items[pos];
+                if (escaped == 'n')
+                    m_item += '\n';
+                else if (escaped == '"' || escaped == ',' || escaped == '\\')
+                    m_item += escaped;
+                else
+                    throw QVMLException(m_document.get(), "unknown escape sequence", lineNumber);
+            } else if (c == ',' && !quoted) {
+                separated = true;
+            } else if (c == '"') {
+                quoted = !quoted;
+            } else {
+                m_item += c;
             }
         }
-        text += '\n';
+        m_items.push_back(newNode(std::string_view(), m_whiteSpace.trim(m_item), QVMLNode::NoSource));
+        // a comma at the end leaves one more, empty item
+        if (!separated) break;
     }
-    if (indicator != "|+") {
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        if (indicator == "|") text += '\n';
-    }
-    return text;
+    node.m_children.assign_moved(m_items.begin(), m_items.end());
+    m_items.clear();
 }
 
-void QVMLParser::parseInlineList(const QVMLNodePtr& node, const std::string& value, int lineNumber)
+QVMLNodePtr QVMLParser::newNode(std::string_view tag, std::string_view value, int32 line)
 {
-    const std::string items = value.substr(1, value.size() - 2);
-    try {
-        boost::tokenizer<boost::escaped_list_separator<char>> tokens(items);
-        for (std::string item : tokens) {
-            stdext::trim(item);
-            node->writeChild(item);
-        }
-    } catch (const boost::escaped_list_error& e) {
-        throw QVMLException(m_document.get(), e.what(), lineNumber);
-    }
+    QVMLNodePtr node(::new (m_arena->allocateNode(sizeof(QVMLNode))) QVMLNode);
+    node->m_inArena = true;
+    node->m_record = m_arena->add({tag, value});
+    node->m_arena = m_arena;
+    node->m_line = line;
+    return node;
 }
 
-void QVMLParser::pushParent(const QVMLNodePtr& node)
+void QVMLParser::open(const QVMLNodePtr& node)
 {
-    // A node merged over an earlier one of its tag already has children.
-    Parent parent{node, {}};
-    for (const QVMLNodePtr& child : node->m_children) {
-        if (child->hasTag()) parent.uniqueByTag[child->m_tag] |= child->isUnique();
-    }
-    m_parents.push_back(std::move(parent));
+    if (m_openCount == m_parents.size()) m_parents.emplace_back();
+    m_parents[m_openCount++].open(node);
 }
 
-void QVMLParser::addToParent(const QVMLNodePtr& node)
+void QVMLParser::close()
 {
-    Parent& parent = m_parents.back();
-    if (!node->hasTag()) {
-        parent.node->addChild(node);
-        return;
-    }
-    auto [known, isNew] = parent.uniqueByTag.try_emplace(node->m_tag, false);
-    if (isNew || (!known->second && !node->isUnique()))
-        parent.node->m_children.push_back(node);
-    else
-        parent.node->addChild(node);
-    // Either appended without a unique sibling of the tag, or the only child of the tag left.
-    known->second = node->isUnique();
+    m_parents[--m_openCount].close(*m_arena);
 }

@@ -128,14 +128,21 @@ void ucwords(std::string& text)
 
 void trim(std::string& text)
 {
+    // the facet looked up once, not for every character
     const std::locale locale;
-    std::size_t end = text.size();
-    while (end > 0 && std::isspace(text[end - 1], locale))
-        --end;
-    std::size_t begin = 0;
-    while (begin < end && std::isspace(text[begin], locale))
-        ++begin;
-    text = text.substr(begin, end - begin);
+    const auto& ctype = std::use_facet<std::ctype<char>>(locale);
+    const std::string_view kept = trim_view(text, [&](char c) { return ctype.is(std::ctype_base::space, c); });
+    const auto begin = static_cast<std::size_t>(kept.data() - text.data());
+    text.erase(begin + kept.size());
+    text.erase(0, begin);
+}
+
+white_space::white_space()
+{
+    const std::locale locale;
+    const auto& ctype = std::use_facet<std::ctype<char>>(locale);
+    for (std::size_t i = 0; i < m_space.size(); ++i)
+        m_space[i] = ctype.is(std::ctype_base::space, static_cast<char>(i));
 }
 
 bool starts_with(std::string_view text, std::string_view prefix)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,36 @@ void ucwords(std::string& text);
 
 // Removes the white space of the process-wide locale at both ends.
 void trim(std::string& text);
+
+// The text without the characters at either end for which is_space holds.
+template <typename IsSpace> std::string_view trim_view(std::string_view text, IsSpace is_space)
+{
+    std::size_t end = text.size();
+    while (end > 0 && is_space(text[end - 1]))
+        --end;
+    std::size_t begin = 0;
+    while (begin < end && is_space(text[begin]))
+        ++begin;
+    return text.substr(begin, end - begin);
+}
+
+// The white space of the process-wide locale as it is when made: for many trims in a row, which
+// then need not look the locale up each time.
+class white_space
+{
+public:
+    white_space();
+
+    bool contains(char c) const { return m_space[static_cast<uint8>(c)]; }
+    // The text without the white space at both ends.
+    std::string_view trim(std::string_view text) const
+    {
+        return trim_view(text, [this](char c) { return contains(c); });
+    }
+
+private:
+    std::array<bool, 256> m_space;
+};
 bool starts_with(std::string_view text, std::string_view prefix);
 bool ends_with(std::string_view text, std::string_view suffix);
 // Cuts at every occurrence of any one of the separator characters; runs give empty pieces.
