@@ -1,7 +1,12 @@
+// The dispatcher's polls, plain events measured against a bare queue of callbacks.
+#include "BenchRatio.h"
 #include "foundation/Clock.h"
 #include "foundation/EventDispatcher.h"
 
 #include <benchmark/benchmark.h>
+
+#include <deque>
+#include <functional>
 
 namespace
 {
@@ -21,6 +26,26 @@ void BM_PollPlainEvents(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_PollPlainEvents)->Arg(100)->Arg(10000);
+
+// The least a queue of deferred work can do: the same callbacks queued, then taken and run.
+void BM_PlainQueue(benchmark::State& state)
+{
+    std::deque<std::function<void()>> queue;
+    const auto count = static_cast<int>(state.range(0));
+    int runs = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i)
+            queue.emplace_back([&runs] { ++runs; });
+        while (!queue.empty()) {
+            std::function<void()> callback = std::move(queue.front());
+            queue.pop_front();
+            callback();
+        }
+    }
+    benchmark::DoNotOptimize(runs);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PlainQueue)->Arg(100)->Arg(10000);
 
 // Cycles that all fall due at once, each pushed back on the heap after its run.
 void BM_PollDueCycles(benchmark::State& state)
@@ -57,3 +82,10 @@ void BM_PollNothingDue(benchmark::State& state)
 BENCHMARK(BM_PollNothingDue);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runWithRatios(
+        argc, argv,
+        {{"BM_PollPlainEvents/100", "BM_PlainQueue/100"}, {"BM_PollPlainEvents/10000", "BM_PlainQueue/10000"}});
+}
