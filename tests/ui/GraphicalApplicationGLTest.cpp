@@ -3,7 +3,7 @@
 #include "graphics/Graphics.h"
 #include "platform/PlatformWindow.h"
 #include "script/LuaInterface.h"
-#include "support/FullLeakStacks.h"
+#include "support/KeepGLDriverLoaded.h"
 #include "support/LogCapture.h"
 #include "support/RecordingPainter.h"
 #include "support/ScopedEnv.h"
