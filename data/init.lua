@@ -2,8 +2,15 @@
 -- would pace it. "--exit-after N" on the command line ends it after N seconds.
 
 g_window.setTitle('Quorvane')
+g_window.resize({width = 640, height = 480})
 g_app.setBackgroundPaneMaxFps(60)
 g_app.setForegroundPaneMaxFps(30)
+
+-- the font drawn at build time, the default of every text
+g_fonts.importFont('/fonts/sans-mono-14')
+
+g_modules.discoverModule('/sample/sample.qvmod')
+g_modules.ensureModuleLoaded('sample')
 
 local seconds = g_app.getStartupOptions():match('%-%-exit%-after[= ](%d+)')
 if seconds then

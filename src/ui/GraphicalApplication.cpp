@@ -5,10 +5,13 @@
 #include "foundation/RenderProfile.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/time.h"
+#include "graphics/FrameBuffer.h"
+#include "graphics/FrameBufferManager.h"
 #include "graphics/Graphics.h"
 #include "graphics/Painter.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
+#include "particles/ParticleManager.h"
 #include "platform/Mouse.h"
 #include "platform/PlatformWindow.h"
 #include "script/LuaInterface.h"
@@ -71,12 +74,14 @@ void GraphicalApplication::deinit()
 
 void GraphicalApplication::terminate()
 {
+    g_particles.terminate();
     g_ui.terminate();
     Application::terminate();
     setTerminated(false);
     g_sounds.terminate();
     g_mouse.terminate();
     m_foregroundTexture = nullptr;
+    m_foregroundFrameBuffer = nullptr;
     g_graphics.terminate();
     g_window.terminate();
     setTerminated(true);
@@ -92,6 +97,10 @@ void GraphicalApplication::poll()
     {
         RenderProfile::ScopedTimer timer(stats.pollInputNs);
         g_window.poll();
+    }
+    {
+        RenderProfile::ScopedTimer timer(stats.pollOtherNs);
+        g_particles.poll();
     }
     {
         RenderProfile::ScopedTimer timer(stats.pollOtherNs);
@@ -120,7 +129,18 @@ void GraphicalApplication::resize(const Size& size)
         g_graphics.resize(size);
         g_ui.resize(size);
     }
-    if (g_graphics.canCacheBackbuffer()) {
+    const int maxSize = g_graphics.getMaxTextureSize();
+    if (g_graphics.canUseFBO() && size.width() <= maxSize && size.height() <= maxSize) {
+        if (!m_foregroundFrameBuffer) {
+            m_foregroundFrameBuffer = g_framebuffers.createFrameBuffer();
+            m_foregroundFrameBuffer->setSmooth(false);
+        }
+        m_foregroundFrameBuffer->resize(size);
+    } else {
+        m_foregroundFrameBuffer = nullptr;
+    }
+    // while a frame buffer holds the foreground, a copy made before stays as it was
+    if (!m_foregroundFrameBuffer && g_graphics.canCacheBackbuffer()) {
         m_foregroundTexture = TexturePtr(new Texture(size));
         m_foregroundTexture->setUpsideDown(true);
     }
@@ -195,7 +215,8 @@ void GraphicalApplication::iterate()
 
 bool GraphicalApplication::isCaching()
 {
-    return m_foregroundFrameCounter.getMaxFps() != 0 && g_graphics.canCacheBackbuffer() && m_foregroundTexture;
+    return m_foregroundFrameCounter.getMaxFps() != 0 &&
+           (m_foregroundFrameBuffer || (g_graphics.canCacheBackbuffer() && m_foregroundTexture));
 }
 
 void GraphicalApplication::drawCachedPanes(bool mustRedrawForeground)
@@ -207,7 +228,10 @@ void GraphicalApplication::drawCachedPanes(bool mustRedrawForeground)
     g_painter->setColor(Color::white);
     g_painter->setOpacity(1.0f);
     const Rect rect(0, 0, g_painter->getResolution());
-    g_painter->drawTexturedRect(rect, m_foregroundTexture, rect);
+    if (m_foregroundFrameBuffer)
+        m_foregroundFrameBuffer->draw(rect);
+    else
+        g_painter->drawTexturedRect(rect, m_foregroundTexture, rect);
 }
 
 void GraphicalApplication::redrawForeground()
@@ -215,10 +239,14 @@ void GraphicalApplication::redrawForeground()
     m_foregroundFrameCounter.countFrame();
     const int64 start = stdext::micros();
 
+    if (m_foregroundFrameBuffer) m_foregroundFrameBuffer->bind();
     g_painter->setAlphaWriting(true);
     g_painter->clear(Color::alpha);
     g_ui.render(Fw::ForegroundPane);
-    m_foregroundTexture->copyFromScreen(Rect(0, 0, g_painter->getResolution()));
+    if (m_foregroundFrameBuffer)
+        m_foregroundFrameBuffer->release();
+    else
+        m_foregroundTexture->copyFromScreen(Rect(0, 0, g_painter->getResolution()));
 
     const int64 elapsed = stdext::micros() - start;
     if (RenderProfile::isEnabled()) RenderProfile::g_renderProfile.stats.uiDrawNs += elapsed * 1000;

@@ -50,6 +50,7 @@ public:
 
     // what holds the cached foreground, for those who look at the loop from outside
     bool hasForegroundTexture() const { return bool(m_foregroundTexture); }
+    const FrameBufferPtr& getForegroundFrameBuffer() const { return m_foregroundFrameBuffer; }
     int getGpuQueueDepth() const { return m_gpuQueueDepth; }
     size_t getFencesInFlight() const { return m_fences.size(); }
 
@@ -69,7 +70,9 @@ private:
     bool m_mustRepaint = false;
     FrameCounter m_backgroundFrameCounter;
     FrameCounter m_foregroundFrameCounter;
+    // the foreground's cache: the frame buffer, or without one a copy of the back buffer
     TexturePtr m_foregroundTexture;
+    FrameBufferPtr m_foregroundFrameBuffer;
 
     // of one run: wall-clock microseconds
     int64 m_foregroundInterval = MinForegroundInterval;

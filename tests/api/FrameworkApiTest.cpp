@@ -8,6 +8,7 @@
 #include "net/Protocol.h"
 #include "net/ProtocolHttp.h"
 #include "net/Server.h"
+#include "particles/ParticleEffectType.h"
 #include "sound/CombinedSoundSource.h"
 #include "sound/SoundChannel.h"
 #include "support/FrameworkApiFixture.h"
@@ -167,11 +168,21 @@ const TableCase Tables[] = {
       "isMaximized",
       "hasFocus"}},
     {"g_mouse", 6, {"loadCursors", "addCursor", "pushCursor", "popCursor", "isCursorChanged", "isPressed"}},
+    {"g_graphics",
+     11,
+     {"isPainterEngineAvailable", "selectPainterEngine", "canCacheBackbuffer", "canUseShaders", "shouldUseShaders",
+      "setShouldUseShaders", "getPainterEngine", "getViewportSize", "getVendor", "getRenderer", "getVersion"}},
+    {"g_textures", 3, {"preload", "clearCache", "liveReload"}},
     // its markup names come with the style registry
     {"g_ui",
      7,
      {"getRootWidget", "getDraggingWidget", "getPressedWidget", "setDebugBoxesDrawing", "isDrawingDebugBoxes",
       "isMouseGrabbed", "isKeyboardGrabbed"}},
+    {"g_fonts", 4, {"clearFonts", "importFont", "fontExists", "setDefaultFont"}},
+    {"g_particles", 2, {"importParticle", "getEffectsTypes"}},
+    {"ShaderProgram", 0, {}},
+    {"PainterShaderProgram", 1, {"addMultiTexture"}},
+    {"ParticleEffectType", 3, {"create", "getName", "getDescription"}},
     {"Server", 4, {"create", "close", "isOpen", "acceptNext"}},
     {"Connection", 1, {"getIp"}},
     {"Protocol",
@@ -226,17 +237,18 @@ TEST_P(ClassTables, FallBackToTheirBase)
               "true true table");
 }
 
-INSTANTIATE_TEST_SUITE_P(Framework, ClassTables,
-                         testing::Values(ClassCase{"Config", "LuaObject"}, ClassCase{"Module", "LuaObject"},
-                                         ClassCase{"Event", "LuaObject"}, ClassCase{"ScheduledEvent", "Event"},
-                                         ClassCase{"UIWidget", "LuaObject"}, ClassCase{"UILayout", "LuaObject"},
-                                         ClassCase{"UIAnchorLayout", "UILayout"}, ClassCase{"Server", "LuaObject"},
-                                         ClassCase{"Connection", "LuaObject"}, ClassCase{"Protocol", "LuaObject"},
-                                         ClassCase{"ProtocolHttp", "LuaObject"}, ClassCase{"InputMessage", "LuaObject"},
-                                         ClassCase{"OutputMessage", "LuaObject"}, ClassCase{"SoundSource", "LuaObject"},
-                                         ClassCase{"CombinedSoundSource", "SoundSource"},
-                                         ClassCase{"StreamSoundSource", "SoundSource"},
-                                         ClassCase{"SoundChannel", "LuaObject"}));
+INSTANTIATE_TEST_SUITE_P(
+    Framework, ClassTables,
+    testing::Values(ClassCase{"Config", "LuaObject"}, ClassCase{"Module", "LuaObject"}, ClassCase{"Event", "LuaObject"},
+                    ClassCase{"ScheduledEvent", "Event"}, ClassCase{"UIWidget", "LuaObject"},
+                    ClassCase{"UILayout", "LuaObject"}, ClassCase{"UIAnchorLayout", "UILayout"},
+                    ClassCase{"ShaderProgram", "LuaObject"}, ClassCase{"PainterShaderProgram", "LuaObject"},
+                    ClassCase{"ParticleEffectType", "LuaObject"}, ClassCase{"Server", "LuaObject"},
+                    ClassCase{"Connection", "LuaObject"}, ClassCase{"Protocol", "LuaObject"},
+                    ClassCase{"ProtocolHttp", "LuaObject"}, ClassCase{"InputMessage", "LuaObject"},
+                    ClassCase{"OutputMessage", "LuaObject"}, ClassCase{"SoundSource", "LuaObject"},
+                    ClassCase{"CombinedSoundSource", "SoundSource"}, ClassCase{"StreamSoundSource", "SoundSource"},
+                    ClassCase{"SoundChannel", "LuaObject"}));
 
 TEST_F(FrameworkApiTest, ScheduledEventsAnswerTheEventMethods)
 {
@@ -259,6 +271,7 @@ TEST_F(FrameworkApiTest, EveryClassSoFarAnswersTheInheritedMethods)
         ScheduledEventPtr(new ScheduledEvent([] {}, 10, 1)),
         parent,
         LuaObjectPtr(new UIAnchorLayout(parent)),
+        ParticleEffectTypePtr(new ParticleEffectType),
         server,
         ConnectionPtr(new Connection),
         ProtocolPtr(new Protocol),
@@ -277,8 +290,10 @@ TEST_F(FrameworkApiTest, EveryClassSoFarAnswersTheInheritedMethods)
                   object->getClassName() + " number nil");
         expected += object->getClassName() + " ";
     }
-    EXPECT_EQ(expected, "Config Module Event ScheduledEvent UIWidget UIAnchorLayout Server Connection Protocol "
-                        "ProtocolHttp InputMessage OutputMessage CombinedSoundSource SoundChannel ");
+    EXPECT_EQ(
+        expected,
+        "Config Module Event ScheduledEvent UIWidget UIAnchorLayout ParticleEffectType Server Connection Protocol "
+        "ProtocolHttp InputMessage OutputMessage CombinedSoundSource SoundChannel ");
     run("object = nil");
     server->close();
 }

@@ -1,6 +1,9 @@
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
+#include "foundation/PngCodec.h"
+#include "graphics/FrameBuffer.h"
 #include "graphics/Graphics.h"
+#include "graphics/Texture.h"
 #include "platform/PlatformWindow.h"
 #include "script/LuaInterface.h"
 #include "support/KeepGLDriverLoaded.h"
@@ -10,9 +13,12 @@
 #include "support/SimulatedTime.h"
 #include "ui/GraphicalApplication.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,36 +73,79 @@ protected:
             "g_clock.millis() end");
     }
 
+    // background 60, foreground 20: the background at its limit, the foreground from its cache
+    void expectThePanesPacedByTheirLimits()
+    {
+        // each second's foreground count is read before the foreground counter closes that second
+        run("fps, foreground = {}, {} "
+            "g_app.onFps = function(n) fps[#fps + 1] = n foreground[#foreground + 1] = g_app.getForegroundPaneFps() "
+            "end "
+            "g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
+        runLoopUntil(6500);
+        const std::vector<int> fps = intList("fps");
+        ASSERT_EQ(fps.size(), 6u);
+        // the first second includes the window coming up
+        for (size_t i = 1; i < fps.size(); ++i)
+            EXPECT_NEAR(fps[i], 60, 1) << "second " << i;
+        // a second closes at a frame, so it may hold one foreground redraw more than its share
+        std::vector<int> foreground = intList("foreground");
+        foreground.erase(foreground.begin(), foreground.begin() + 2);
+        foreground.push_back(g_app.getForegroundPaneFps());
+        int redraws = 0;
+        for (int count : foreground) {
+            EXPECT_LE(count, 21);
+            EXPECT_GE(count, 18);
+            redraws += count;
+        }
+        // the seconds together hold no more than 20 a second, and the one redraw their closing frames add
+        EXPECT_LE(redraws, 20 * int(foreground.size()) + 1);
+    }
+
     SimulatedTime time{0, CostPerReading};
     std::optional<LogCapture> log;
 };
 
 TEST_F(MainLoop, TheBackgroundLimitPacesTheLoopAndTheForegroundLimitItsCache)
 {
-    ASSERT_TRUE(g_graphics.canCacheBackbuffer());
-    ASSERT_TRUE(g_app.hasForegroundTexture());
-    // each second's foreground count is read before the foreground counter closes that second
-    run("fps, foreground = {}, {} "
-        "g_app.onFps = function(n) fps[#fps + 1] = n foreground[#foreground + 1] = g_app.getForegroundPaneFps() end "
+    ASSERT_TRUE(g_app.getForegroundFrameBuffer());
+    EXPECT_FALSE(g_app.hasForegroundTexture());
+    expectThePanesPacedByTheirLimits();
+}
+
+// The foreground lands in its frame buffer: the widgets' look on a transparent picture.
+TEST_F(MainLoop, TheForegroundIsDrawnIntoItsFrameBuffer)
+{
+    run("local box = UIWidget.create() box:setParent(g_ui.getRootWidget()) "
+        "box:setRect({x = 10, y = 10, width = 50, height = 40}) g_ui.setDebugBoxesDrawing(true) "
         "g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
-    runLoopUntil(6500);
-    const std::vector<int> fps = intList("fps");
-    ASSERT_EQ(fps.size(), 6u);
-    // the first second includes the window coming up
-    for (size_t i = 1; i < fps.size(); ++i)
-        EXPECT_NEAR(fps[i], 60, 1) << "second " << i;
-    // a second closes at a frame, so it may hold one foreground redraw more than its share
-    std::vector<int> foreground = intList("foreground");
-    foreground.erase(foreground.begin(), foreground.begin() + 2);
-    foreground.push_back(g_app.getForegroundPaneFps());
-    int redraws = 0;
-    for (int count : foreground) {
-        EXPECT_LE(count, 21);
-        EXPECT_GE(count, 18);
-        redraws += count;
-    }
-    // the seconds together hold no more than 20 a second, and the one redraw their closing frames add
-    EXPECT_LE(redraws, 20 * int(foreground.size()) + 1);
+    runLoopUntil(1000);
+    const FrameBufferPtr& frameBuffer = g_app.getForegroundFrameBuffer();
+    ASSERT_TRUE(frameBuffer);
+    const TexturePtr& texture = frameBuffer->getTexture();
+    ASSERT_EQ(texture->getSize(), g_window.getSize());
+    const int width = texture->getWidth(), height = texture->getHeight();
+    std::vector<uint8> pixels(size_t(width) * size_t(height) * 4);
+    glBindTexture(GL_TEXTURE_2D, texture->getId());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // rows upside down in the texture
+    const auto pixel = [&](int x, int y) {
+        const uint8* p = &pixels[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    std::vector<uint8> shot;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            for (int channel : pixel(x, y))
+                shot.push_back(uint8(channel));
+    std::filesystem::create_directories(QRV_BINARY_DIR "/screenshots");
+    std::ofstream png(QRV_BINARY_DIR "/screenshots/foreground-frame-buffer.png", std::ios::binary);
+    savePng(png, 80, 80, 4, shot.data());
+
+    EXPECT_EQ(pixel(10, 10), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(59, 49), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(30, 30)[3], 0);
+    EXPECT_EQ(pixel(70, 70)[3], 0);
 }
 
 TEST_F(MainLoop, WithoutAForegroundLimitBothPanesAreDrawnEveryFrame)
@@ -169,11 +218,34 @@ protected:
 TEST_F(MainLoopOnASmallDriver, AWindowOverTheMaximumTextureSizeGetsNoForegroundCache)
 {
     ASSERT_GT(g_window.getWidth(), 512);
+    EXPECT_FALSE(g_app.getForegroundFrameBuffer());
     EXPECT_FALSE(g_app.hasForegroundTexture());
     run("g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
     runLoopUntil(2500);
     EXPECT_NEAR(g_app.getBackgroundPaneFps(), 60, 1);
     EXPECT_EQ(g_app.getForegroundPaneFps(), g_app.getBackgroundPaneFps());
+}
+
+// the driver has no frame buffer objects: the foreground is cached in a copy of the back buffer
+class MainLoopWithoutFrameBufferObjects : public MainLoop
+{
+protected:
+    void SetUp() override
+    {
+        Graphics::DriverOverrides overrides;
+        overrides.withoutFramebufferObjects = true;
+        g_graphics.setDriverOverrides(overrides);
+        startApplication();
+    }
+};
+
+TEST_F(MainLoopWithoutFrameBufferObjects, CachesTheForegroundInACopyOfTheBackBuffer)
+{
+    ASSERT_FALSE(g_graphics.canUseFBO());
+    ASSERT_TRUE(g_graphics.canCacheBackbuffer());
+    EXPECT_FALSE(g_app.getForegroundFrameBuffer());
+    EXPECT_TRUE(g_app.hasForegroundTexture());
+    expectThePanesPacedByTheirLimits();
 }
 
 struct Pacing {

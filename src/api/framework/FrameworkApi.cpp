@@ -2,6 +2,7 @@
 
 #include "api/framework/ApplicationApi.h"
 #include "api/framework/FoundationApi.h"
+#include "api/framework/GraphicsApi.h"
 #include "api/framework/NetApi.h"
 #include "api/framework/PlatformApi.h"
 #include "api/framework/SoundApi.h"
@@ -28,14 +29,20 @@ void registerFrameworkApi()
     registerGraphicalAppFunctions();
     registerWindowSingleton();
     registerMouseSingleton();
-    // g_graphics, g_textures
+    registerGraphicsSingleton();
+    registerTexturesSingleton();
     registerUISingleton();
-    // g_fonts, g_particles
+    registerFontsSingleton();
+    registerParticlesSingleton();
     registerUIWidgetClass();
     registerUILayoutClass();
     // UIBoxLayout, UIVerticalLayout, UIHorizontalLayout, UIGridLayout
     registerUIAnchorLayoutClass();
-    // UITextEdit, ShaderProgram, PainterShaderProgram, ParticleEffectType, UIParticles
+    // UITextEdit
+    registerShaderProgramClass();
+    registerPainterShaderProgramClass();
+    registerParticleEffectTypeClass();
+    // UIParticles
     registerServerClass();
     registerConnectionClass();
     registerProtocolClass();
