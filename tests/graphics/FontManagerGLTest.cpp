@@ -136,4 +136,37 @@ TEST_F(FontManagerOnX, ReadsTheSheetNextToTheFontFileWithTheExtensionAdded)
     EXPECT_TRUE(log.take().empty());
 }
 
+// The font the build draws for the sample work directory, imported as the sample does.
+TEST_F(FontManagerOnX, TheSampleFontImportsWithAWidthForEveryGlyph)
+{
+    ASSERT_TRUE(g_resources.addSearchPath(QRV_BINARY_DIR "/data"));
+    ASSERT_TRUE(g_fonts.importFont("/fonts/sans-mono-14"));
+    const BitmapFontPtr font = g_fonts.getDefaultFont();
+    ASSERT_EQ(font->getName(), "sans-mono-14");
+    const Size o = font->calculateTextRectSize("O"), ok = font->calculateTextRectSize("OK");
+    EXPECT_GT(o.width(), 0);
+    EXPECT_GT(ok.width(), o.width());
+    EXPECT_EQ(ok.height(), o.height());
+
+    // drawn white on black, each glyph lights pixels in its own columns
+    const Rect area(0, 0, Size(60, 40));
+    const Point origin(10, 10);
+    g_painter->setAlphaWriting(true);
+    g_painter->clear(Color::black);
+    g_painter->setColor(Color::white);
+    font->drawText("OK", Rect(origin, ok));
+    const ImagePtr shot = readBackBuffer(area);
+    saveScreenshot(shot, "sample-font-ok");
+    int litO = 0, litK = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            if (pixelAt(shot, x, y).r < 128) continue;
+            if (x >= origin.x && x < origin.x + o.width()) ++litO;
+            if (x >= origin.x + o.width() && x < origin.x + ok.width()) ++litK;
+            EXPECT_TRUE(Rect(origin, ok).contains(Point(x, y))) << "lit outside the text at " << x << ", " << y;
+        }
+    EXPECT_GT(litO, 10);
+    EXPECT_GT(litK, 10);
+}
+
 } // namespace

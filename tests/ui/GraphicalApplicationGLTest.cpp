@@ -1,15 +1,20 @@
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/PngCodec.h"
+#include "foundation/ResourceManager.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/Graphics.h"
 #include "graphics/Texture.h"
+#include "particles/ParticleEffect.h"
+#include "particles/ParticleManager.h"
+#include "particles/ParticleSystem.h"
 #include "platform/PlatformWindow.h"
 #include "script/LuaInterface.h"
 #include "support/KeepGLDriverLoaded.h"
 #include "support/LogCapture.h"
 #include "support/RecordingPainter.h"
 #include "support/ScopedEnv.h"
+#include "support/ScratchDir.h"
 #include "support/SimulatedTime.h"
 #include "ui/GraphicalApplication.h"
 
@@ -246,6 +251,40 @@ TEST_F(MainLoopWithoutFrameBufferObjects, CachesTheForegroundInACopyOfTheBackBuf
     EXPECT_FALSE(g_app.getForegroundFrameBuffer());
     EXPECT_TRUE(g_app.hasForegroundTexture());
     expectThePanesPacedByTheirLimits();
+}
+
+// effects made while the loop runs: it advances them and it drops them at shutdown
+class MainLoopWithParticles : public MainLoop
+{
+protected:
+    void TearDown() override
+    {
+        MainLoop::TearDown();
+        EXPECT_TRUE(g_particles.getRunningEffects().empty());
+        EXPECT_TRUE(g_particles.getEffectsTypes().empty());
+    }
+
+    ScratchDir dir;
+};
+
+TEST_F(MainLoopWithParticles, RunningEffectsAdvanceEveryFrameAndEndWithTheirLastParticle)
+{
+    // one still particle of half a second, from an emitter that ends at once; and a type that
+    // outlives the loop
+    dir.write("sparks.qvps", "Particle\n  name: p\n  velocity: 0\n  acceleration: 0\n  position-radius: 0\n"
+                             "  duration: 0.5\nEffect\n  name: e\n  System\n    Emitter\n      particle-type: p\n"
+                             "      burst-rate: 0.001\n      burst-count: 1\n      duration: 0.1\n");
+    ASSERT_TRUE(g_resources.addSearchPath(dir.path()));
+    ASSERT_TRUE(g_particles.importParticle("/sparks"));
+    ParticleEffectPtr effect;
+    size_t bornBy250 = 0, runningBy1500 = 1;
+    at(500, [&] { effect = g_particles.createEffect("e"); });
+    at(750, [&] { bornBy250 = effect && effect->hasSystems() ? effect->getSystems()[0]->getParticles().size() : 0; });
+    at(2000, [&] { runningBy1500 = g_particles.getRunningEffects().size(); });
+    runLoopUntil(2100);
+    EXPECT_EQ(bornBy250, 1u);
+    EXPECT_EQ(runningBy1500, 0u);
+    EXPECT_FALSE(effect->hasSystems());
 }
 
 struct Pacing {
