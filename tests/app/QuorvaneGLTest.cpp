@@ -18,7 +18,8 @@ namespace
 class Quorvane : public testing::Test
 {
 protected:
-    std::string start(const std::vector<std::string>& options)
+    std::string start(const std::vector<std::string>& options) { return startIn(dir.path(), options); }
+    std::string startIn(const std::string& workDir, const std::vector<std::string>& options)
     {
         // a sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
         // suppressions
@@ -27,7 +28,7 @@ protected:
                                          "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0",
                                          "timeout", "60", QRV_QUORVANE};
         args.insert(args.end(), options.begin(), options.end());
-        return runProgram(args, exitCode, dir.path());
+        return runProgram(args, exitCode, workDir);
     }
     // init.lua that runs what it is given, then leaves at the first frame
     void writeInit(const std::string& code)
@@ -121,6 +122,16 @@ TEST_F(Quorvane, StopsInOrderAndSavesTheSettings)
         if (line.starts_with("run ") || line == "exit" || line.starts_with("terminate")) events.push_back(line);
     EXPECT_EQ(events, (std::vector<std::string>{"run 1", "exit", "terminate, running false"})) << output;
     EXPECT_NE(readFile("settings.qvml").find("hello"), std::string::npos) << readFile("settings.qvml");
+}
+
+// the sample work directory the build assembles, started as the run command starts it
+TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)
+{
+    const std::string output = startIn(QRV_BINARY_DIR "/data", {"--exit-after", "1"});
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_TRUE(hasLine(output, "Sample module loaded: Escape leaves")) << output;
+    for (const std::string& line : lines(output))
+        EXPECT_FALSE(line.starts_with("ERROR") || line.starts_with("WARNING")) << line;
 }
 
 TEST_F(Quorvane, WithoutInitLuaEndsBeforeTheLoop)
