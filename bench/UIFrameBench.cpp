@@ -3,6 +3,7 @@
 // background). The cost per widget should stay the same: a step that grows with the tree would
 // show as a per-widget ratio above 1. The reference is the same rects drawn through the same
 // painter by a plain loop: what the widgets add is their visibility, clip and opacity rules.
+#include "WidgetTree.h"
 #include "api/framework/UiApi.h"
 #include "foundation/EventDispatcher.h"
 #include "script/LuaInterface.h"
@@ -23,36 +24,6 @@ using Clock = std::chrono::steady_clock;
 double microsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-UIWidgetPtr addWidget(const UIWidgetPtr& parent, const Rect& rect, std::vector<Rect>& rects)
-{
-    const UIWidgetPtr widget(new UIWidget);
-    parent->addChild(widget);
-    widget->setRect(rect);
-    widget->setBackgroundColor(Color(uint8(40), 40, 40, 200));
-    rects.push_back(rect);
-    return widget;
-}
-
-// windows of 100 widgets in a grid over 1280 x 1024, overlapping when there are many
-std::vector<Rect> buildTree(int widgets)
-{
-    std::vector<Rect> rects;
-    const UIWidgetPtr root = g_ui.getRootWidget();
-    for (int w = 0; w < widgets / 100; ++w) {
-        const Point corner((w % 8) * 150, (w / 8 % 6) * 160);
-        const UIWidgetPtr window = addWidget(root, Rect(corner, Size(150, 160)), rects);
-        for (int p = 0; p < 10; ++p) {
-            const Point panelCorner = corner + Point(0, 10 + p * 15);
-            const UIWidgetPtr panel = addWidget(window, Rect(panelCorner, Size(150, 15)), rects);
-            for (int l = 0; l < 9; ++l)
-                addWidget(panel, Rect(panelCorner + Point(l * 16, 0), Size(15, 15)), rects);
-        }
-    }
-    // the geometry events of the building
-    g_dispatcher.poll();
-    return rects;
 }
 
 // The fastest of the frames: on a busy machine the others measure the machine.
@@ -98,7 +69,7 @@ FrameCost measure(int widgets, int frames)
 {
     g_ui.init();
     g_ui.getRootWidget()->setRect(Rect(0, 0, Size(1280, 1024)));
-    const std::vector<Rect> rects = buildTree(widgets);
+    const std::vector<Rect> rects = bench::buildWidgetTree(g_ui.getRootWidget(), widgets);
     const FrameCost cost{frameMicros(frames), plainMicros(rects, frames)};
     g_ui.terminate();
     g_dispatcher.poll();
