@@ -101,9 +101,6 @@ void GraphicalApplication::poll()
     {
         RenderProfile::ScopedTimer timer(stats.pollOtherNs);
         g_particles.poll();
-    }
-    {
-        RenderProfile::ScopedTimer timer(stats.pollOtherNs);
         g_textures.poll();
     }
     RenderProfile::ScopedTimer timer(stats.pollNetLuaNs);

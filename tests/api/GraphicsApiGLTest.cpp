@@ -3,7 +3,6 @@
 #include "graphics/ShaderProgram.h"
 #include "support/FontFixture.h"
 #include "support/FrameworkApiFixture.h"
-#include "support/FullLeakStacks.h"
 
 #include <gtest/gtest.h>
 
