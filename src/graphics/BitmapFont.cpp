@@ -61,7 +61,8 @@ void BitmapFont::load(const QVMLNodePtr& fontNode)
     const ImagePtr image = Image::loadPNG(g_resources.guessFilePath(textureFile, "png"));
     if (!image) throw QVMLException(*textureNode, stdext::format("'%s' is not a PNG image", textureFile));
     TexturePtr texture = g_textures.getTexture(textureFile);
-    if (!texture || texture->getId() == 0)
+    // a sheet the driver cannot hold keeps its name but has no size
+    if (!texture || texture->getId() == 0 || texture->getWidth() <= 0)
         throw QVMLException(*textureNode, stdext::format("the glyph sheet '%s' did not load", textureFile));
     if (std::min(texture->getWidth(), image->getWidth()) < glyphSize.width())
         fail("glyph-size", stdext::format("is wider than the glyph sheet '%s'", textureFile));

@@ -71,6 +71,25 @@ TEST_F(FontManagerOnX, BrokenFontFilesLogOnceAndGiveFalse)
     }
 }
 
+// The image reads, but the driver cannot hold it: the texture is the empty one.
+TEST_F(FontManagerOnX, SheetThatDidNotBecomeATextureFailsTheImport)
+{
+    Graphics::DriverOverrides overrides;
+    overrides.maxTextureSize = SheetWidth / 2;
+    restartGraphics(overrides);
+    g_fonts.clearFonts();
+    writeFont("sheet", sheetKeys());
+    log.take();
+
+    EXPECT_FALSE(g_fonts.importFont("/fonts/sheet"));
+    const Lines errors = log.take();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors.back().starts_with("ERROR: Unable to load font from file '/fonts/sheet': ")) << errors.back();
+    EXPECT_NE(errors.back().find("the glyph sheet '/fonts/sheet' did not load"), std::string::npos) << errors.back();
+    EXPECT_FALSE(g_fonts.fontExists("sheet"));
+    EXPECT_EQ(g_fonts.getDefaultFont()->getName(), "emptyfont");
+}
+
 TEST_F(FontManagerOnX, ASecondImportReplacesTheFirstAndAFailedOneLeavesNeither)
 {
     writeFont("first", "  texture: sheet\n  height: 10\n  glyph-size: 8 12\n");

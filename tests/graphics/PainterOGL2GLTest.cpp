@@ -341,6 +341,20 @@ TEST_F(MapBatchOnX, StateChangesDrawWhatIsHeldBackFirst)
         {"a filled rect", [](PainterOGL2& p) { p.drawFilledRect(Rect(Point(0, 20), Point(3, 23))); }, true},
         {"a triangle", [](PainterOGL2& p) { p.drawFilledTriangle(Point(0, 20), Point(3, 20), Point(0, 23)); }, true},
         {"coords", [&](PainterOGL2& p) { p.drawCoords(coords); }, true},
+        {"texture coords", [&](PainterOGL2& p) { p.drawTextureCoords(coords, a); }, true},
+        {"an upside-down rect", [&](PainterOGL2& p) { p.drawUpsideDownTexturedRect(at(3), a, whole); }, true},
+        {"a repeated rect", [&](PainterOGL2& p) { p.drawRepeatedTexturedRect(at(3), a, whole); }, true},
+        {"a bounding rect", [](PainterOGL2& p) { p.drawBoundingRect(Rect(Point(0, 20), Point(3, 23))); }, true},
+        {"the same projection", [](PainterOGL2& p) { p.setProjectionMatrix(p.getProjectionMatrix()); }, true},
+        {"the same texture matrix", [](PainterOGL2& p) { p.setTextureMatrix(p.getTextureMatrix()); }, true},
+        {"a scale by one", [](PainterOGL2& p) { p.scale(1, 1); }, true},
+        {"a rotation by nothing", [](PainterOGL2& p) { p.rotate(0); }, true},
+        {"an unbind",
+         [](PainterOGL2& p) {
+             p.unbind();
+             p.bind();
+         },
+         true},
         {"the end of the map", [](PainterOGL2& p) { p.endMapBatch(); }, true},
         {"a saved state",
          [](PainterOGL2& p) {
