@@ -51,6 +51,17 @@ enum WidgetState : int {
     HiddenState = 4096
 };
 
+// The edges of a widget that an anchor hooks together.
+enum AnchorEdge : int {
+    AnchorNone = 0,
+    AnchorTop = 1,
+    AnchorBottom = 2,
+    AnchorLeft = 3,
+    AnchorRight = 4,
+    AnchorVerticalCenter = 5,
+    AnchorHorizontalCenter = 6
+};
+
 // The panes the UI is drawn in, bits: widgets draw their own look in the foreground, the game
 // map in the background.
 enum DrawPane : int { ForegroundPane = 1, BackgroundPane = 2, BothPanes = 3 };

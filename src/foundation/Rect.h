@@ -206,6 +206,19 @@ inline Rect clampedRect(long long left, long long top, long long right, long lon
     return Rect(Point(x1, y1), Point(x2, y2));
 }
 
+// The rect moved so that its top-left corner is at (left, top), its size kept, in the same way.
+inline Rect clampedMove(const Rect& rect, long long left, long long top)
+{
+    return clampedRect(left, top, left + (static_cast<long long>(rect.right()) - rect.left()),
+                       top + (static_cast<long long>(rect.bottom()) - rect.top()));
+}
+
+// The rect given that width and height, its top-left corner kept, in the same way.
+inline Rect clampedResize(const Rect& rect, long long width, long long height)
+{
+    return clampedRect(rect.left(), rect.top(), rect.left() + width - 1, rect.top() + height - 1);
+}
+
 // The text form is x, y, width and height, not the corners.
 template <class T> std::ostream& operator<<(std::ostream& out, const TRect<T>& rect)
 {

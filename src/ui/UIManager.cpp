@@ -36,6 +36,7 @@ void UIManager::terminate()
     m_draggingWidget = nullptr;
     m_hoveredWidget = nullptr;
     m_pressedWidget = nullptr;
+    m_styles.clear();
 }
 
 void UIManager::render(Fw::DrawPane drawPane)

@@ -3,20 +3,25 @@
 #include "foundation/Const.h"
 #include "foundation/Point.h"
 #include "foundation/Size.h"
+#include "foundation/qvml/QVMLNode.h"
 #include "ui/UIDeclarations.h"
+
+#include <string>
+#include <unordered_map>
 
 struct InputEvent;
 
 // The owner of the widget tree's root. It routes the window's input to the widgets (keys to the
 // keyboard receiver's focus chain, presses, releases and moves to the mouse receiver's subtree,
 // the wheel from the root) and keeps the widgets the pointer is on: hovered, pressed and dragged.
-// It holds every widget it tracks until that widget is destroyed. Main thread only.
+// It holds every widget it tracks until that widget is destroyed. It also keeps the styles of the
+// style files and builds widgets from markup. Main thread only.
 class UIManager
 {
 public:
     // a plain root widget "root", receiving mouse and keyboard
     void init();
-    // destroys the whole tree and lets go of every widget held
+    // destroys the whole tree, lets go of every widget held and forgets the styles
     void terminate();
     // the tree for the given panes, from the root, clipped to the root's rect
     void render(Fw::DrawPane drawPane);
@@ -39,6 +44,25 @@ public:
     void onWidgetShown(const UIWidgetPtr& widget);
     void onWidgetHidden(const UIWidgetPtr& widget);
     void onWidgetDestroy(const UIWidgetPtr& widget);
+
+    // The style registry. A style file holds declarations "Name < Base" ("#Name" for a unique
+    // style, which only a unique declaration replaces); a window file may add one widget
+    // description, its main widget. ".qvui" is added to a name without it. Styles are handed out
+    // as stored: a caller that changes one clones it first.
+    void clearStyles() { m_styles.clear(); }
+    bool importStyle(std::string file);
+    void importStyleFromQVML(const QVMLNodePtr& styleNode);
+    // an unknown name that begins with "UI" is the plain style of that class, made on the spot
+    QVMLNodePtr getStyle(const std::string& styleName);
+    std::string getStyleClass(const std::string& styleName);
+
+    // Widgets from markup: the class named by the style's "__class" is made by the script
+    // function create of the global table of that name. The first three log a failure and give
+    // null; createWidgetFromQVML throws it.
+    UIWidgetPtr loadUI(std::string file, const UIWidgetPtr& parent);
+    UIWidgetPtr displayUI(const std::string& file) { return loadUI(file, m_rootWidget); }
+    UIWidgetPtr createWidget(const std::string& styleName, const UIWidgetPtr& parent);
+    UIWidgetPtr createWidgetFromQVML(const QVMLNodePtr& widgetNode, const UIWidgetPtr& parent);
 
     void setDebugBoxesDrawing(bool enabled) { m_drawDebugBoxes = enabled; }
     bool isDrawingDebugBoxes() const { return m_drawDebugBoxes; }
@@ -68,6 +92,7 @@ private:
     // the flag of an extra button whose press the script hotkey took, null for other buttons
     bool* hotkeyFlag(int button);
 
+    std::unordered_map<std::string, QVMLNodePtr> m_styles;
     UIWidgetPtr m_rootWidget;
     UIWidgetPtr m_mouseReceiver;
     UIWidgetPtr m_keyboardReceiver;

@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "foundation/stdext/format.h"
+#include "graphics/Texture.h"
 #include "script/LuaInterface.h"
 #include "ui/UIAnchorLayout.h"
 #include "ui/UIManager.h"

@@ -7,6 +7,8 @@
 #include "foundation/Rect.h"
 #include "foundation/Size.h"
 #include "foundation/Timer.h"
+#include "foundation/qvml/QVMLNode.h"
+#include "graphics/GraphicsDeclarations.h"
 #include "platform/InputEvent.h"
 #include "ui/EdgeValues.h"
 #include "ui/UIDeclarations.h"
@@ -63,7 +65,19 @@ public:
     bool hasChild(const UIWidgetPtr& child) const;
     bool isChildLocked(const UIWidgetPtr& child) const;
 
-    // states
+    // Styles. applyStyle reads a node's keys once; the other three keep a style, whose state blocks
+    // updateStyle applies while their states hold. Keys set before a failing key stay set.
+    void applyStyle(const QVMLNodePtr& styleNode);
+    void updateStyle();
+    // a clone of the UI manager's style of that name
+    void setStyle(const std::string& styleName);
+    // the node itself, not a copy
+    void setStyleFromNode(const QVMLNodePtr& styleNode);
+    void mergeStyle(const QVMLNodePtr& styleNode);
+    QVMLNodePtr getStyle() const { return m_style; }
+    std::string getStyleName() const { return m_style ? m_style->tag() : std::string(); }
+
+    // states; a change applies the state blocks of the style again
     bool hasState(Fw::WidgetState state) const { return state != Fw::InvalidState && (m_states & state) != 0; }
     bool setState(Fw::WidgetState state, bool on);
     void refreshState(Fw::WidgetState state);
@@ -152,10 +166,41 @@ public:
     void setRotation(float degrees) { m_rotation = degrees; }
     void rotate(float degrees) { setRotation(degrees); }
 
-    // the look drawn so far: the background, and the border over it
+    // The look: the background, the icon and the border over them. The offsets, sizes and rects of
+    // the background and the icon are relative to the widget's rect; an edge set alone keeps the
+    // opposite one.
+    void setColor(const Color& color) { m_color = color; }
     void setBackgroundColor(const Color& color) { m_backgroundColor = color; }
+    void setBackgroundOffsetX(int x);
+    void setBackgroundOffsetY(int y);
+    void setBackgroundOffset(const Point& offset);
+    void setBackgroundWidth(int width);
+    void setBackgroundHeight(int height);
+    void setBackgroundSize(const Size& size);
+    void setBackgroundRect(const Rect& rect) { m_backgroundRect = rect; }
+    // an empty name removes the icon; the first icon's size becomes the clip of every later one
+    void setIcon(const std::string& iconFile);
+    void setIconColor(const Color& color) { m_iconColor = color; }
+    void setIconOffsetX(int x) { m_iconOffset.x = x; }
+    void setIconOffsetY(int y) { m_iconOffset.y = y; }
+    void setIconOffset(const Point& offset) { m_iconOffset = offset; }
+    void setIconWidth(int width);
+    void setIconHeight(int height);
+    void setIconSize(const Size& size);
+    void setIconRect(const Rect& rect) { m_iconRect = rect; }
+    void setIconClip(const Rect& rect) { m_iconClipRect = rect; }
+    void setIconAlign(Fw::AlignmentFlag align) { m_iconAlign = align; }
+    // the setters of all four edges update the layout, those of one edge do not
     void setBorderWidth(int width);
+    void setBorderWidthTop(int width) { m_borderWidth.top = width; }
+    void setBorderWidthRight(int width) { m_borderWidth.right = width; }
+    void setBorderWidthBottom(int width) { m_borderWidth.bottom = width; }
+    void setBorderWidthLeft(int width) { m_borderWidth.left = width; }
     void setBorderColor(const Color& color);
+    void setBorderColorTop(const Color& color) { m_borderColor.top = color; }
+    void setBorderColorRight(const Color& color) { m_borderColor.right = color; }
+    void setBorderColorBottom(const Color& color) { m_borderColor.bottom = color; }
+    void setBorderColorLeft(const Color& color) { m_borderColor.left = color; }
 
     // plain stores
     void setPhantom(bool phantom) { m_phantom = phantom; }
@@ -223,7 +268,33 @@ public:
     int getPaddingLeft() const { return m_padding.left; }
     float getOpacity() const { return m_opacity; }
     float getRotation() const { return m_rotation; }
+    Color getColor() const { return m_color; }
     Color getBackgroundColor() const { return m_backgroundColor; }
+    int getBackgroundOffsetX() const { return m_backgroundRect.left(); }
+    int getBackgroundOffsetY() const { return m_backgroundRect.top(); }
+    Point getBackgroundOffset() const { return m_backgroundRect.topLeft(); }
+    int getBackgroundWidth() const { return m_backgroundRect.width(); }
+    int getBackgroundHeight() const { return m_backgroundRect.height(); }
+    Size getBackgroundSize() const { return m_backgroundRect.size(); }
+    Rect getBackgroundRect() const { return m_backgroundRect; }
+    Color getIconColor() const { return m_iconColor; }
+    int getIconOffsetX() const { return m_iconOffset.x; }
+    int getIconOffsetY() const { return m_iconOffset.y; }
+    Point getIconOffset() const { return m_iconOffset; }
+    int getIconWidth() const { return m_iconRect.width(); }
+    int getIconHeight() const { return m_iconRect.height(); }
+    Size getIconSize() const { return m_iconRect.size(); }
+    Rect getIconRect() const { return m_iconRect; }
+    Rect getIconClip() const { return m_iconClipRect; }
+    Fw::AlignmentFlag getIconAlign() const { return m_iconAlign; }
+    Color getBorderTopColor() const { return m_borderColor.top; }
+    Color getBorderRightColor() const { return m_borderColor.right; }
+    Color getBorderBottomColor() const { return m_borderColor.bottom; }
+    Color getBorderLeftColor() const { return m_borderColor.left; }
+    int getBorderTopWidth() const { return m_borderWidth.top; }
+    int getBorderRightWidth() const { return m_borderWidth.right; }
+    int getBorderBottomWidth() const { return m_borderWidth.bottom; }
+    int getBorderLeftWidth() const { return m_borderWidth.left; }
 
     // event slots: by default each raises the script event of its name, and the slots with a
     // result return the handler's (false without one)
@@ -251,8 +322,14 @@ public:
     virtual bool onDoubleClick(const Point& mousePos);
 
 protected:
+    // The reading of a style by the widget's class, given the style's name and node; an override
+    // calls this one, which sets the id and reads the keys every widget knows.
+    virtual void onStyleApply(const std::string& styleName, const QVMLNodePtr& styleNode);
+    void readBaseStyle(const QVMLNodePtr& styleNode);
+
     // the pieces of the look, each over the given screen rect
     void drawBackground(const Rect& screenRect);
+    void drawIcon(const Rect& screenRect);
     void drawBorder(const Rect& screenRect);
 
     friend class UILayout;
@@ -288,6 +365,13 @@ private:
     void scheduleGeometryUpdate(const Rect& oldRect);
     void collectChildrenByPos(const Point& point, bool byMargin, UIWidgetList& list) const;
 
+    // style steps
+    void evaluateStyleValues(const QVMLNodePtr& styleNode);
+    void applyStyleFunctionsAndFields(const QVMLNodePtr& styleNode);
+    void queueStyleUpdate();
+    bool matchesStateBlock(const std::string& tag) const;
+    void autoFocusOnFirstStyle();
+
     // what a frame reads of every widget first, together
     Rect m_rect;
     float m_opacity = 1.0f;
@@ -305,6 +389,7 @@ private:
     Color m_backgroundColor = Color::alpha;
     Rect m_backgroundRect;
     EdgeValues<int> m_borderWidth;
+    TexturePtr m_icon;
     UIWidgetList m_children;
 
     std::string m_id;
@@ -323,4 +408,22 @@ private:
     EdgeValues<int> m_padding;
     int m_autoRepeatDelay = 500;
     Point m_lastClickPosition;
+
+    Color m_color = Color::white;
+    Color m_iconColor = Color::white;
+    Rect m_iconRect;
+    Rect m_iconClipRect;
+    Point m_iconOffset;
+    Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
+
+    QVMLNodePtr m_style;
+    // the node the last state update built from the style and applied
+    QVMLNodePtr m_stateStyle;
+    bool m_applyingStyle = false;
+    bool m_styleUpdatePending = false;
+    // until the first application that ends without an error
+    bool m_firstStyleApply = true;
+    bool m_styleLoopReported = false;
+    // the number of the queued update that runs in this poll, 0 outside one
+    int m_styleUpdateRound = 0;
 };

@@ -1,8 +1,207 @@
 #include "ui/UIWidget.h"
 
+#include "foundation/qvml/QVMLException.h"
+#include "foundation/stdext/cast.h"
+#include "foundation/stdext/string.h"
+#include "graphics/Texture.h"
+#include "graphics/TextureManager.h"
+#include "ui/UITranslator.h"
+
 #include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 using Edges = EdgeValues<int>;
+
+namespace
+{
+using KeyReader = void (*)(UIWidget& widget, const QVMLNode& node);
+using EdgeSetter = void (UIWidget::*)(int);
+
+// "1 2 3": one to four numbers for top, right, bottom and left; any other count changes nothing.
+// Two blanks in a row make an empty word between them, which is 0.
+void setEdgesFromWords(UIWidget& widget, const QVMLNode& node, const std::array<EdgeSetter, 4>& setters)
+{
+    static const int picks[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+    const std::vector<std::string> words = stdext::split(node.valueAs<std::string>(), " ");
+    if (words.empty() || words.size() > 4) return;
+    int values[4];
+    for (size_t i = 0; i < words.size(); ++i)
+        values[i] = stdext::cast<int>(words[i]);
+    for (int edge = 0; edge < 4; ++edge)
+        (widget.*setters[edge])(values[picks[words.size() - 1][edge]]);
+}
+
+// "2 red": the width first, so a bad colour is reported with the widths already set
+void readBorder(UIWidget& widget, const QVMLNode& node)
+{
+    const std::vector<std::string> words = stdext::split(node.valueAs<std::string>(), " ");
+    if (words.size() != 2) throw QVMLException(node, "border param must have its width followed by its color");
+    widget.setBorderWidth(stdext::cast<int>(words[0]));
+    widget.setBorderColor(stdext::cast<Color>(words[1]));
+}
+
+void readIcon(UIWidget& widget, const QVMLNode& node)
+{
+    widget.setIcon(stdext::resolve_path(node.valueAs<std::string>(), node.source()));
+}
+
+const std::unordered_map<std::string, KeyReader>& baseStyleKeys()
+{
+    static const std::unordered_map<std::string, KeyReader> keys = {
+        {"x", [](UIWidget& w, const QVMLNode& n) { w.setX(n.valueAs<int>()); }},
+        {"y", [](UIWidget& w, const QVMLNode& n) { w.setY(n.valueAs<int>()); }},
+        {"pos", [](UIWidget& w, const QVMLNode& n) { w.setPosition(n.valueAs<Point>()); }},
+        {"width", [](UIWidget& w, const QVMLNode& n) { w.setWidth(n.valueAs<int>()); }},
+        {"height", [](UIWidget& w, const QVMLNode& n) { w.setHeight(n.valueAs<int>()); }},
+        {"size", [](UIWidget& w, const QVMLNode& n) { w.setSize(n.valueAs<Size>()); }},
+        {"rect", [](UIWidget& w, const QVMLNode& n) { w.setRect(n.valueAs<Rect>()); }},
+
+        {"color", [](UIWidget& w, const QVMLNode& n) { w.setColor(n.valueAs<Color>()); }},
+        {"background", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundColor(n.valueAs<Color>()); }},
+        {"background-color", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundColor(n.valueAs<Color>()); }},
+        {"background-offset-x", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundOffsetX(n.valueAs<int>()); }},
+        {"background-offset-y", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundOffsetY(n.valueAs<int>()); }},
+        {"background-offset", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundOffset(n.valueAs<Point>()); }},
+        {"background-width", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundWidth(n.valueAs<int>()); }},
+        {"background-height", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundHeight(n.valueAs<int>()); }},
+        {"background-size", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundSize(n.valueAs<Size>()); }},
+        {"background-rect", [](UIWidget& w, const QVMLNode& n) { w.setBackgroundRect(n.valueAs<Rect>()); }},
+
+        {"icon", readIcon},
+        {"icon-source", readIcon},
+        {"icon-color", [](UIWidget& w, const QVMLNode& n) { w.setIconColor(n.valueAs<Color>()); }},
+        {"icon-offset-x", [](UIWidget& w, const QVMLNode& n) { w.setIconOffsetX(n.valueAs<int>()); }},
+        {"icon-offset-y", [](UIWidget& w, const QVMLNode& n) { w.setIconOffsetY(n.valueAs<int>()); }},
+        {"icon-offset", [](UIWidget& w, const QVMLNode& n) { w.setIconOffset(n.valueAs<Point>()); }},
+        {"icon-width", [](UIWidget& w, const QVMLNode& n) { w.setIconWidth(n.valueAs<int>()); }},
+        {"icon-height", [](UIWidget& w, const QVMLNode& n) { w.setIconHeight(n.valueAs<int>()); }},
+        {"icon-size", [](UIWidget& w, const QVMLNode& n) { w.setIconSize(n.valueAs<Size>()); }},
+        {"icon-rect", [](UIWidget& w, const QVMLNode& n) { w.setIconRect(n.valueAs<Rect>()); }},
+        {"icon-clip", [](UIWidget& w, const QVMLNode& n) { w.setIconClip(n.valueAs<Rect>()); }},
+        {"icon-align",
+         [](UIWidget& w, const QVMLNode& n) { w.setIconAlign(Fw::parseAlignment(n.valueAs<std::string>())); }},
+
+        {"opacity", [](UIWidget& w, const QVMLNode& n) { w.setOpacity(n.valueAs<float>()); }},
+        {"rotation", [](UIWidget& w, const QVMLNode& n) { w.setRotation(n.valueAs<float>()); }},
+        {"enabled", [](UIWidget& w, const QVMLNode& n) { w.setEnabled(n.valueAs<bool>()); }},
+        {"visible", [](UIWidget& w, const QVMLNode& n) { w.setVisible(n.valueAs<bool>()); }},
+        {"checked", [](UIWidget& w, const QVMLNode& n) { w.setChecked(n.valueAs<bool>()); }},
+        {"draggable", [](UIWidget& w, const QVMLNode& n) { w.setDraggable(n.valueAs<bool>()); }},
+        {"on", [](UIWidget& w, const QVMLNode& n) { w.setOn(n.valueAs<bool>()); }},
+        {"focusable", [](UIWidget& w, const QVMLNode& n) { w.setFocusable(n.valueAs<bool>()); }},
+        {"auto-focus",
+         [](UIWidget& w, const QVMLNode& n) {
+             w.setAutoFocusPolicy(Fw::parseAutoFocusPolicy(n.valueAs<std::string>()));
+         }},
+        {"phantom", [](UIWidget& w, const QVMLNode& n) { w.setPhantom(n.valueAs<bool>()); }},
+        {"fixed-size", [](UIWidget& w, const QVMLNode& n) { w.setFixedSize(n.valueAs<bool>()); }},
+        {"clipping", [](UIWidget& w, const QVMLNode& n) { w.setClipping(n.valueAs<bool>()); }},
+
+        {"border", readBorder},
+        {"border-width", [](UIWidget& w, const QVMLNode& n) { w.setBorderWidth(n.valueAs<int>()); }},
+        {"border-width-top", [](UIWidget& w, const QVMLNode& n) { w.setBorderWidthTop(n.valueAs<int>()); }},
+        {"border-width-right", [](UIWidget& w, const QVMLNode& n) { w.setBorderWidthRight(n.valueAs<int>()); }},
+        {"border-width-bottom", [](UIWidget& w, const QVMLNode& n) { w.setBorderWidthBottom(n.valueAs<int>()); }},
+        {"border-width-left", [](UIWidget& w, const QVMLNode& n) { w.setBorderWidthLeft(n.valueAs<int>()); }},
+        {"border-color", [](UIWidget& w, const QVMLNode& n) { w.setBorderColor(n.valueAs<Color>()); }},
+        {"border-color-top", [](UIWidget& w, const QVMLNode& n) { w.setBorderColorTop(n.valueAs<Color>()); }},
+        {"border-color-right", [](UIWidget& w, const QVMLNode& n) { w.setBorderColorRight(n.valueAs<Color>()); }},
+        {"border-color-bottom", [](UIWidget& w, const QVMLNode& n) { w.setBorderColorBottom(n.valueAs<Color>()); }},
+        {"border-color-left", [](UIWidget& w, const QVMLNode& n) { w.setBorderColorLeft(n.valueAs<Color>()); }},
+
+        {"margin-top", [](UIWidget& w, const QVMLNode& n) { w.setMarginTop(n.valueAs<int>()); }},
+        {"margin-right", [](UIWidget& w, const QVMLNode& n) { w.setMarginRight(n.valueAs<int>()); }},
+        {"margin-bottom", [](UIWidget& w, const QVMLNode& n) { w.setMarginBottom(n.valueAs<int>()); }},
+        {"margin-left", [](UIWidget& w, const QVMLNode& n) { w.setMarginLeft(n.valueAs<int>()); }},
+        {"margin",
+         [](UIWidget& w, const QVMLNode& n) {
+             setEdgesFromWords(w, n, {&UIWidget::setMarginTop, &UIWidget::setMarginRight, &UIWidget::setMarginBottom,
+                                      &UIWidget::setMarginLeft});
+         }},
+        {"padding-top", [](UIWidget& w, const QVMLNode& n) { w.setPaddingTop(n.valueAs<int>()); }},
+        {"padding-right", [](UIWidget& w, const QVMLNode& n) { w.setPaddingRight(n.valueAs<int>()); }},
+        {"padding-bottom", [](UIWidget& w, const QVMLNode& n) { w.setPaddingBottom(n.valueAs<int>()); }},
+        {"padding-left", [](UIWidget& w, const QVMLNode& n) { w.setPaddingLeft(n.valueAs<int>()); }},
+        {"padding",
+         [](UIWidget& w, const QVMLNode& n) {
+             setEdgesFromWords(w, n, {&UIWidget::setPaddingTop, &UIWidget::setPaddingRight,
+                                      &UIWidget::setPaddingBottom, &UIWidget::setPaddingLeft});
+         }},
+    };
+    return keys;
+}
+} // namespace
+
+// Keys are compared exactly; a key no table holds (a child widget of markup, a key of another
+// reader) is passed over, and a key given twice applies twice.
+void UIWidget::readBaseStyle(const QVMLNodePtr& styleNode)
+{
+    applyStyleFunctionsAndFields(styleNode);
+    const std::unordered_map<std::string, KeyReader>& keys = baseStyleKeys();
+    for (const QVMLNodePtr& node : styleNode->children()) {
+        const auto key = keys.find(node->tag());
+        if (key != keys.end()) key->second(*this, *node);
+    }
+}
+
+void UIWidget::setBackgroundOffsetX(int x)
+{
+    const Rect& r = m_backgroundRect;
+    m_backgroundRect = clampedRect(x, r.top(), r.right(), r.bottom());
+}
+
+void UIWidget::setBackgroundOffsetY(int y)
+{
+    const Rect& r = m_backgroundRect;
+    m_backgroundRect = clampedRect(r.left(), y, r.right(), r.bottom());
+}
+
+void UIWidget::setBackgroundOffset(const Point& offset)
+{
+    m_backgroundRect = clampedMove(m_backgroundRect, offset.x, offset.y);
+}
+
+void UIWidget::setBackgroundWidth(int width)
+{
+    m_backgroundRect = clampedResize(m_backgroundRect, width, m_backgroundRect.height());
+}
+
+void UIWidget::setBackgroundHeight(int height)
+{
+    m_backgroundRect = clampedResize(m_backgroundRect, m_backgroundRect.width(), height);
+}
+
+void UIWidget::setBackgroundSize(const Size& size)
+{
+    m_backgroundRect = clampedResize(m_backgroundRect, size.width(), size.height());
+}
+
+void UIWidget::setIconWidth(int width)
+{
+    m_iconRect = clampedResize(m_iconRect, width, m_iconRect.height());
+}
+
+void UIWidget::setIconHeight(int height)
+{
+    m_iconRect = clampedResize(m_iconRect, m_iconRect.width(), height);
+}
+
+void UIWidget::setIconSize(const Size& size)
+{
+    m_iconRect = clampedResize(m_iconRect, size.width(), size.height());
+}
+
+void UIWidget::setIcon(const std::string& iconFile)
+{
+    m_icon = iconFile.empty() ? nullptr : g_textures.getTexture(iconFile);
+    // the first icon's size stays the clip, also for a later icon of another size
+    if (m_icon && !m_iconClipRect.isValid())
+        m_iconClipRect =
+            clampedRect(0, 0, static_cast<int64>(m_icon->getWidth()) - 1, static_cast<int64>(m_icon->getHeight()) - 1);
+}
 
 // margins are the parent layout's business, paddings the widget's own layout's
 void UIWidget::setMargins(int edges, int margin)

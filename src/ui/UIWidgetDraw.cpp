@@ -1,6 +1,7 @@
 #include "ui/UIWidget.h"
 
 #include "graphics/Painter.h"
+#include "graphics/Texture.h"
 #include "ui/UIManager.h"
 
 namespace
@@ -42,6 +43,7 @@ void UIWidget::drawSelf(Fw::DrawPane drawPane)
 {
     if (!(drawPane & Fw::ForegroundPane)) return;
     if (m_backgroundColor.aF() > MinimumOpacity) drawBackground(m_rect);
+    drawIcon(m_rect);
     drawBorder(m_rect);
 }
 
@@ -80,6 +82,31 @@ void UIWidget::drawBackground(const Rect& screenRect)
         sized ? top + m_backgroundRect.height() - 1 : static_cast<int64>(screenRect.bottom()) + offset.y;
     g_painter->setColor(m_backgroundColor);
     g_painter->drawFilledRect(clampedRect(left, top, right, bottom));
+}
+
+void UIWidget::drawIcon(const Rect& screenRect)
+{
+    if (!m_icon) return;
+    // in 64 bits: offsets, sizes and clips from scripts may lie anywhere in the int range
+    using Rect64 = TRect<int64>;
+    const Rect64 widget(TPoint<int64>(screenRect.left(), screenRect.top()),
+                        TPoint<int64>(screenRect.right(), screenRect.bottom()));
+    Rect64 dest;
+    if (m_iconRect.isValid()) {
+        dest = Rect64(widget.left() + m_iconRect.left(), widget.top() + m_iconRect.top(),
+                      TSize<int64>(m_iconRect.width(), m_iconRect.height()));
+    } else {
+        // the clip's size, centred by integer halves unless an alignment places it
+        dest = Rect64(0, 0, TSize<int64>(m_iconClipRect.width(), m_iconClipRect.height()));
+        if (m_iconAlign == Fw::AlignNone)
+            dest.moveCenter(widget.center());
+        else
+            dest.alignInside(widget, m_iconAlign);
+    }
+    dest.translate(m_iconOffset.x, m_iconOffset.y);
+    g_painter->setColor(m_iconColor);
+    g_painter->drawTexturedRect(clampedRect(dest.left(), dest.top(), dest.right(), dest.bottom()), m_icon,
+                                m_iconClipRect);
 }
 
 void UIWidget::drawBorder(const Rect& screenRect)

@@ -20,13 +20,6 @@ Rect movedEdges(const Rect& rect, const EdgeValues<int>& by, int64 direction)
     return clampedRect(rect.left() - direction * by.left, rect.top() - direction * by.top,
                        rect.right() + direction * by.right, rect.bottom() + direction * by.bottom);
 }
-
-// The rect moved so that its top-left corner is at (left, top), its size kept.
-Rect movedTo(const Rect& rect, int64 left, int64 top)
-{
-    return clampedRect(left, top, left + (static_cast<int64>(rect.right()) - rect.left()),
-                       top + (static_cast<int64>(rect.bottom()) - rect.top()));
-}
 } // namespace
 
 bool UIWidget::setRect(const Rect& rect)
@@ -107,7 +100,7 @@ void UIWidget::bindRectToParent()
             if (rect.bottom() > bounds.bottom()) top -= static_cast<int64>(rect.bottom()) - bounds.bottom();
             left = std::max<int64>(left, bounds.left());
             top = std::max<int64>(top, bounds.top());
-            rect = movedTo(rect, left, top);
+            rect = clampedMove(rect, left, top);
         }
     }
     setRect(rect);
@@ -115,13 +108,12 @@ void UIWidget::bindRectToParent()
 
 void UIWidget::move(int x, int y)
 {
-    setRect(movedTo(m_rect, x, y));
+    setRect(clampedMove(m_rect, x, y));
 }
 
 void UIWidget::resize(int width, int height)
 {
-    setRect(clampedRect(m_rect.left(), m_rect.top(), static_cast<int64>(m_rect.left()) + width - 1,
-                        static_cast<int64>(m_rect.top()) + height - 1));
+    setRect(clampedResize(m_rect, width, height));
 }
 
 void UIWidget::setVirtualOffset(const Point& offset)

@@ -9,6 +9,7 @@ bool UIWidget::setState(Fw::WidgetState state, bool on)
     const int states = on ? (m_states | state) : (m_states & ~state);
     if (states == m_states) return false;
     m_states = states;
+    updateStyle();
     return true;
 }
 

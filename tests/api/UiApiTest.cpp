@@ -44,9 +44,10 @@ TEST_F(UiApiTest, TheManagersNamesReachTheOneManager)
     setGlobalObject("ui_root", g_ui.getRootWidget());
     run("names = {} for name in pairs(g_ui) do table.insert(names, name) end table.sort(names) "
         "w = UIWidget.create() ui_root:addChild(w)");
-    EXPECT_EQ(evalString("table.concat(names, ' ')"), "getDraggingWidget getPressedWidget getRootWidget "
-                                                      "isDrawingDebugBoxes isKeyboardGrabbed isMouseGrabbed "
-                                                      "setDebugBoxesDrawing");
+    EXPECT_EQ(evalString("table.concat(names, ' ')"),
+              "clearStyles createWidget createWidgetFromQVML displayUI getDraggingWidget getPressedWidget "
+              "getRootWidget getStyle getStyleClass importStyle isDrawingDebugBoxes isKeyboardGrabbed "
+              "isMouseGrabbed loadUI setDebugBoxesDrawing");
     EXPECT_EQ(evalString("tostring(g_ui.getRootWidget() == ui_root) .. ' ' .. tostring(g_ui.getPressedWidget()) .. "
                          "' ' .. tostring(g_ui.getDraggingWidget()) .. ' ' .. tostring(g_ui.isMouseGrabbed())"),
               "true nil nil false");
