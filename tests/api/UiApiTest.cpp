@@ -74,3 +74,32 @@ TEST_F(UiApiTest, SetRectTellsScriptsWhetherTheRectChanged)
                          "tostring(w:isFixedSize()) .. ' ' .. w:getVirtualOffset().x"),
               "15,15 false 70 false false 0");
 }
+
+TEST_F(UiApiTest, StylesReachAWidgetAsTablesAndComeBackAsTables)
+{
+    run("w = UIWidget.create() root:addChild(w) "
+        "w:setStyleFromNode({opacity = 0.5, ['border-width'] = 2, ['$on'] = {rotation = 30}}) "
+        "w:setOn(true) w:applyStyle({['icon-align'] = 'right'}) "
+        "w:mergeStyle({['background-color'] = '#ff000080'})");
+    EXPECT_EQ(evalString("w:getOpacity() .. ' ' .. w:getBorderTopWidth() .. ' ' .. w:getRotation() .. ' ' .. "
+                         "w:getIconAlign() .. ' ' .. w:getBackgroundColor().a .. ' ' .. w:getStyle().opacity .. "
+                         "' ' .. w:getStyle()['background-color'] .. ' [' .. w:getStyleName() .. ']'"),
+              "0.5 2 30 34 128 0.5 #ff000080 []");
+    run("w:rotate(45) w:setBorderColorLeft('blue') w:setIconOffset({x = 1, y = 2}) w:setBackgroundSize({width = 3, "
+        "height = 4})");
+    EXPECT_EQ(evalString("w:getRotation() .. ' ' .. w:getBorderLeftColor().b .. ' ' .. w:getIconOffsetY() .. ' ' .. "
+                         "w:getBackgroundWidth() .. 'x' .. w:getBackgroundHeight()"),
+              "45 255 2 3x4");
+}
+
+TEST_F(UiApiTest, TheMarkupNamesOfTheManagerBuildWidgetsAndRaiseWhatTheyThrow)
+{
+    registerUISingleton();
+    run("w = g_ui.createWidget('UIWidget', root) missing = g_ui.createWidget('Missing', root) "
+        "ok, err = pcall(g_ui.createWidgetFromQVML, {opacity = 1}, root)");
+    EXPECT_EQ(evalString("w:getParent():getId() .. ' ' .. w:getStyleName() .. ' ' .. tostring(missing) .. ' ' .. "
+                         "g_ui.getStyleClass('UIWidget') .. ' ' .. g_ui.getStyle('UIWidget').__class .. ' ' .. "
+                         "tostring(g_ui.getStyle('Missing')) .. ' ' .. tostring(ok)"),
+              "root UIWidget nil UIWidget UIWidget nil false");
+    EXPECT_THAT(evalString("err"), testing::HasSubstr("'' is not a defined style"));
+}

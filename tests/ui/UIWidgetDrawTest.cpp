@@ -246,3 +246,46 @@ TEST_F(UIWidgetDrawTest, TheBorderLiesOverTheBackground)
     draw(widget);
     EXPECT_THAT(fills(), ElementsAre("fill 0,0-9,9", "fill 0,0-9,1", "fill 8,0-9,9", "fill 0,8-9,9", "fill 0,0-1,9"));
 }
+
+struct BorderCase {
+    void (UIWidget::*setWidth)(int);
+    int width;
+    Lines fills;
+};
+
+class UIWidgetBorderTest : public UIWidgetDrawTest, public testing::WithParamInterface<BorderCase>
+{
+};
+
+// The strip of one side on a widget from 0,0 to 9,9 without a background.
+TEST_P(UIWidgetBorderTest, ASideIsAStripOfItsWidthAlongTheWholeSide)
+{
+    const UIWidgetPtr widget = place("widget", nullptr, Rect(0, 0, Size(10, 10)));
+    widget->setBackgroundColor(Color::alpha);
+    ((*widget).*GetParam().setWidth)(GetParam().width);
+    draw(widget);
+    EXPECT_EQ(fills(), GetParam().fills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, UIWidgetBorderTest,
+                         testing::Values(BorderCase{&UIWidget::setBorderWidthRight, 3, {"fill 7,0-9,9"}},
+                                         BorderCase{&UIWidget::setBorderWidthTop, 1, {"fill 0,0-9,0"}},
+                                         BorderCase{&UIWidget::setBorderWidthBottom, 2, {"fill 0,8-9,9"}},
+                                         BorderCase{&UIWidget::setBorderWidthLeft, 10, {"fill 0,0-9,9"}},
+                                         BorderCase{&UIWidget::setBorderWidth, 0, {}}));
+
+// An invalid background rect still moves the fill by its corner.
+TEST_F(UIWidgetDrawTest, ABackgroundOfAlphaUpTo0003IsNotFilledAndItsRectPlacesIt)
+{
+    const UIWidgetPtr widget = place("widget", nullptr, Rect(10, 10, Size(10, 10)));
+    widget->setBackgroundColor(Color(1.0f, 1.0f, 1.0f, 0.003f));
+    draw(widget);
+    EXPECT_THAT(fills(), ElementsAre());
+    widget->setBackgroundColor(Color(1.0f, 1.0f, 1.0f, 0.004f));
+    widget->setBackgroundOffsetX(2);
+    draw(widget);
+    EXPECT_THAT(fills(), ElementsAre("fill 12,10-21,19"));
+    widget->setBackgroundRect(Rect(1, 2, Size(3, 4)));
+    draw(widget);
+    EXPECT_THAT(fills(), ElementsAre("fill 11,12-13,15"));
+}
