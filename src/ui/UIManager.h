@@ -58,7 +58,7 @@ public:
 
     // Widgets from markup: the class named by the style's "__class" is made by the script
     // function create of the global table of that name. The first three log a failure and give
-    // null; createWidgetFromQVML throws it.
+    // null; createWidgetFromQVML throws it. Widgets nest at most 100 levels deep.
     UIWidgetPtr loadUI(std::string file, const UIWidgetPtr& parent);
     UIWidgetPtr displayUI(const std::string& file) { return loadUI(file, m_rootWidget); }
     UIWidgetPtr createWidget(const std::string& styleName, const UIWidgetPtr& parent);
@@ -93,6 +93,8 @@ private:
     bool* hotkeyFlag(int button);
 
     std::unordered_map<std::string, QVMLNodePtr> m_styles;
+    // the levels of widgets createWidgetFromQVML is building at the moment
+    int m_widgetNesting = 0;
     UIWidgetPtr m_rootWidget;
     UIWidgetPtr m_mouseReceiver;
     UIWidgetPtr m_keyboardReceiver;

@@ -11,10 +11,33 @@
 
 namespace
 {
+// A style that lists itself among its child widgets, directly or through other styles, would nest
+// widgets without end; no real window comes near this depth.
+constexpr int MaxWidgetNesting = 100;
+
 bool isDeclaration(const QVMLNodePtr& node)
 {
     return node->tag().find('<') != std::string::npos;
 }
+
+// Counts one level of widgets being built for as long as it lives, also when the build throws.
+class NestingScope
+{
+public:
+    NestingScope(int& depth, const std::string& tag) : m_depth(depth)
+    {
+        if (m_depth >= MaxWidgetNesting)
+            throw stdext::exception(
+                stdext::format("'%s' nests widgets more than %d levels deep", tag, MaxWidgetNesting));
+        ++m_depth;
+    }
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+    ~NestingScope() { --m_depth; }
+
+private:
+    int& m_depth;
+};
 } // namespace
 
 bool UIManager::importStyle(std::string file)
@@ -115,6 +138,7 @@ UIWidgetPtr UIManager::createWidget(const std::string& styleName, const UIWidget
 // the widget's style node.
 UIWidgetPtr UIManager::createWidgetFromQVML(const QVMLNodePtr& widgetNode, const UIWidgetPtr& parent)
 {
+    const NestingScope nesting(m_widgetNesting, widgetNode->tag());
     const QVMLNodePtr style = getStyle(widgetNode->tag());
     if (!style) throw stdext::exception(stdext::format("'%s' is not a defined style", widgetNode->tag()));
     const QVMLNodePtr widgetStyle = style->clone();

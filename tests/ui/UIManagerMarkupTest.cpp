@@ -189,6 +189,29 @@ TEST_F(UIManagerMarkupTest, AStateBlockWithoutItsColonIsAChildWidgetThatFails)
     EXPECT_EQ(ids(m_root->getChildren()), "colon bare");
 }
 
+// A style among its own child widgets: the build stops at the nesting limit instead of the stack's.
+TEST_F(UIManagerMarkupTest, AStyleThatContainsItselfStopsAtTheNestingLimit)
+{
+    write("self.qvui", "Endless < UIWidget\n  Other\nOther < UIWidget\n  Endless\nEndless\n  id: top\n");
+    EXPECT_FALSE(g_ui.loadUI("/self", m_root));
+    EXPECT_EQ(onlyLogLine(),
+              "ERROR: failed to load UI from '/self.qvui': 'Endless' nests widgets more than 100 levels deep");
+    int levels = 0;
+    for (UIWidgetPtr w = m_root->getChildById("top"); w; w = w->getFirstChild())
+        ++levels;
+    EXPECT_EQ(levels, 100) << "what was built stays attached";
+    // the count of levels starts again at the next build
+    write(
+        "deep.qvui", "UIWidget\n" + [] {
+            std::string text;
+            for (int level = 1; level < 100; ++level)
+                text += std::string(2 * level, ' ') + "UIWidget\n";
+            return text;
+        }());
+    EXPECT_TRUE(g_ui.loadUI("/deep", m_root));
+    EXPECT_EQ(logLines().size(), 1u);
+}
+
 struct CreateFailureCase {
     const char* style;
     const char* script;
