@@ -130,6 +130,18 @@ TEST_F(UIManagerMarkupTest, LoadUIReadsTheNameWithQvuiAddedAndBuildsTheMainWidge
     EXPECT_THAT(onlyLogLine(), StartsWith("ERROR: failed to load UI from '/missing.qvui': "));
 }
 
+// The resource manager resolves a relative name against the directory of the running script.
+TEST_F(UIManagerMarkupTest, AScriptNamesFilesRelativeToItsOwnDirectory)
+{
+    write("mods/a/styles.qvui", "Relative < UIWidget\n  opacity: 0.5\n");
+    write("mods/a/window.qvui", "Relative\n  id: relative\n");
+    write("styles.qvui", "Relative < UIWidget\n  opacity: 0.25\n");
+    registerUISingleton();
+    g_lua.runBuffer("imported = g_ui.importStyle('styles') window = g_ui.loadUI('window', nil)", "@/mods/a/init.lua");
+    EXPECT_EQ(evalString("tostring(imported) .. ' ' .. window:getId() .. ' ' .. window:getOpacity()"),
+              "true relative 0.5");
+}
+
 TEST_F(UIManagerMarkupTest, ASecondMainWidgetFailsTheLoadAndTheFirstStaysAttached)
 {
     write("two.qvui", "UIWidget\n  id: first\nUIWidget\n  id: second\n");
