@@ -3,24 +3,20 @@
 // already there would show as a ratio far above 10. The reference is the same tree of plain counted
 // nodes, each with its two lists, linked and unlinked by hand: what the widgets cost beyond it is
 // their states, events and layout.
+#include "TenfoldBench.h"
 #include "api/framework/UiApi.h"
 #include "script/LuaInterface.h"
 #include "ui/UIWidget.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <deque>
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-double millisSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::millisSince;
 
 double buildAndDestroy(int children)
 {
@@ -61,22 +57,8 @@ void BM_BuildAndDestroyWidgetTree(benchmark::State& state)
     registerUIWidgetClass();
     registerUILayoutClass();
     registerUIAnchorLayoutClass();
-    double small = 0, large = 0, plainSmall = 0, plainLarge = 0;
-    for (auto _ : state) {
-        small += buildAndDestroy(1000);
-        large += buildAndDestroy(10000);
-        plainSmall += plainTree(1000);
-        plainLarge += plainTree(10000);
-    }
+    bench::runTenfold(state, buildAndDestroy, plainTree);
     g_lua.terminate();
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["ms_1000"] = small / runs;
-    state.counters["ms_10000"] = large / runs;
-    state.counters["tenfold_ratio"] = large / small;
-    state.counters["plain_tenfold_ratio"] = plainLarge / plainSmall;
-    state.counters["plain_ms_1000"] = plainSmall / runs;
-    state.counters["plain_ms_10000"] = plainLarge / runs;
-    state.counters["ours_per_plain"] = (small + large) / (plainSmall + plainLarge);
 }
 BENCHMARK(BM_BuildAndDestroyWidgetTree)->Unit(benchmark::kMillisecond);
 
