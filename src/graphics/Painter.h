@@ -100,6 +100,8 @@ public:
     // Draws what is held back for merging, before something outside the painter reads the
     // picture, changes the render target or the GL state behind the painter's back.
     virtual void flushBatch() {}
+    // Whether beginMapBatch really merges draws.
+    virtual bool batchesMapDraws() const { return false; }
 
     void resetColor() { setColor(Color::white); }
     void resetShaderProgram() { setShaderProgram(static_cast<PainterShaderProgram*>(nullptr)); }

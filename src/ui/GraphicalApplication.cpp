@@ -148,7 +148,7 @@ void GraphicalApplication::run()
 {
     m_running = true;
     stdext::set_timer_resolution(true);
-    RenderProfile::begin();
+    m_profiler.start();
 
     g_clock.update();
     poll();
@@ -173,7 +173,9 @@ void GraphicalApplication::run()
 
 void GraphicalApplication::iterate()
 {
+    m_profiler.beginIteration();
     poll();
+    m_profiler.endPoll();
 
     if (!g_window.isVisible()) {
         stdext::millisleep(HiddenSleepMillis);
@@ -186,6 +188,7 @@ void GraphicalApplication::iterate()
         const bool redrawForeground =
             m_mustRepaint || (m_foregroundFrameCounter.canRender() && stdext::micros() >= m_nextForegroundUpdate);
         if (redrawForeground) clearRepaint();
+        m_profiler.beginFrame();
 
         if (caching) {
             drawCachedPanes(redrawForeground);
@@ -194,8 +197,10 @@ void GraphicalApplication::iterate()
             m_backgroundFrameCounter.countFrame();
             g_ui.render(Fw::BothPanes);
         }
+        m_profiler.beginSwap();
         g_window.swapBuffers();
         gpuQueueStep();
+        m_profiler.endFrame([this] { return profileContext(); });
     }
 
     g_clock.update();
@@ -208,6 +213,12 @@ void GraphicalApplication::iterate()
         RenderProfile::ScopedTimer timer(RenderProfile::g_renderProfile.stats.sleepNs);
         stdext::precise_sleep(unsigned(sleep));
     }
+}
+
+RenderProfiler::Context GraphicalApplication::profileContext() const
+{
+    return {m_backgroundFrameCounter.getMaxFps(), m_foregroundFrameCounter.getMaxFps(),
+            g_painter && g_painter->batchesMapDraws()};
 }
 
 bool GraphicalApplication::isCaching()

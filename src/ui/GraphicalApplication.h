@@ -6,6 +6,7 @@
 #include "graphics/GraphicsDeclarations.h"
 #include "ui/Application.h"
 #include "ui/FrameCounter.h"
+#include "ui/RenderProfiler.h"
 
 struct InputEvent;
 
@@ -65,6 +66,7 @@ private:
     // after every swap: the GPU fence queue, set up at the first swap of the process
     void gpuQueueStep();
     bool isCaching();
+    RenderProfiler::Context profileContext() const;
 
     bool m_onInputEvent = false;
     bool m_mustRepaint = false;
@@ -83,6 +85,8 @@ private:
     bool m_gpuQueueConfigured = false;
     bool m_syncSupported = false;
     int m_gpuQueueDepth = 0;
+
+    RenderProfiler m_profiler;
 };
 
 extern GraphicalApplication g_app;

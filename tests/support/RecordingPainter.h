@@ -25,6 +25,7 @@ public:
         float opacity;
         Rect clipRect;
         int transformDepth;
+        CompositionMode compositionMode;
     };
     struct CoordsDraw {
         const Texture* texture;
@@ -176,7 +177,7 @@ private:
         ++m_callCount;
         if (!m_keepLines) return;
         m_calls.push_back(what + " " + text(rect) + extra);
-        m_draws.push_back({m_calls.back(), rect, m_color, m_opacity, m_clipRect, m_transformDepth});
+        m_draws.push_back({m_calls.back(), rect, m_color, m_opacity, m_clipRect, m_transformDepth, m_compositionMode});
     }
 
     void recordCoords(const CoordsBuffer& coords, const Texture* texture)

@@ -42,7 +42,7 @@ void registerFrameworkApi()
     registerShaderProgramClass();
     registerPainterShaderProgramClass();
     registerParticleEffectTypeClass();
-    // UIParticles
+    registerUIParticlesClass();
     registerServerClass();
     registerConnectionClass();
     registerProtocolClass();

@@ -3,6 +3,7 @@
 #include "script/LuaInterface.h"
 #include "ui/UIAnchorLayout.h"
 #include "ui/UIManager.h"
+#include "ui/UIParticles.h"
 #include "ui/UIWidget.h"
 
 void registerUISingleton()
@@ -251,4 +252,12 @@ void registerUILayoutClass()
 void registerUIAnchorLayoutClass()
 {
     g_lua.registerClass<UIAnchorLayout, UILayout>();
+}
+
+void registerUIParticlesClass()
+{
+    g_lua.registerClass<UIParticles, UIWidget>();
+    g_lua.registerClassStaticFunction<UIParticles>("create",
+                                                   luabinder::bind_fun([] { return UIParticlesPtr(new UIParticles); }));
+    g_lua.bindClassMemberFunction<UIParticles>("addEffect", &UIParticles::addEffect);
 }

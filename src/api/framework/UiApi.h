@@ -6,3 +6,4 @@ void registerUISingleton();
 void registerUIWidgetClass();
 void registerUILayoutClass();
 void registerUIAnchorLayoutClass();
+void registerUIParticlesClass();

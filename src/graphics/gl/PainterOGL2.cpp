@@ -29,8 +29,11 @@ PainterShaderProgramPtr buildProgram(const std::string& vertexSource, const std:
 // Read once: unset, empty or anything not starting with '0' batches.
 bool mapBatchingSwitchedOn()
 {
-    const char* value = std::getenv("VORLAN_MAP_BATCH");
-    return !value || value[0] != '0';
+    static const bool switchedOn = [] {
+        const char* value = std::getenv("VORLAN_MAP_BATCH");
+        return !value || value[0] != '0';
+    }();
+    return switchedOn;
 }
 
 } // namespace
@@ -64,10 +67,9 @@ void PainterOGL2::unbind()
 
 void PainterOGL2::beginMapBatch()
 {
-    static const bool switchedOn = mapBatchingSwitchedOn();
     SpriteAtlas::instance().processPending();
     m_mapDrawing = true;
-    m_batching = switchedOn;
+    m_batching = mapBatchingSwitchedOn();
 }
 
 void PainterOGL2::endMapBatch()
@@ -75,6 +77,11 @@ void PainterOGL2::endMapBatch()
     flushBatch();
     m_mapDrawing = false;
     m_batching = false;
+}
+
+bool PainterOGL2::batchesMapDraws() const
+{
+    return mapBatchingSwitchedOn();
 }
 
 void PainterOGL2::flushBatch()

@@ -23,6 +23,7 @@ public:
     void beginMapBatch() override;
     void endMapBatch() override;
     void flushBatch() override;
+    bool batchesMapDraws() const override;
 
     void clear(const Color& color) override;
     void drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode = Triangles) override;
