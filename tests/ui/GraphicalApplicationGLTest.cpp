@@ -419,4 +419,129 @@ INSTANTIATE_TEST_SUITE_P(GraphicalApplication, MainLoopGpuQueue,
                                          GpuQueue{"1", nullptr, "Render gpu-queue: off (frames=0, sync=1)", 0},
                                          GpuQueue{nullptr, "2", nullptr, 2}));
 
+// The render profile of the loop, with the variable present.
+class MainLoopProfiling : public MainLoop
+{
+protected:
+    int profileBlocks()
+    {
+        const std::vector<std::string> texts = log->texts();
+        return int(std::count_if(texts.begin(), texts.end(),
+                                 [](const std::string& text) { return text.starts_with("Render profile: "); }));
+    }
+
+    ScopedEnv profile{"VORLAN_RENDER_PROFILE", ""};
+};
+
+TEST_F(MainLoopProfiling, ABlockEveryFiveSecondsOfDrawnFramesNoneWhileHiddenThenAtTheNextFrame)
+{
+    run("g_app.setBackgroundPaneMaxFps(60)");
+    int whileHidden = -1, afterShown = -1;
+    at(1000, [] { g_window.hide(); });
+    at(7000, [&] {
+        whileHidden = profileBlocks();
+        g_window.show();
+    });
+    at(7050, [&] { afterShown = profileBlocks(); });
+    runLoopUntil(12100);
+    EXPECT_EQ(whileHidden, 0);
+    EXPECT_EQ(afterShown, 1);
+    // the period starts over at the report: the next one comes five seconds later
+    EXPECT_EQ(profileBlocks(), 2);
+
+    std::vector<std::string> lines;
+    for (const std::string& text : log->texts())
+        if (text.starts_with("Render ")) lines.push_back(text.substr(0, text.find_first_of(":=")));
+    const std::vector<std::string> block = {"Render profile",          "Render stages",
+                                            "Render worst-frame",      "Render worst-frame net/lua",
+                                            "Render interval net/lua", "Render textures"};
+    std::vector<std::string> expected = {"Render gpu-queue"};
+    expected.insert(expected.end(), block.begin(), block.end());
+    expected.insert(expected.end(), block.begin(), block.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(log->texts().at(1).find(" game-limit=60 ui-limit=0"), std::string::npos) << log->texts().at(1);
+}
+
+TEST_F(MainLoop, NoRenderLinesWithoutTheVariable)
+{
+    ScopedEnv unset("VORLAN_RENDER_PROFILE", nullptr);
+    run("g_app.setBackgroundPaneMaxFps(60)");
+    runLoopUntil(5500);
+    for (const std::string& text : log->texts())
+        EXPECT_FALSE(text.starts_with("Render ")) << text;
+}
+
+// A window holding only a particles widget, with the foreground cached: the effects move on in
+// the background pane under the foreground's copy, in which the widget left its area open.
+class MainLoopParticles : public MainLoop
+{
+protected:
+    enum { Width = 200, Height = 150 };
+    static const inline Rect Area{100, 100, Size(Width, Height)};
+
+    // The last frame drawn, top row first: read between two iterations, the back buffer still
+    // holds what was swapped (the front buffer of the X server's window reads back empty).
+    static std::vector<uint8> shownPixels(const std::string& name)
+    {
+        const int width = g_window.getWidth(), height = g_window.getHeight();
+        std::vector<uint8> rows(size_t(width) * size_t(height) * 4), pixels(rows.size());
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        const size_t row = size_t(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::copy_n(&rows[size_t(height - 1 - y) * row], row, &pixels[size_t(y) * row]);
+        const std::filesystem::path dir = std::filesystem::path(QRV_BINARY_DIR) / "screenshots";
+        std::filesystem::create_directories(dir);
+        std::ofstream out(dir / (name + ".png"), std::ios::binary);
+        savePng(out, uint32(width), uint32(height), 4, pixels.data());
+        return pixels;
+    }
+
+    ScratchDir dir;
+};
+
+TEST_F(MainLoopParticles, TwoCapturesDifferInsideTheWidgetAndNowhereElse)
+{
+    // sparks of 4 pixels flying out of the widget's centre, a new burst every 50 ms
+    dir.write("particles/sparks.qvps",
+              "Particle\n  name: spark\n  duration: 1\n  min-velocity: 40\n  max-velocity: 90\n"
+              "  acceleration: 0\n  size: 4 4\n  colors: #ffff00 #ff0000\n"
+              "  colors-stops: 0 1\nEffect\n  name: sparks\n  System\n    Emitter\n"
+              "      particle-type: spark\n      burst-rate: 20\n      burst-count: 4\n");
+    ASSERT_TRUE(g_resources.addSearchPath(dir.path()));
+    ASSERT_TRUE(g_particles.importParticle("/particles/sparks"));
+    // the window's look lies in the cached foreground, where the particles widget opens its area
+    run("local window = UIWidget.create() window:setParent(g_ui.getRootWidget()) "
+        "window:setRect({x = 50, y = 50, width = 300, height = 250}) window:setBackgroundColor('#406040') "
+        "local p = UIParticles.create() p:setParent(window) "
+        "p:setRect({x = 100, y = 100, width = 200, height = 150}) p:setBackgroundColor('#202060') "
+        "p:addEffect('sparks') g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
+    std::vector<uint8> first, second;
+    at(1500, [&] { first = shownPixels("particles-widget-1"); });
+    at(1700, [&] { second = shownPixels("particles-widget-2"); });
+    runLoopUntil(1800);
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_FALSE(first.empty());
+
+    const int width = g_window.getWidth();
+    int changedInside = 0, changedOutside = 0;
+    for (int y = 0; y < g_window.getHeight(); ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (std::equal(&first[at], &first[at] + 3, &second[at])) continue;
+            ++(Area.contains(Point(x, y)) ? changedInside : changedOutside);
+        }
+    EXPECT_GT(changedInside, 100);
+    EXPECT_EQ(changedOutside, 0);
+    // under the sparks the widget's look; around it the window, and outside that the loop's black
+    const auto rgb = [&](int x, int y) {
+        const uint8* p = &second[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(Area.left() + 1, Area.top() + 1), (std::vector<int>{0x20, 0x20, 0x60}));
+    EXPECT_EQ(rgb(60, 60), (std::vector<int>{0x40, 0x60, 0x40}));
+    EXPECT_EQ(rgb(10, 10), (std::vector<int>{0, 0, 0}));
+}
+
 } // namespace
