@@ -66,6 +66,7 @@ TEST_F(MapBatchSwitch, OnMergesSixtyFourRectsIntoADraw)
     EXPECT_EQ(drawMap(), (Draws{{GL_TRIANGLES, 384}, {GL_TRIANGLE_STRIP, 4}}));
     EXPECT_EQ(g_renderProfile.stats.batches, 1u);
     EXPECT_EQ(g_renderProfile.stats.spriteDraws, 2u);
+    EXPECT_TRUE(g_painter->batchesMapDraws()) << "what the render profile reports";
 }
 
 TEST_F(MapBatchSwitch, OffDrawsEachRectAlone)
@@ -73,6 +74,7 @@ TEST_F(MapBatchSwitch, OffDrawsEachRectAlone)
     EXPECT_EQ(drawMap(), Draws(65, {GL_TRIANGLE_STRIP, 4}));
     EXPECT_EQ(g_renderProfile.stats.batches, 0u);
     EXPECT_EQ(g_renderProfile.stats.spriteDraws, 65u);
+    EXPECT_FALSE(g_painter->batchesMapDraws());
 }
 
 } // namespace
