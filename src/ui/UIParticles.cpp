@@ -53,6 +53,7 @@ PointF UIParticles::effectOrigin() const
 void UIParticles::onStyleApply(const std::string& styleName, const QVMLNodePtr& styleNode)
 {
     UIWidget::onStyleApply(styleName, styleNode);
+    if (isDestroyed()) return;
     for (const QVMLNodePtr& child : styleNode->children()) {
         if (child->tag() == "effect") {
             const std::string name = child->valueAs<std::string>();
