@@ -2,6 +2,8 @@
 
 #include "foundation/Logger.h"
 #include "foundation/stdext/format.h"
+#include "graphics/BitmapFont.h"
+#include "graphics/FontManager.h"
 #include "graphics/Texture.h"
 #include "script/LuaInterface.h"
 #include "ui/UIAnchorLayout.h"
@@ -19,6 +21,8 @@ UIWidget::UIWidget() : m_id(stdext::format("widget%d", ++s_widgetCount))
 {
     m_clickTimer.stop();
     m_borderColor.set(Color::black);
+    m_font = g_fonts.getDefaultFont();
+    m_textCoordsBuffer.enableHardwareCaching();
 }
 
 UIWidget::~UIWidget() = default;

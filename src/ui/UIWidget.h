@@ -8,6 +8,7 @@
 #include "foundation/Size.h"
 #include "foundation/Timer.h"
 #include "foundation/qvml/QVMLNode.h"
+#include "graphics/CoordsBuffer.h"
 #include "graphics/GraphicsDeclarations.h"
 #include "platform/InputEvent.h"
 #include "ui/EdgeValues.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The base of every widget: a node of the widget tree with its states, its focus chain, its place
 // on the screen and its picture, and the script events it raises through its own fields. Main
@@ -202,6 +204,28 @@ public:
     void setBorderColorBottom(const Color& color) { m_borderColor.bottom = color; }
     void setBorderColorLeft(const Color& color) { m_borderColor.left = color; }
 
+    // The text, in one font and the widget's colour. A setter of the layout lays the text out again
+    // (and sizes the widget when it has no rect or an auto-resize flag is on).
+    void setText(const std::string& text, bool dontFireEvent = false);
+    void clearText() { setText(std::string()); }
+    // an unknown name gives the default font
+    void setFont(const std::string& fontName);
+    void setTextAlign(Fw::AlignmentFlag align);
+    void setTextOffset(const Point& offset);
+    void setTextWrap(bool textWrap);
+    void setTextAutoResize(bool textAutoResize);
+    void setTextHorizontalAutoResize(bool textAutoResize);
+    void setTextVerticalAutoResize(bool textAutoResize);
+    // the text set already is upper-cased when the flag goes on; turning it off restores nothing
+    void setTextOnlyUpperCase(bool textOnlyUpperCase);
+    // the text box alone: paddings and offset are not added
+    void resizeToText() { setSize(getTextSize()); }
+    // turning it on or off empties the ranges
+    void setMultiColor(bool multiColor);
+    void addMultiColorTextPosition(int position) { m_multiColorPositions.push_back(position); }
+    void addMultiColorTextLength(int length) { m_multiColorLengths.push_back(length); }
+    void addColor(const Color& color) { m_multiColorColors.push_back(color); }
+
     // plain stores
     void setPhantom(bool phantom) { m_phantom = phantom; }
     void setDraggable(bool draggable) { m_draggable = draggable; }
@@ -296,6 +320,24 @@ public:
     int getBorderBottomWidth() const { return m_borderWidth.bottom; }
     int getBorderLeftWidth() const { return m_borderWidth.left; }
 
+    const std::string& getText() const { return m_text; }
+    const std::string& getDrawText() const { return m_drawnText; }
+    Fw::AlignmentFlag getTextAlign() const { return m_textAlign; }
+    Point getTextOffset() const { return m_textOffset; }
+    bool getTextWrap() const { return m_textWrap; }
+    bool isTextHorizontalAutoResize() const { return m_textHorizontalAutoResize; }
+    bool isTextVerticalAutoResize() const { return m_textVerticalAutoResize; }
+    bool isTextOnlyUpperCase() const { return m_textOnlyUpperCase; }
+    bool isMultiColor() const { return m_multiColor; }
+    // the font's name
+    std::string getFont() const;
+    // the box that the drawn text takes in the font
+    Size getTextSize() const;
+
+    // Makes the drawn text from the text (wrapped to the width when asked) and sizes the widget
+    // to it where that is asked for; the text edit lays out its own way.
+    virtual void updateText();
+
     // event slots: by default each raises the script event of its name, and the slots with a
     // result return the handler's (false without one)
     virtual void onGeometryChange(const Rect& oldRect, const Rect& newRect);
@@ -320,6 +362,8 @@ public:
     virtual bool onMouseWheel(const Point& mousePos, Fw::MouseWheelDirection direction);
     virtual bool onClick(const Point& mousePos);
     virtual bool onDoubleClick(const Point& mousePos);
+    virtual void onTextChange(const std::string& text, const std::string& oldText);
+    virtual void onFontChange(const std::string& font);
 
 protected:
     // The reading of a style by the widget's class, given the style's name and node; an override
@@ -331,6 +375,23 @@ protected:
     void drawBackground(const Rect& screenRect);
     void drawIcon(const Rect& screenRect);
     void drawBorder(const Rect& screenRect);
+    void drawText(const Rect& screenRect);
+    void readTextStyle(const QVMLNodePtr& styleNode);
+
+    // the text, for the classes that lay it out themselves
+    std::string m_text;
+    std::string m_drawnText;
+    BitmapFontPtr m_font;
+    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
+    Point m_textOffset;
+    bool m_textWrap = false;
+    bool m_textVerticalAutoResize = false;
+    bool m_textHorizontalAutoResize = false;
+    bool m_textOnlyUpperCase = false;
+    // the glyph quads, laid out for m_textCachedScreenCoords
+    CoordsBuffer m_textCoordsBuffer;
+    Rect m_textCachedScreenCoords;
+    bool m_textMustRecache = true;
 
     friend class UILayout;
     friend class UIManager;
@@ -415,6 +476,11 @@ private:
     Rect m_iconClipRect;
     Point m_iconOffset;
     Fw::AlignmentFlag m_iconAlign = Fw::AlignNone;
+
+    bool m_multiColor = false;
+    std::vector<int> m_multiColorPositions;
+    std::vector<int> m_multiColorLengths;
+    std::vector<Color> m_multiColorColors;
 
     QVMLNodePtr m_style;
     // the node the last state update built from the style and applied

@@ -49,6 +49,7 @@ void UIWidget::scheduleGeometryUpdate(const Rect& oldRect)
 
 void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
+    if (m_textWrap && oldRect.size() != newRect.size()) updateText();
     for (const UIWidgetPtr& child : UIWidgetList(m_children))
         if (!child->hasState(Fw::HiddenState)) child->bindRectToParent();
     callLuaField("onGeometryChange", oldRect, newRect);
