@@ -23,6 +23,7 @@ UIWidget::UIWidget() : m_id(stdext::format("widget%d", ++s_widgetCount))
     m_borderColor.set(Color::black);
     m_font = g_fonts.getDefaultFont();
     m_textCoordsBuffer.enableHardwareCaching();
+    m_imageCoordsBuffer.enableHardwareCaching();
 }
 
 UIWidget::~UIWidget() = default;

@@ -204,6 +204,36 @@ public:
     void setBorderColorBottom(const Color& color) { m_borderColor.bottom = color; }
     void setBorderColorLeft(const Color& color) { m_borderColor.left = color; }
 
+    // The image, laid into the widget's rect or into the image rect (relative to it), tinted, cut to
+    // the clip and stretched, cropped to the rect's ratio, tiled or drawn as a nine-slice frame.
+    // An empty name removes the image; a widget without a rect, or one that auto-resizes, takes
+    // the texture's size.
+    void setImageSource(const std::string& source);
+    // PNG data in base64, with or without the "data:image/png;base64," prefix; "" removes the
+    // image. Refused data (logged) leaves the image as it was. Never resizes the widget.
+    bool setImageSourceBase64(const std::string& data);
+    void setImageClip(const Rect& clipRect);
+    // an edge set alone keeps the opposite one
+    void setImageOffsetX(int x);
+    void setImageOffsetY(int y);
+    void setImageOffset(const Point& offset);
+    void setImageWidth(int width);
+    void setImageHeight(int height);
+    void setImageSize(const Size& size);
+    void setImageRect(const Rect& rect);
+    void setImageColor(const Color& color);
+    void setImageFixedRatio(bool fixedRatio);
+    void setImageRepeated(bool repeated);
+    // kept for scripts; drawing does not use it
+    void setImageSmooth(bool smooth) { m_imageSmooth = smooth; }
+    void setImageAutoResize(bool autoResize) { m_imageAutoResize = autoResize; }
+    // any border makes the image a nine-slice frame for good
+    void setImageBorderTop(int border);
+    void setImageBorderRight(int border);
+    void setImageBorderBottom(int border);
+    void setImageBorderLeft(int border);
+    void setImageBorder(int border);
+
     // The text, in one font and the widget's colour. A setter of the layout lays the text out again
     // (and sizes the widget when it has no rect or an auto-resize flag is on).
     void setText(const std::string& text, bool dontFireEvent = false);
@@ -320,6 +350,28 @@ public:
     int getBorderBottomWidth() const { return m_borderWidth.bottom; }
     int getBorderLeftWidth() const { return m_borderWidth.left; }
 
+    Rect getImageClip() const { return m_imageClipRect; }
+    int getImageOffsetX() const { return m_imageRect.left(); }
+    int getImageOffsetY() const { return m_imageRect.top(); }
+    Point getImageOffset() const { return m_imageRect.topLeft(); }
+    int getImageWidth() const { return m_imageRect.width(); }
+    int getImageHeight() const { return m_imageRect.height(); }
+    Size getImageSize() const { return m_imageRect.size(); }
+    Rect getImageRect() const { return m_imageRect; }
+    Color getImageColor() const { return m_imageColor; }
+    bool isImageFixedRatio() const { return m_imageFixedRatio; }
+    bool isImageRepeated() const { return m_imageRepeated; }
+    bool isImageSmooth() const { return m_imageSmooth; }
+    bool isImageAutoResize() const { return m_imageAutoResize; }
+    bool isImageBordered() const { return m_imageBordered; }
+    int getImageBorderTop() const { return m_imageBorder.top; }
+    int getImageBorderRight() const { return m_imageBorder.right; }
+    int getImageBorderBottom() const { return m_imageBorder.bottom; }
+    int getImageBorderLeft() const { return m_imageBorder.left; }
+    // 0 without an image
+    int getImageTextureWidth() const;
+    int getImageTextureHeight() const;
+
     const std::string& getText() const { return m_text; }
     const std::string& getDrawText() const { return m_drawnText; }
     Fw::AlignmentFlag getTextAlign() const { return m_textAlign; }
@@ -375,10 +427,12 @@ protected:
     void drawBackground(const Rect& screenRect);
     void drawIcon(const Rect& screenRect);
     void drawBorder(const Rect& screenRect);
+    void drawImage(const Rect& screenRect);
+    void readImageStyle(const QVMLNodePtr& styleNode);
     void drawText(const Rect& screenRect);
     void readTextStyle(const QVMLNodePtr& styleNode);
 
-    // the text, for the classes that lay it out themselves
+    // the text and the image, for the classes that lay them out themselves
     std::string m_text;
     std::string m_drawnText;
     BitmapFontPtr m_font;
@@ -393,11 +447,32 @@ protected:
     Rect m_textCachedScreenCoords;
     bool m_textMustRecache = true;
 
+    // the image
+    TexturePtr m_imageTexture;
+    Rect m_imageClipRect;
+    Rect m_imageRect;
+    Color m_imageColor = Color::white;
+    EdgeValues<int> m_imageBorder;
+    bool m_imageFixedRatio = false;
+    bool m_imageRepeated = false;
+    bool m_imageSmooth = false;
+    bool m_imageAutoResize = false;
+    bool m_imageBordered = false;
+    bool m_imageMustRecache = true;
+    // the image's quads, laid out for m_imageCachedScreenCoords
+    CoordsBuffer m_imageCoordsBuffer;
+    Rect m_imageCachedScreenCoords;
+
     friend class UILayout;
     friend class UIManager;
 
 private:
     UIWidgetPtr self() { return self_static_cast<UIWidget>(); }
+
+    // image steps
+    void changeImageRect(const Rect& rect);
+    void changeImageBorder(int edges, int border);
+    void layoutImage(const Rect& screenRect);
 
     // the steps that addChild and insertChild share, after their checks
     bool refusesOwnAncestor(const UIWidgetPtr& child, const char* message, const char* signature) const;

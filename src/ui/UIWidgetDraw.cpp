@@ -43,6 +43,7 @@ void UIWidget::drawSelf(Fw::DrawPane drawPane)
 {
     if (!(drawPane & Fw::ForegroundPane)) return;
     if (m_backgroundColor.aF() > MinimumOpacity) drawBackground(m_rect);
+    drawImage(m_rect);
     drawIcon(m_rect);
     drawText(m_rect);
     drawBorder(m_rect);

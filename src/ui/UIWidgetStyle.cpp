@@ -78,6 +78,7 @@ void UIWidget::onStyleApply(const std::string&, const QVMLNodePtr& styleNode)
     if (m_destroyed) return;
     if (const QVMLNodePtr id = styleNode->get("id")) setId(id->valueAs<std::string>());
     readBaseStyle(styleNode);
+    readImageStyle(styleNode);
     readTextStyle(styleNode);
     g_app.repaint();
 }
