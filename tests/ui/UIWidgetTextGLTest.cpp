@@ -1,6 +1,7 @@
 #include "api/framework/UiApi.h"
 #include "foundation/EventDispatcher.h"
 #include "support/FontFixture.h"
+#include "support/MadeWidgets.h"
 #include "support/RecordingPainter.h"
 #include "support/ScriptFixture.h"
 #include "support/StyleText.h"
@@ -36,24 +37,14 @@ protected:
         registerUIWidgetClass();
         g_lua.registerClass<ProbedWidget, UIWidget>();
         font = importFont("sheet", sheetKeys("  default: true\n"));
-        widget = make<UIWidget>();
+        widget = made.make();
     }
 
     void TearDown() override
     {
-        for (const UIWidgetPtr& w : made)
-            w->destroy();
-        made.clear();
         widget = nullptr;
-        g_dispatcher.poll();
+        made.destroyAll();
         ScriptFixtureOn<FontFixture>::TearDown();
-    }
-
-    template <class W> stdext::shared_object_ptr<W> make()
-    {
-        stdext::shared_object_ptr<W> w(new W);
-        made.push_back(w);
-        return w;
     }
 
     Size box(const std::string& text) const { return font->calculateTextRectSize(text); }
@@ -89,7 +80,7 @@ protected:
 
     BitmapFontPtr font;
     UIWidgetPtr widget;
-    std::vector<UIWidgetPtr> made;
+    MadeWidgets made;
 };
 
 TEST_F(UIWidgetTextGLTest, TheWidgetTakesItsSizeFromTheTextWhereAsked)
@@ -109,7 +100,7 @@ TEST_F(UIWidgetTextGLTest, TheWidgetTakesItsSizeFromTheTextWhereAsked)
         {"both", Rect(0, 0, Size(50, 40)), true, true, Size(ab.width() + 11, ab.height() + 10)},
     };
     for (const Case& c : cases) {
-        const UIWidgetPtr w = make<UIWidget>();
+        const UIWidgetPtr w = made.make();
         w->setPaddingTop(1), w->setPaddingRight(2), w->setPaddingBottom(3), w->setPaddingLeft(4);
         w->setTextOffset(Point(5, 6));
         w->setTextHorizontalAutoResize(c.horizontal);
@@ -171,7 +162,7 @@ TEST_F(UIWidgetTextGLTest, UpperCaseTextStaysSoWhenTheFlagGoesOff)
     widget->applyStyle(styleNode("Style\n  text: xy\n  text-only-upper-case: true\n"));
     EXPECT_EQ(widget->getText(), "XY");
     EXPECT_EQ(evalString("tostring(changes)"), "2");
-    const UIWidgetPtr other = make<UIWidget>();
+    const UIWidgetPtr other = made.make();
     other->applyStyle(styleNode("Style\n  text-only-upper-case: true\n  text: xy\n"));
     EXPECT_EQ(other->getText(), "XY");
 }
@@ -261,7 +252,7 @@ TEST_F(UIWidgetTextGLTest, ColouredRangesAreCutToTheDrawnText)
 
 TEST_F(UIWidgetTextGLTest, GlyphsAreLaidOutOnlyForANewRectOrText)
 {
-    const stdext::shared_object_ptr<ProbedWidget> probed = make<ProbedWidget>();
+    const stdext::shared_object_ptr<ProbedWidget> probed = made.make<ProbedWidget>();
     probed->setRect(Rect(0, 0, Size(100, 20)));
     probed->setText("AB");
     EXPECT_THAT(textDraws(probed), ElementsAre("#ffffffff 2"));
@@ -291,4 +282,44 @@ TEST_F(UIWidgetTextGLTest, StyleKeysAndScriptNamesReachTheText)
     widget->applyStyle(styleNode("Style\n  text-auto-resize: true\n"));
     EXPECT_TRUE(widget->isTextHorizontalAutoResize());
     EXPECT_TRUE(widget->isTextVerticalAutoResize());
+}
+
+TEST_F(UIWidgetTextGLTest, ATextWidgetShowsOkInTheSampleFont)
+{
+    // the sample work directory of the build, with the font drawn from a TrueType file
+    ASSERT_TRUE(g_resources.addSearchPath(std::string(QRV_BINARY_DIR) + "/data"));
+    ASSERT_TRUE(g_fonts.importFont("/fonts/sans-mono-14"));
+    const BitmapFontPtr sample = g_fonts.getFont("sans-mono-14");
+    widget->setFont("sans-mono-14");
+    widget->setRect(Rect(0, 0, Size(40, 24)));
+    widget->setText("OK");
+
+    g_painter->clear(Color::black);
+    widget->draw(widget->getRect(), Fw::ForegroundPane);
+    const ImagePtr drawn = readBackBuffer(widget->getRect());
+    saveScreenshot(drawn, "widget_text_ok");
+
+    // the font's own drawing of the text in the same rect
+    g_painter->clear(Color::black);
+    g_painter->setColor(Color::white);
+    sample->drawText("OK", widget->getRect(), Fw::AlignCenter);
+    EXPECT_EQ(readBackBuffer(widget->getRect())->getPixels(), drawn->getPixels());
+
+    // two glyphs of 8 columns side by side, centred: each cell lit, and not alike
+    const Size text = sample->calculateTextRectSize("OK");
+    ASSERT_EQ(text.width(), 16);
+    const int left = (40 - 16) / 2, top = (24 - text.height()) / 2;
+    const auto cell = [&](int x0) {
+        std::vector<uint8> alpha;
+        for (int y = top; y < top + text.height(); ++y)
+            for (int x = x0; x < x0 + 8; ++x)
+                alpha.push_back(drawn->getPixel(x, y)[0]);
+        return alpha;
+    };
+    const auto lit = [](const std::vector<uint8>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint8 v) { return v > 128; });
+    };
+    EXPECT_GT(lit(cell(left)), 10);
+    EXPECT_GT(lit(cell(left + 8)), 10);
+    EXPECT_NE(cell(left), cell(left + 8));
 }
