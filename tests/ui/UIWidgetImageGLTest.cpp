@@ -284,3 +284,23 @@ TEST_F(UIWidgetImageGLTest, ANineSliceFrameHasTheSameCornersAtEverySize)
     // the middle is tiled grey, never a corner's colour
     EXPECT_EQ(rgb(26, 18), (Rgba{128, 128, 128, 0}));
 }
+
+TEST_F(UIWidgetImageGLTest, ScriptsReachEveryImageAndTextName)
+{
+    setGlobalObject("w", widget);
+    run("missing = {} for name in string.gmatch([[setImageSource setImageSourceBase64 setImageClip setImageOffsetX "
+        "setImageOffsetY setImageOffset setImageWidth setImageHeight setImageSize setImageRect setImageColor "
+        "setImageFixedRatio setImageRepeated setImageSmooth setImageAutoResize setImageBorderTop setImageBorderRight "
+        "setImageBorderBottom setImageBorderLeft setImageBorder getImageClip getImageOffsetX getImageOffsetY "
+        "getImageOffset getImageWidth getImageHeight getImageSize getImageRect getImageColor isImageFixedRatio "
+        "isImageSmooth isImageAutoResize getImageBorderTop getImageBorderRight getImageBorderBottom getImageBorderLeft "
+        "getImageTextureWidth getImageTextureHeight resizeToText clearText setMultiColor addMultiColorTextPosition "
+        "addMultiColorTextLength addColor setText setTextAlign setTextOffset setTextWrap setTextAutoResize "
+        "setTextVerticalAutoResize setTextHorizontalAutoResize setFont getText getDrawText getTextAlign getTextOffset "
+        "getTextWrap getFont getTextSize]], '%S+') do "
+        "if type(w[name]) ~= 'function' then table.insert(missing, name) end end");
+    EXPECT_EQ(evalString("table.concat(missing, ' ')"), "");
+    run("w:setImageBorderLeft(3) w:setImageBorderTop(2)");
+    EXPECT_EQ(evalString("w:getImageBorderLeft() .. ' ' .. w:getImageBorderTop() .. ' ' .. w:getImageBorderRight()"),
+              "3 2 0");
+}
