@@ -5,8 +5,9 @@
 // grown: every allocation of the process is counted. The reference is a plain loop adding up the
 // glyph widths of the same bytes, the least any layout does. Needs an X display (xvfb-run): the
 // glyph sheet is a texture.
+#include "BenchFont.h"
+
 #include "foundation/ApplicationIdentity.h"
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "graphics/BitmapFont.h"
 #include "graphics/CoordsBuffer.h"
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <new>
 #include <random>
-#include <sstream>
 #include <string>
 #include <time.h>
 
@@ -105,19 +105,7 @@ struct Scene {
         g_graphics.init();
         g_graphics.resize(g_window.getSize());
 
-        const int width = 128, height = 168;
-        std::vector<uint8> pixels(size_t(width) * height * 4);
-        for (int k = 0; k < 224; ++k)
-            for (int row = 0; row < 10; ++row)
-                for (int column = 0; column < 3 + k % 6; ++column)
-                    pixels[(size_t(k / 16 * 12 + row) * width + k % 16 * 8 + column) * 4 + 3] = 255;
-        std::ostringstream png;
-        savePng(png, width, height, 4, pixels.data());
-        dir.write("sheet.png", png.str());
-        dir.write("bench.qvfont", "Font\n  name: bench\n  texture: sheet\n  height: 10\n  glyph-size: 8 12\n"
-                                  "  spacing: 1 2\n");
-        g_fonts.importFont("/bench");
-        font = g_fonts.getFont("bench");
+        font = bench::importFont(dir, "bench");
     }
     ~Scene()
     {

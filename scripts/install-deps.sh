@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils x11-utils xfonts-base
-  clang libclang-rt-14-dev libpng-dev apngasm openssl zip sox imagemagick x11-apps xdotool
+  clang libclang-rt-14-dev libpng-dev apngasm openssl zip sox imagemagick x11-apps xdotool xclip
 )
 
 missing=()

@@ -180,6 +180,20 @@ const std::vector<Point>& BitmapFont::calculateGlyphsPositions(const std::string
     return s_glyphsPositions;
 }
 
+Point BitmapFont::alignmentOffset(Fw::AlignmentFlag align, const Size& textBoxSize, const Size& area)
+{
+    Point offset;
+    if (align & Fw::AlignBottom)
+        offset.y = area.height() - textBoxSize.height();
+    else if (align & Fw::AlignVerticalCenter)
+        offset.y = (area.height() - textBoxSize.height()) / 2;
+    if (align & Fw::AlignRight)
+        offset.x = area.width() - textBoxSize.width();
+    else if (align & Fw::AlignHorizontalCenter)
+        offset.x = (area.width() - textBoxSize.width()) / 2;
+    return offset;
+}
+
 Size BitmapFont::calculateTextRectSize(const std::string& text) const
 {
     Size size;
@@ -196,15 +210,7 @@ void BitmapFont::fillTextCoords(CoordsBuffer& coords, const std::string& text, c
     const std::vector<Point>& positions = calculateGlyphsPositions(text, align, &box);
 
     // the whole box inside the screen rect
-    Point offset;
-    if (align & Fw::AlignBottom)
-        offset.y = screenCoords.height() - box.height();
-    else if (align & Fw::AlignVerticalCenter)
-        offset.y = (screenCoords.height() - box.height()) / 2;
-    if (align & Fw::AlignRight)
-        offset.x = screenCoords.width() - box.width();
-    else if (align & Fw::AlignHorizontalCenter)
-        offset.x = (screenCoords.width() - box.width()) / 2;
+    const Point offset = alignmentOffset(align, box, screenCoords.size());
 
     const int64 textLength = int64(text.size());
     const int64 first = std::max(startIndex, 0);

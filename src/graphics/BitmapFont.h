@@ -30,6 +30,8 @@ public:
     const std::vector<Point>& calculateGlyphsPositions(const std::string& text,
                                                        Fw::AlignmentFlag align = Fw::AlignTopLeft,
                                                        Size* textBoxSize = nullptr) const;
+    // Where a text box of that size sits inside an area by the alignment, from the area's corner.
+    static Point alignmentOffset(Fw::AlignmentFlag align, const Size& textBoxSize, const Size& area);
     // The text box laid out from the top left; an empty text is (0, glyph height).
     Size calculateTextRectSize(const std::string& text) const;
     // Appends the screen and texture rects of bytes startIndex .. startIndex + length - 1 (to the

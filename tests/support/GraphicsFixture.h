@@ -92,6 +92,13 @@ protected:
         const uint8* p = image->getPixel(x, y);
         return {p[0], p[1], p[2], p[3]};
     }
+    // the colour alone: the painter leaves the back buffer's alpha alone
+    static Rgba colourAt(const ImagePtr& image, int x, int y)
+    {
+        Rgba pixel = pixelAt(image, x, y);
+        pixel.a = 255;
+        return pixel;
+    }
 
     // For looking at what was drawn: build/screenshots/<name>.png.
     static void saveScreenshot(const ImagePtr& image, const std::string& name)

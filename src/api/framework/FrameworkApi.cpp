@@ -6,6 +6,7 @@
 #include "api/framework/NetApi.h"
 #include "api/framework/PlatformApi.h"
 #include "api/framework/SoundApi.h"
+#include "api/framework/UITextEditApi.h"
 #include "api/framework/UiApi.h"
 
 // The order is the one scripts were written against; a class comes after its base. Parts that do
@@ -38,7 +39,7 @@ void registerFrameworkApi()
     registerUILayoutClass();
     // UIBoxLayout, UIVerticalLayout, UIHorizontalLayout, UIGridLayout
     registerUIAnchorLayoutClass();
-    // UITextEdit
+    registerUITextEditClass();
     registerShaderProgramClass();
     registerPainterShaderProgramClass();
     registerParticleEffectTypeClass();

@@ -1,0 +1,131 @@
+// Typing at the end of a multi-line text edit of 1,000 and of 10,000 characters: each key lays the
+// whole text out again, so ten times the text may cost about ten times per key, and a step that
+// grows with what came before shows as a ratio far above 10. A key is a typed letter or the
+// Backspace that takes it away again, so the text keeps its length. The reference is a plain loop
+// doing the least a re-layout must: the string edit and one pass adding up the glyph widths of
+// the whole text. Needs an X display (xvfb-run): the glyph sheet is a texture.
+#include "BenchFont.h"
+#include "BenchRatio.h"
+
+#include "api/framework/FrameworkApi.h"
+#include "foundation/ApplicationIdentity.h"
+#include "foundation/ResourceManager.h"
+#include "graphics/BitmapFont.h"
+#include "graphics/Graphics.h"
+#include "platform/PlatformWindow.h"
+#include "script/LuaInterface.h"
+#include "support/ScratchDir.h"
+#include "ui/UITextEdit.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Lines of words of 1 to 12 letters, 60 characters at most.
+std::string lines(size_t bytes)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> length(1, 12), letter('a', 'z');
+    std::string text;
+    size_t lineStart = 0;
+    while (text.size() < bytes) {
+        for (int i = length(random); i > 0; --i)
+            text += char(letter(random));
+        if (text.size() - lineStart > 60) {
+            text += '\n';
+            lineStart = text.size();
+        } else {
+            text += ' ';
+        }
+    }
+    text.resize(bytes);
+    return text;
+}
+
+// The window, graphics, the script names and a font whose glyphs are 3 to 8 pixels wide.
+struct Scene {
+    ScratchDir dir;
+    BitmapFontPtr font;
+
+    Scene()
+    {
+        g_appIdentity.setCompactName("Vorlan Client");
+        g_window.init();
+        g_resources.init(nullptr);
+        g_resources.addSearchPath(dir.path());
+        g_graphics.init();
+        g_graphics.resize(g_window.getSize());
+        g_lua.init();
+        registerFrameworkApi();
+
+        font = bench::importFont(dir, "edit");
+    }
+    ~Scene()
+    {
+        font = nullptr;
+        g_lua.terminate();
+        g_graphics.terminate();
+        g_resources.terminate();
+        g_window.terminate();
+    }
+};
+
+// made by main before the benchmarks run and gone before the process ends
+Scene* s_scene = nullptr;
+Scene& scene()
+{
+    return *s_scene;
+}
+
+void BM_TypeAtEnd(benchmark::State& state)
+{
+    Scene& s = scene();
+    const UITextEditPtr edit(new UITextEdit);
+    edit->setFont(s.font->getName());
+    edit->setMultiline(true);
+    edit->setRect(Rect(0, 0, Size(400, 300)));
+    edit->setText(lines(size_t(state.range(0))));
+    edit->setCursorPos(-1);
+    for (auto _ : state) {
+        edit->onKeyText("a");
+        edit->onKeyPress(Fw::KeyBackspace, Fw::KeyboardNoModifier, 0);
+    }
+    state.counters["keys_per_s"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    edit->destroy();
+}
+BENCHMARK(BM_TypeAtEnd)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainTypeAtEnd(benchmark::State& state)
+{
+    const Size* glyphs = scene().font->getGlyphsSize();
+    std::string text = lines(size_t(state.range(0)));
+    const auto relayout = [&] {
+        int x = 0;
+        for (const char c : text)
+            x += glyphs[uint8(c)].width() + 1;
+        benchmark::DoNotOptimize(x);
+    };
+    for (auto _ : state) {
+        text += 'a';
+        relayout();
+        text.pop_back();
+        relayout();
+    }
+    state.counters["keys_per_s"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainTypeAtEnd)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Scene scene;
+    s_scene = &scene;
+    return bench::runWithRatios(argc, argv,
+                                {{"BM_TypeAtEnd/10000", "BM_TypeAtEnd/1000"},
+                                 {"BM_TypeAtEnd/1000", "BM_PlainTypeAtEnd/1000"},
+                                 {"BM_TypeAtEnd/10000", "BM_PlainTypeAtEnd/10000"}});
+}
