@@ -7,21 +7,14 @@
 // glyph sheet is a texture.
 #include "BenchFont.h"
 
-#include "foundation/ApplicationIdentity.h"
-#include "foundation/ResourceManager.h"
 #include "graphics/BitmapFont.h"
 #include "graphics/CoordsBuffer.h"
-#include "graphics/FontManager.h"
-#include "graphics/Graphics.h"
-#include "platform/PlatformWindow.h"
-#include "support/ScratchDir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <random>
 #include <string>
 #include <time.h>
 
@@ -76,46 +69,6 @@ double cpuSeconds()
 constexpr size_t ParagraphBytes = 16 * 1024;
 constexpr int Width = 300;
 
-// Words of 1 to 12 letters, in one paragraph without line breaks.
-std::string paragraph(size_t bytes)
-{
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> length(1, 12), letter('a', 'z');
-    std::string text;
-    while (text.size() < bytes) {
-        for (int i = length(random); i > 0; --i)
-            text += char(letter(random));
-        text += ' ';
-    }
-    text.resize(bytes);
-    return text;
-}
-
-// The window, graphics and a font on a glyph sheet whose glyphs are 3 to 8 pixels wide.
-struct Scene {
-    ScratchDir dir;
-    BitmapFontPtr font;
-
-    Scene()
-    {
-        g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
-        g_resources.init(nullptr);
-        g_resources.addSearchPath(dir.path());
-        g_graphics.init();
-        g_graphics.resize(g_window.getSize());
-
-        font = bench::importFont(dir, "bench");
-    }
-    ~Scene()
-    {
-        font = nullptr;
-        g_graphics.terminate();
-        g_resources.terminate();
-        g_window.terminate();
-    }
-};
-
 struct Timing {
     double seconds = 0;
     size_t allocations = 0;
@@ -131,9 +84,9 @@ template <typename Work> Timing timed(Work&& work)
 
 void BM_TextLayout(benchmark::State& state)
 {
-    Scene scene;
+    bench::FontScene scene("bench");
     const BitmapFont& font = *scene.font;
-    const std::string small = paragraph(ParagraphBytes), large = paragraph(10 * ParagraphBytes);
+    const std::string small = bench::words(ParagraphBytes), large = bench::words(10 * ParagraphBytes);
     const Rect screen(0, 0, Size(1 << 20, 1 << 20));
     CoordsBuffer coords;
     const auto layout = [&](const std::string& text) {

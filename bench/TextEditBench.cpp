@@ -8,69 +8,23 @@
 #include "BenchRatio.h"
 
 #include "api/framework/FrameworkApi.h"
-#include "foundation/ApplicationIdentity.h"
-#include "foundation/ResourceManager.h"
 #include "graphics/BitmapFont.h"
-#include "graphics/Graphics.h"
-#include "platform/PlatformWindow.h"
 #include "script/LuaInterface.h"
-#include "support/ScratchDir.h"
 #include "ui/UITextEdit.h"
 
-#include <random>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-// Lines of words of 1 to 12 letters, 60 characters at most.
-std::string lines(size_t bytes)
-{
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> length(1, 12), letter('a', 'z');
-    std::string text;
-    size_t lineStart = 0;
-    while (text.size() < bytes) {
-        for (int i = length(random); i > 0; --i)
-            text += char(letter(random));
-        if (text.size() - lineStart > 60) {
-            text += '\n';
-            lineStart = text.size();
-        } else {
-            text += ' ';
-        }
-    }
-    text.resize(bytes);
-    return text;
-}
-
-// The window, graphics, the script names and a font whose glyphs are 3 to 8 pixels wide.
-struct Scene {
-    ScratchDir dir;
-    BitmapFontPtr font;
-
-    Scene()
+// The font scene with the script names, which the edit's events need.
+struct Scene : bench::FontScene {
+    Scene() : FontScene("edit")
     {
-        g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
-        g_resources.init(nullptr);
-        g_resources.addSearchPath(dir.path());
-        g_graphics.init();
-        g_graphics.resize(g_window.getSize());
         g_lua.init();
         registerFrameworkApi();
-
-        font = bench::importFont(dir, "edit");
     }
-    ~Scene()
-    {
-        font = nullptr;
-        g_lua.terminate();
-        g_graphics.terminate();
-        g_resources.terminate();
-        g_window.terminate();
-    }
+    ~Scene() { g_lua.terminate(); }
 };
 
 // made by main before the benchmarks run and gone before the process ends
@@ -87,7 +41,7 @@ void BM_TypeAtEnd(benchmark::State& state)
     edit->setFont(s.font->getName());
     edit->setMultiline(true);
     edit->setRect(Rect(0, 0, Size(400, 300)));
-    edit->setText(lines(size_t(state.range(0))));
+    edit->setText(bench::words(size_t(state.range(0)), 60));
     edit->setCursorPos(-1);
     for (auto _ : state) {
         edit->onKeyText("a");
@@ -101,7 +55,7 @@ BENCHMARK(BM_TypeAtEnd)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_PlainTypeAtEnd(benchmark::State& state)
 {
     const Size* glyphs = scene().font->getGlyphsSize();
-    std::string text = lines(size_t(state.range(0)));
+    std::string text = bench::words(size_t(state.range(0)), 60);
     const auto relayout = [&] {
         int x = 0;
         for (const char c : text)

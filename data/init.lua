@@ -34,3 +34,22 @@ g_ui.setDebugBoxesDrawing(true)
 g_app.onFps = function(fps)
   g_window.setTitle('Quorvane - ' .. fps .. ' fps')
 end
+
+-- A name and a password field: Tab goes from one to the other, typing a name logs it, and the
+-- password stays out of the log and off the clipboard.
+local login = box(g_ui.getRootWidget(), 20, 240, 300, 64)
+login:setId('login')
+local function field(id, y)
+  local edit = UITextEdit.create()
+  edit:setId(id)
+  edit:setParent(login)
+  edit:setRect({x = 30, y = 240 + y, width = 280, height = 20})
+  edit:setBackgroundColor('#202040')
+  return edit
+end
+local nameField = field('nameField', 8)
+nameField.onTextChange = function(self, text) g_logger.info('name: ' .. text) end
+local passwordField = field('passwordField', 36)
+passwordField:setTextHidden(true)
+login:focus()
+nameField:focus()

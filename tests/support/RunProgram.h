@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,8 @@ inline std::string runProgram(const std::vector<std::string>& args, int& exitCod
 {
     exitCode = -1;
     int out[2];
-    if (args.empty() || ::pipe(out) != 0) return {};
+    // close-on-exec: a program started meanwhile from another thread must not hold this pipe open
+    if (args.empty() || ::pipe2(out, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);

@@ -1,0 +1,66 @@
+#include "support/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// Runs a tool on the X server the tests run under; the tools are dependencies, so a missing one
+// fails the test.
+std::string tool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command = {"timeout", "20"};
+    command.insert(command.end(), args.begin(), args.end());
+    int exitCode = -1;
+    const std::string output = runProgram(command, exitCode);
+    EXPECT_EQ(exitCode, 0) << args[0] << " must be installed and answer: " << output;
+    return output;
+}
+
+// Ctrl held over the keys as a hand holds it, across several frames of the program
+void withCtrl(const std::vector<std::string>& keys)
+{
+    std::vector<std::string> command = {"xdotool", "keydown", "ctrl", "sleep", "0.2"};
+    for (const std::string& key : keys)
+        command.insert(command.end(), {"key", key, "sleep", "0.1"});
+    command.insert(command.end(), {"sleep", "0.1", "keyup", "ctrl"});
+    tool(command);
+}
+
+std::string clipboard()
+{
+    return tool({"xclip", "-o", "-selection", "clipboard"});
+}
+
+// The program on the sample work directory, typed into as a user types: the name field has the
+// focus when the window comes up, Tab goes on to the password field.
+TEST(SampleTextEdit, TypingReachesTheNameFieldAndOnlyItsTextReachesTheClipboard)
+{
+    int exitCode = -1;
+    std::string output;
+    std::thread program([&] {
+        output = runProgram({"timeout", "60", QRV_QUORVANE, "--exit-after", "8"}, exitCode, QRV_SAMPLE_DIR);
+    });
+    // the title shows the frame rate once the loop has run a second: the window is up and its
+    // events are being read
+    tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quorvane - ", "windowfocus", "--sync", "%1"});
+    tool({"xdotool", "type", "--delay", "30", "hello"});
+    withCtrl({"a", "c"});
+    EXPECT_EQ(clipboard(), "hello");
+
+    tool({"xdotool", "key", "--delay", "30", "Tab"});
+    tool({"xdotool", "type", "--delay", "30", "secret"});
+    withCtrl({"a", "c", "x"});
+    EXPECT_EQ(clipboard(), "hello") << "the password field gave its text away";
+
+    program.join();
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("name: hello"), std::string::npos) << output;
+    EXPECT_EQ(output.find("secret"), std::string::npos) << output;
+}
+
+} // namespace
