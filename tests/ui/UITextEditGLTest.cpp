@@ -243,3 +243,39 @@ TEST_F(UITextEditGLTest, DrawsTheSelectionBehindItsGlyphsOnTheScreen)
 }
 
 } // namespace
+
+namespace
+{
+
+InputEvent mouseEvent(Fw::InputEventType type, const Point& position)
+{
+    InputEvent event;
+    event.reset(type);
+    event.mouseButton = Fw::MouseLeftButton;
+    event.mousePosition = position;
+    return event;
+}
+
+TEST_F(UITextEditGLTest, DraggingThePressedPointerSelectsFromWhereThePressWas)
+{
+    g_ui.init();
+    g_ui.getRootWidget()->setRect(Rect(0, 0, Size(400, 300)));
+    g_ui.getRootWidget()->addChild(form);
+    edit->setText("abcdef");
+    // on the second glyph, then right of the fifth: the text from 1 to 5 is selected
+    g_ui.inputEvent(mouseEvent(Fw::MousePressInputEvent, Point(21, 15)));
+    EXPECT_EQ(edit->getCursorPos(), 1);
+    g_ui.inputEvent(mouseEvent(Fw::MouseMoveInputEvent, Point(54, 15)));
+    EXPECT_EQ(edit->getSelection(), "bcde");
+    EXPECT_EQ(edit->getCursorPos(), 5);
+    // back before the press: the other side of the reference
+    g_ui.inputEvent(mouseEvent(Fw::MouseMoveInputEvent, Point(12, 15)));
+    EXPECT_EQ(edit->getSelection(), "a");
+    g_ui.inputEvent(mouseEvent(Fw::MouseReleaseInputEvent, Point(12, 15)));
+    // a move after the release only moves
+    g_ui.inputEvent(mouseEvent(Fw::MouseMoveInputEvent, Point(54, 15)));
+    EXPECT_EQ(edit->getSelection(), "a");
+    EXPECT_EQ(edit->getCursorPos(), 0);
+}
+
+} // namespace

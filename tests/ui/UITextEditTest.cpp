@@ -312,6 +312,19 @@ TEST_F(UITextEditTest, KeyTextGoesToTheParentOnlyWhenTheEditRefusesIt)
     EXPECT_EQ(takeEvents(), "form.onKeyText(b)");
 }
 
+TEST_F(UITextEditTest, HoverRaisesNoScriptEvent)
+{
+    run("record('onHoverChange', edit)");
+    edit->onHoverChange(true);
+    edit->setChangeCursorImage(false);
+    edit->onHoverChange(false);
+    EXPECT_EQ(takeEvents(), "");
+    // a plain widget does raise it
+    run("record('onHoverChange', form)");
+    form->onHoverChange(true);
+    EXPECT_EQ(takeEvents(), "form.onHoverChange(true)");
+}
+
 TEST_F(UITextEditTest, AHandledScriptKeyPressStopsTheEditsOwnHandling)
 {
     setUp("abc", 3);
