@@ -13,6 +13,7 @@
 #include "sound/SoundChannel.h"
 #include "support/FrameworkApiFixture.h"
 #include "ui/UIAnchorLayout.h"
+#include "ui/UITextEdit.h"
 #include "ui/UIWidget.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,55 @@ const TableCase Tables[] = {
      {"load", "unload", "reload", "canReload", "canUnload", "isLoaded", "isReloadble", "isSandboxed", "getDescription",
       "getName", "getAuthor", "getWebsite", "getVersion", "getSandbox", "isAutoLoad", "getAutoLoadPriority"}},
     {"Event", 4, {"cancel", "execute", "isCanceled", "isExecuted"}},
+    {"UITextEdit",
+     47,
+     {"create",
+      "setCursorPos",
+      "setSelection",
+      "setCursorVisible",
+      "setChangeCursorImage",
+      "setTextHidden",
+      "setValidCharacters",
+      "setShiftNavigation",
+      "setMultiline",
+      "setEditable",
+      "setSelectable",
+      "setSelectionColor",
+      "setSelectionBackgroundColor",
+      "setMaxLength",
+      "setTextVirtualOffset",
+      "getTextVirtualOffset",
+      "getTextVirtualSize",
+      "getTextTotalSize",
+      "moveCursorHorizontally",
+      "moveCursorVertically",
+      "appendText",
+      "wrapText",
+      "removeCharacter",
+      "blinkCursor",
+      "del",
+      "paste",
+      "copy",
+      "cut",
+      "selectAll",
+      "clearSelection",
+      "getDisplayedText",
+      "getSelection",
+      "getTextPos",
+      "getCursorPos",
+      "getMaxLength",
+      "getSelectionStart",
+      "getSelectionEnd",
+      "getSelectionColor",
+      "getSelectionBackgroundColor",
+      "hasSelection",
+      "isEditable",
+      "isSelectable",
+      "isCursorVisible",
+      "isChangingCursorImage",
+      "isTextHidden",
+      "isShiftNavigation",
+      "isMultiline"}},
     {"ScheduledEvent", 6, {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}},
     {"g_window",
      37,
@@ -241,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
     Framework, ClassTables,
     testing::Values(ClassCase{"Config", "LuaObject"}, ClassCase{"Module", "LuaObject"}, ClassCase{"Event", "LuaObject"},
                     ClassCase{"ScheduledEvent", "Event"}, ClassCase{"UIWidget", "LuaObject"},
-                    ClassCase{"UILayout", "LuaObject"}, ClassCase{"UIAnchorLayout", "UILayout"},
+                    ClassCase{"UILayout", "LuaObject"}, ClassCase{"UIAnchorLayout", "UILayout"}, ClassCase{"UITextEdit", "UIWidget"},
                     ClassCase{"ShaderProgram", "LuaObject"}, ClassCase{"PainterShaderProgram", "LuaObject"},
                     ClassCase{"ParticleEffectType", "LuaObject"}, ClassCase{"Server", "LuaObject"},
                     ClassCase{"Connection", "LuaObject"}, ClassCase{"Protocol", "LuaObject"},
@@ -271,6 +321,7 @@ TEST_F(FrameworkApiTest, EveryClassSoFarAnswersTheInheritedMethods)
         ScheduledEventPtr(new ScheduledEvent([] {}, 10, 1)),
         parent,
         LuaObjectPtr(new UIAnchorLayout(parent)),
+        UITextEditPtr(new UITextEdit),
         ParticleEffectTypePtr(new ParticleEffectType),
         server,
         ConnectionPtr(new Connection),
@@ -292,7 +343,7 @@ TEST_F(FrameworkApiTest, EveryClassSoFarAnswersTheInheritedMethods)
     }
     EXPECT_EQ(
         expected,
-        "Config Module Event ScheduledEvent UIWidget UIAnchorLayout ParticleEffectType Server Connection Protocol "
+        "Config Module Event ScheduledEvent UIWidget UIAnchorLayout UITextEdit ParticleEffectType Server Connection Protocol "
         "ProtocolHttp InputMessage OutputMessage CombinedSoundSource SoundChannel ");
     run("object = nil");
     server->close();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +45,12 @@ TEST(SampleTextEdit, TypingReachesTheNameFieldAndOnlyItsTextReachesTheClipboard)
     int exitCode = -1;
     std::string output;
     std::thread program([&] {
-        output = runProgram({"timeout", "60", QRV_QUORVANE, "--exit-after", "8"}, exitCode, QRV_SAMPLE_DIR);
+        // The program's leaks are the program tests' to check; a sanitizer build's full unwind for
+        // them makes the program too slow to type into on a loaded machine.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        output = runProgram({"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0", "timeout",
+                             "60", QRV_QUORVANE, "--exit-after", "8"},
+                            exitCode, QRV_SAMPLE_DIR);
     });
     // the title shows the frame rate once the loop has run a second: the window is up and its
     // events are being read

@@ -399,3 +399,14 @@ TEST_F(UITextEditTest, ScriptsReachEveryNameAndTheWidgetsOwn)
     EXPECT_EQ(evalString("tostring(UIWidget.create().getCursorPos)"), "nil");
     run("e:destroy()");
 }
+
+TEST_F(UITextEditTest, MarkupOfTheClassMakesAnEditWithItsKeys)
+{
+    const UIWidgetPtr made =
+        g_ui.createWidgetFromQVML(styleNode("UITextEdit\n  id: password\n  text: abc\n  text-hidden: true\n"), form);
+    const UITextEditPtr password(dynamic_cast<UITextEdit*>(made.get()));
+    ASSERT_TRUE(password);
+    EXPECT_EQ(password->getParent(), form);
+    EXPECT_EQ(password->getDisplayedText(), "***");
+    EXPECT_EQ(password->getCursorPos(), 3);
+}
