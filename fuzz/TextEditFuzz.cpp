@@ -160,6 +160,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_lua.pushNil();
     g_lua.setGlobal("edit");
     edit->destroy();
-    g_lua.collectGarbage();
     return 0;
 }
