@@ -32,12 +32,36 @@ void UILayout::updateLater()
 {
     if (isUpdateDisabled() || m_updateScheduled || !m_parentWidget) return;
     const UILayoutPtr self(this);
-    g_dispatcher.addEvent([self] {
+    g_dispatcher.addEvent([self, ticket = m_updateTicket] {
+        if (ticket != self->m_updateTicket) return;
         self->m_updateScheduled = false;
         self->update();
     });
     m_updateScheduled = true;
 }
+
+void UILayout::dropUpdateLater()
+{
+    if (!m_updateScheduled) return;
+    m_updateScheduled = false;
+    ++m_updateTicket;
+}
+
+void UILayout::resizeParentLater(bool horizontal, int64 size)
+{
+    const Rect rect = m_parentWidget->getRect();
+    if (size == (horizontal ? rect.width() : rect.height())) return;
+    g_dispatcher.addEvent([parentWidget = m_parentWidget, horizontal, size] {
+        // the rect the parent has by then, one edge kept
+        const Rect rect = parentWidget->getRect();
+        if (horizontal)
+            parentWidget->setRect(clampedRect(rect.left(), rect.top(), rect.left() + size - 1, rect.bottom()));
+        else
+            parentWidget->setRect(clampedRect(rect.left(), rect.top(), rect.right(), rect.top() + size - 1));
+    });
+}
+
+void UILayout::applyStyle(const QVMLNodePtr&) {}
 
 void UILayout::addWidget(const UIWidgetPtr&) {}
 

@@ -10,12 +10,21 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
 // every widget of any class takes the next number for its first id
 int s_widgetCount = 0;
+// below this many children a plain search is quicker than the index
+constexpr int IndexedChildCount = 32;
 } // namespace
+
+struct UIWidget::ChildIndex {
+    bool stale = true;
+    // 0-based positions
+    std::unordered_map<std::string, int> firstById;
+};
 
 UIWidget::UIWidget() : m_id(stdext::format("widget%d", ++s_widgetCount))
 {
@@ -49,6 +58,7 @@ void UIWidget::addChild(const UIWidgetPtr& child)
     if (!detachFromOldParent(child)) return;
     const UIWidgetPtr lastChild = getLastChild();
     m_children.push_back(child);
+    childAppended(*child);
     adoptChild(child);
     if (lastChild) {
         lastChild->refreshState(Fw::MiddleState);
@@ -77,6 +87,7 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
     const int count = getChildCount();
     const int position = std::clamp(index > 0 ? index - 1 : count + index, 0, count);
     m_children.insert(m_children.begin() + position, child);
+    childrenChanged();
     adoptChild(child);
     refreshChildrenIndexStates();
     g_ui.onWidgetShown(child);
@@ -127,6 +138,7 @@ void UIWidget::removeChild(UIWidgetPtr child)
     if (!hasChild(child)) return;
 
     m_children.erase(std::find(m_children.begin(), m_children.end(), child));
+    childrenChanged();
     child->m_parent = nullptr;
     if (const UILayoutPtr layout = m_layout) layout->removeWidget(child);
     child->refreshStates();
@@ -160,6 +172,7 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
     const UIWidgetPtr keep = self();
     m_children.erase(std::find(m_children.begin(), m_children.end(), child));
     m_children.insert(m_children.begin() + (index - 1), child);
+    childrenChanged();
     refreshChildrenIndexStates();
     updateLayout();
 }
@@ -186,6 +199,7 @@ void UIWidget::moveChildToEnd(const UIWidgetPtr& child, bool toBack, const char*
         m_children.push_back(child);
     else
         m_children.push_front(child);
+    childrenChanged();
     refreshChildrenIndexStates();
 }
 
@@ -275,6 +289,7 @@ void UIWidget::tearDown()
     while (!m_children.empty()) {
         const UIWidgetPtr child = m_children.front();
         m_children.pop_front();
+        childrenChanged();
         child->tearDown();
     }
     callLuaField("onDestroy");
@@ -292,6 +307,7 @@ void UIWidget::destroyChildren()
     while (!m_children.empty()) {
         const UIWidgetPtr child = m_children.front();
         m_children.pop_front();
+        childrenChanged();
         child->m_parent = nullptr;
         if (layout) layout->removeWidget(child);
         child->destroy();
@@ -303,11 +319,17 @@ void UIWidget::setId(const std::string& id)
 {
     if (id == m_id) return;
     m_id = id;
+    if (m_parent) m_parent->childrenChanged();
     callLuaField("onIdChange", id);
 }
 
 UIWidgetPtr UIWidget::getChildById(const std::string& id) const
 {
+    if (getChildCount() >= IndexedChildCount) {
+        const ChildIndex& index = childIndex();
+        const auto it = index.firstById.find(id);
+        return it == index.firstById.end() ? nullptr : m_children[it->second];
+    }
     for (const UIWidgetPtr& child : m_children)
         if (child->m_id == id) return child;
     return nullptr;
@@ -344,10 +366,46 @@ int UIWidget::getChildIndex(const UIWidgetPtr& child) const
 
 int UIWidget::positionOf(const UIWidget* child) const
 {
-    // from the back: a child just appended, the common case, is found at once
-    for (int i = getChildCount() - 1; i >= 0; --i)
-        if (m_children[i].get() == child) return i + 1;
-    return -1;
+    if (!child || child->m_parent.get() != this) return -1;
+    // a child knows where it stood at the last search; after a change of the list every child
+    // learns its new place in one sweep
+    const auto standsAtHint = [&] {
+        return child->m_positionHint < m_children.size() && m_children[child->m_positionHint].get() == child;
+    };
+    if (!standsAtHint()) {
+        for (std::size_t i = 0; i < m_children.size(); ++i)
+            m_children[i]->m_positionHint = i;
+        // a child on its way out of the list
+        if (!standsAtHint()) return -1;
+    }
+    return static_cast<int>(child->m_positionHint) + 1;
+}
+
+const UIWidget::ChildIndex& UIWidget::childIndex() const
+{
+    if (!m_childIndex) m_childIndex = std::make_unique<ChildIndex>();
+    ChildIndex& index = *m_childIndex;
+    if (index.stale) {
+        index.firstById.clear();
+        // the first child of an id keeps it
+        for (int i = 0; i < getChildCount(); ++i)
+            index.firstById.emplace(m_children[i]->m_id, i);
+        index.stale = false;
+    }
+    return index;
+}
+
+void UIWidget::childrenChanged()
+{
+    if (m_childIndex) m_childIndex->stale = true;
+}
+
+void UIWidget::childAppended(const UIWidget& child)
+{
+    // the common case keeps the index: building a long list stays linear
+    child.m_positionHint = m_children.size() - 1;
+    if (!m_childIndex || m_childIndex->stale) return;
+    m_childIndex->firstById.emplace(child.m_id, getChildCount() - 1);
 }
 
 UIWidgetPtr UIWidget::getChildBefore(const UIWidgetPtr& child) const

@@ -15,6 +15,7 @@
 #include "ui/UIDeclarations.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,17 @@ public:
     void setWidth(int width) { resize(width, getHeight()); }
     void setHeight(int height) { resize(getWidth(), height); }
 
+    // Anchors, kept by the parent's anchor layout: addAnchor, centerIn and fill log an error when
+    // the parent has none; removeAnchor leaves an anchor that hooks nothing on that edge.
+    void addAnchor(Fw::AnchorEdge anchoredEdge, const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge);
+    void removeAnchor(Fw::AnchorEdge anchoredEdge);
+    void centerIn(const std::string& hookedWidgetId);
+    void fill(const std::string& hookedWidgetId);
+    void breakAnchors();
+    // the parent's layout when it is an anchor layout
+    UIAnchorLayoutPtr getAnchoredLayout() const;
+    bool isAnchored();
+
     // the UI manager's receivers of mouse and keyboard events
     void grabMouse();
     void ungrabMouse();
@@ -167,6 +179,10 @@ public:
     // degrees, about the centre of the rect
     void setRotation(float degrees) { m_rotation = degrees; }
     void rotate(float degrees) { setRotation(degrees); }
+
+    // Reads a "layout" or an "anchors." key of a style; false for any other key. An anchor key
+    // without a parent is an error only while the widget's first style is applied.
+    bool readLayoutStyle(const QVMLNodePtr& node, bool firstStyleApply);
 
     // The look: the background, the icon and the border over them. The offsets, sizes and rects of
     // the background and the icon are relative to the widget's rect; an edge set alone keeps the
@@ -485,6 +501,12 @@ private:
     void tearDown();
     // the 1-based position of a child, -1 for a stranger
     int positionOf(const UIWidget* child) const;
+    // A long child list is searched for an id through an index of the first child of each id,
+    // rebuilt at the first lookup after the list or a child's id changed.
+    struct ChildIndex;
+    const ChildIndex& childIndex() const;
+    void childrenChanged();
+    void childAppended(const UIWidget& child);
 
     // state rules
     bool isFlagClearOnPath(bool UIWidget::*flag) const;
@@ -567,4 +589,8 @@ private:
     bool m_styleLoopReported = false;
     // the number of the queued update that runs in this poll, 0 outside one
     int m_styleUpdateRound = 0;
+    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
+    mutable std::unique_ptr<ChildIndex> m_childIndex;
+    // where this widget stood in its parent's list at the parent's last search
+    mutable std::size_t m_positionHint = 0;
 };

@@ -5,7 +5,11 @@
 #include "foundation/stdext/string.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
+#include "ui/UIAnchorLayout.h"
+#include "ui/UIGridLayout.h"
+#include "ui/UIHorizontalLayout.h"
 #include "ui/UITranslator.h"
+#include "ui/UIVerticalLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -143,7 +147,10 @@ void UIWidget::readBaseStyle(const QVMLNodePtr& styleNode)
     const std::unordered_map<std::string, KeyReader>& keys = baseStyleKeys();
     for (const QVMLNodePtr& node : styleNode->children()) {
         const auto key = keys.find(node->tag());
-        if (key != keys.end()) key->second(*this, *node);
+        if (key != keys.end())
+            key->second(*this, *node);
+        else
+            readLayoutStyle(node, m_firstStyleApply);
     }
 }
 
@@ -302,4 +309,63 @@ void UIWidget::setBorderColor(const Color& color)
 {
     m_borderColor.set(color);
     updateLayout();
+}
+
+// The layout and anchor keys. "layout" makes the layout its type names and hands the node's
+// keys to the widget's layout; "anchors.<edge>" hooks an edge, "anchors.fill" and
+// "anchors.centerIn" hook all of them.
+bool UIWidget::readLayoutStyle(const QVMLNodePtr& node, bool firstStyleApply)
+{
+    const std::string tag = node->tag();
+    if (tag == "layout") {
+        const std::string type = node->hasValue() ? node->valueAs<std::string>()
+                                                  : node->childValueAs<std::string>("type", std::string());
+        if (!type.empty()) {
+            UILayoutPtr layout;
+            if (type == "horizontalBox")
+                layout = UILayoutPtr(new UIHorizontalLayout(self()));
+            else if (type == "verticalBox")
+                layout = UILayoutPtr(new UIVerticalLayout(self()));
+            else if (type == "grid")
+                layout = UILayoutPtr(new UIGridLayout(self()));
+            else if (type == "anchor")
+                layout = UILayoutPtr(new UIAnchorLayout(self()));
+            else
+                throw QVMLException(*node, "cannot determine layout type");
+            setLayout(layout);
+        }
+        if (node->hasChildren())
+            if (const UILayoutPtr layout = m_layout) layout->applyStyle(node);
+        return true;
+    }
+
+    if (!stdext::starts_with(tag, "anchors.")) return false;
+    if (!m_parent) {
+        // a style applied again to a widget taken out of its parent keeps its other keys
+        if (firstStyleApply) throw QVMLException(*node, "cannot create anchor, there is no parent widget!");
+        return true;
+    }
+    if (!getAnchoredLayout())
+        throw QVMLException(*node, "cannot create anchor, the parent widget doesn't use anchor layout!");
+
+    const std::string what = tag.substr(std::string("anchors.").size());
+    const std::string value = node->valueAs<std::string>();
+    if (what == "fill") {
+        fill(value);
+    } else if (what == "centerIn") {
+        centerIn(value);
+    } else {
+        const Fw::AnchorEdge anchoredEdge = Fw::parseAnchorEdge(what);
+        if (value == "none") {
+            removeAnchor(anchoredEdge);
+            return true;
+        }
+        const std::vector<std::string> hook = stdext::split(value, ".");
+        if (hook.size() != 2) throw QVMLException(*node, "invalid anchor description");
+        if (anchoredEdge == Fw::AnchorNone) throw QVMLException(*node, "invalid anchor edge");
+        const Fw::AnchorEdge hookedEdge = Fw::parseAnchorEdge(hook[1]);
+        if (hookedEdge == Fw::AnchorNone) throw QVMLException(*node, "invalid anchor target edge");
+        addAnchor(anchoredEdge, hook[0], hookedEdge);
+    }
+    return true;
 }

@@ -95,8 +95,8 @@ void UIWidget::onHoverChange(bool hovered)
 
 void UIWidget::onVisibilityChange(bool visible)
 {
-    // no widget is anchored yet: each one shown or hidden is kept inside its parent
-    bindRectToParent();
+    // an anchored widget stays where its anchors put it
+    if (!isAnchored()) bindRectToParent();
     callLuaField("onVisibilityChange", visible);
 }
 

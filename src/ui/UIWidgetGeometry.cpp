@@ -51,7 +51,7 @@ void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
     if (m_textWrap && oldRect.size() != newRect.size()) updateText();
     for (const UIWidgetPtr& child : UIWidgetList(m_children))
-        if (!child->hasState(Fw::HiddenState)) child->bindRectToParent();
+        if (!child->hasState(Fw::HiddenState) && !child->isAnchored()) child->bindRectToParent();
     callLuaField("onGeometryChange", oldRect, newRect);
     g_app.repaint();
 }

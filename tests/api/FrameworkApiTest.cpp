@@ -13,7 +13,10 @@
 #include "sound/SoundChannel.h"
 #include "support/FrameworkApiFixture.h"
 #include "ui/UIAnchorLayout.h"
+#include "ui/UIGridLayout.h"
+#include "ui/UIHorizontalLayout.h"
 #include "ui/UITextEdit.h"
+#include "ui/UIVerticalLayout.h"
 #include "ui/UIWidget.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +236,19 @@ const TableCase Tables[] = {
     {"ShaderProgram", 0, {}},
     {"PainterShaderProgram", 1, {"addMultiTexture"}},
     {"ParticleEffectType", 3, {"create", "getName", "getDescription"}},
+    {"UILayout",
+     16,
+     {"update", "updateLater", "applyStyle", "addWidget", "removeWidget", "disableUpdates", "enableUpdates",
+      "setParent", "getParentWidget", "isUpdateDisabled", "isUpdating", "isUIAnchorLayout", "isUIBoxLayout",
+      "isUIHorizontalLayout", "isUIVerticalLayout", "isUIGridLayout"}},
+    {"UIBoxLayout", 2, {"setSpacing", "setFitChildren"}},
+    {"UIVerticalLayout", 3, {"create", "setAlignBottom", "isAlignBottom"}},
+    {"UIHorizontalLayout", 2, {"create", "setAlignRight"}},
+    {"UIGridLayout",
+     13,
+     {"create", "setCellSize", "setCellWidth", "setCellHeight", "setCellSpacing", "setFlow", "setNumColumns",
+      "setNumLines", "getNumColumns", "getNumLines", "getCellSize", "getCellSpacing", "isUIGridLayout"}},
+    {"UIAnchorLayout", 4, {"create", "removeAnchors", "centerIn", "fill"}},
     {"Server", 4, {"create", "close", "isOpen", "acceptNext"}},
     {"Connection", 1, {"getIp"}},
     {"Protocol",
@@ -291,7 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
     Framework, ClassTables,
     testing::Values(ClassCase{"Config", "LuaObject"}, ClassCase{"Module", "LuaObject"}, ClassCase{"Event", "LuaObject"},
                     ClassCase{"ScheduledEvent", "Event"}, ClassCase{"UIWidget", "LuaObject"},
-                    ClassCase{"UILayout", "LuaObject"}, ClassCase{"UIAnchorLayout", "UILayout"}, ClassCase{"UITextEdit", "UIWidget"},
+                    ClassCase{"UILayout", "LuaObject"}, ClassCase{"UIBoxLayout", "UILayout"},
+                    ClassCase{"UIVerticalLayout", "UIBoxLayout"}, ClassCase{"UIHorizontalLayout", "UIBoxLayout"},
+                    ClassCase{"UIGridLayout", "UILayout"}, ClassCase{"UIAnchorLayout", "UILayout"}, ClassCase{"UITextEdit", "UIWidget"},
                     ClassCase{"ShaderProgram", "LuaObject"}, ClassCase{"PainterShaderProgram", "LuaObject"},
                     ClassCase{"ParticleEffectType", "LuaObject"}, ClassCase{"Server", "LuaObject"},
                     ClassCase{"Connection", "LuaObject"}, ClassCase{"Protocol", "LuaObject"},
@@ -320,6 +338,9 @@ TEST_F(FrameworkApiTest, EveryClassSoFarAnswersTheInheritedMethods)
         EventPtr(new Event([] {})),
         ScheduledEventPtr(new ScheduledEvent([] {}, 10, 1)),
         parent,
+        LuaObjectPtr(new UIVerticalLayout(parent)),
+        LuaObjectPtr(new UIHorizontalLayout(parent)),
+        LuaObjectPtr(new UIGridLayout(parent)),
         LuaObjectPtr(new UIAnchorLayout(parent)),
         UITextEditPtr(new UITextEdit),
         ParticleEffectTypePtr(new ParticleEffectType),
@@ -341,10 +362,9 @@ TEST_F(FrameworkApiTest, EveryClassSoFarAnswersTheInheritedMethods)
                   object->getClassName() + " number nil");
         expected += object->getClassName() + " ";
     }
-    EXPECT_EQ(
-        expected,
-        "Config Module Event ScheduledEvent UIWidget UIAnchorLayout UITextEdit ParticleEffectType Server Connection Protocol "
-        "ProtocolHttp InputMessage OutputMessage CombinedSoundSource SoundChannel ");
+    EXPECT_EQ(expected, "Config Module Event ScheduledEvent UIWidget UIVerticalLayout UIHorizontalLayout UIGridLayout "
+                        "UIAnchorLayout UITextEdit ParticleEffectType Server Connection Protocol ProtocolHttp "
+                        "InputMessage OutputMessage CombinedSoundSource SoundChannel ");
     run("object = nil");
     server->close();
 }

@@ -1,9 +1,18 @@
 #include "support/WidgetFixture.h"
 
+#include "api/framework/FoundationApi.h"
+
 #include <gmock/gmock.h>
 
 class UiApiTest : public WidgetFixture
 {
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        // the text forms of rects and points
+        registerGlobalHelpers();
+    }
 };
 
 TEST_F(UiApiTest, CreateMakesAFreeWidgetWithTheNextGeneratedId)
@@ -19,12 +28,71 @@ TEST_F(UiApiTest, CreateMakesAFreeWidgetWithTheNextGeneratedId)
     EXPECT_EQ(std::stoi(second.substr(6)), std::stoi(first.substr(6)) + 1);
 }
 
-TEST_F(UiApiTest, TheLayoutClassesHaveNoCreateYetButAnswerTheBaseMethods)
+TEST_F(UiApiTest, TheLayoutClassesAnswerTheBaseMethods)
 {
     run("root:addChild(UIWidget.create()) layout = root:getLayout()");
     EXPECT_EQ(evalString("layout:getClassName() .. ' ' .. tostring(layout:getUseCount() > 0) .. ' ' .. "
-                         "tostring(UILayout.create) .. ' ' .. type(UIAnchorLayout_fieldmethods)"),
-              "UIAnchorLayout true nil table");
+                         "tostring(UILayout.create) .. ' ' .. tostring(UIBoxLayout.create) .. ' ' .. "
+                         "type(UIAnchorLayout_fieldmethods)"),
+              "UIAnchorLayout true nil nil table");
+}
+
+TEST_F(UiApiTest, ALayoutMadeForAWidgetWaitsForSetLayout)
+{
+    run("w = UIWidget.create() old = w:getLayout() v = UIVerticalLayout.create(w) "
+        "h = UIHorizontalLayout.create(w) g = UIGridLayout.create(w) a = UIAnchorLayout.create(nil)");
+    EXPECT_EQ(evalString("tostring(w:getLayout()) .. ' ' .. tostring(v:getParentWidget() == w) .. ' ' .. "
+                         "tostring(g:getParentWidget() == w) .. ' ' .. tostring(a:getParentWidget())"),
+              "nil true true nil");
+    EXPECT_EQ(evalString("(function() local r = {} for _, l in ipairs({v, h, g, a}) do "
+                         "r[#r + 1] = tostring(l:isUIBoxLayout()) .. '/' .. tostring(l:isUIGridLayout()) .. '/' .. "
+                         "tostring(UIGridLayout.isUIGridLayout(l)) .. '/' .. tostring(l:isUIAnchorLayout()) end "
+                         "return table.concat(r, ' ') end)()"),
+              "true/false/false/false true/false/false/false false/true/true/false false/false/false/true");
+    run("v:enableUpdates() v:disableUpdates() d = v:isUpdateDisabled() v:enableUpdates()");
+    EXPECT_EQ(evalString("tostring(d) .. ' ' .. tostring(v:isUpdateDisabled()) .. ' ' .. tostring(v:isUpdating())"),
+              "true false false");
+}
+
+TEST_F(UiApiTest, ScriptsDriveTheGridAndTheBoxes)
+{
+    run("root:setRect({x = 0, y = 0, width = 100, height = 100}) g = UIGridLayout.create(root) root:setLayout(g) "
+        "for i = 1, 3 do root:addChild(UIWidget.create()) end "
+        "g:setCellSize({width = 20, height = 10}) g:setCellSpacing(2) g:setNumColumns(2) "
+        "third = root:getChildByIndex(3)");
+    EXPECT_EQ(evalString("recttostring(third:getRect()) .. ' ' .. sizetostring(g:getCellSize()) .. ' ' .. "
+                         "g:getCellSpacing() .. ' ' .. g:getNumColumns() .. ' ' .. g:getNumLines()"),
+              "0 12 20 10 20 10 2 2 0");
+    run("g:setCellWidth(30) g:setCellHeight(30) g:setFlow(true)");
+    EXPECT_EQ(evalString("g:getNumColumns() .. ' ' .. g:getNumLines() .. ' ' .. recttostring(third:getRect())"),
+              "3 1 64 0 30 30");
+    run("v = UIVerticalLayout.create(root) root:setLayout(v) v:setSpacing(3) v:setAlignBottom(true)");
+    EXPECT_EQ(evalString("tostring(v:isAlignBottom()) .. ' ' .. third:getY() .. ' ' .. tostring(root:getLayout() == v)"),
+              "true 69 true");
+    run("row = UIWidget.create() row:setRect({x = 0, y = 0, width = 50, height = 10}) "
+        "h = UIHorizontalLayout.create(row) row:setLayout(h) row:addChild(UIWidget.create()) "
+        "row:getFirstChild():resize(5, 5) h:setAlignRight(true) h:setFitChildren(true)");
+    EXPECT_EQ(evalString("row:getFirstChild():getX()"), "44");
+    g_dispatcher.poll();
+    EXPECT_EQ(evalString("row:getWidth() .. ' ' .. row:getFirstChild():getX()"), "5 -1");
+    run("row:destroy()");
+}
+
+TEST_F(UiApiTest, WidgetsAnchorThemselvesThroughTheirParentsLayout)
+{
+    run("root:setRect({x = 0, y = 0, width = 100, height = 100}) w = UIWidget.create() w:setId('w') "
+        "root:addChild(w) w:resize(10, 10) w:addAnchor(2, 'parent', 2) w:addAnchor(4, 'parent', 4)");
+    EXPECT_EQ(evalString("pointtostring(w:getPosition()) .. ' ' .. tostring(w:getAnchoredLayout() == root:getLayout()) "
+                         ".. ' ' .. tostring(root:getAnchoredLayout())"),
+              "90 90 true nil");
+    run("w:removeAnchor(4) w:fill('parent')");
+    EXPECT_EQ(evalString("recttostring(w:getRect())"), "0 0 100 100");
+    run("w:breakAnchors() w:resize(10, 10) root:getLayout():centerIn(w, 'parent')");
+    EXPECT_EQ(evalString("pointtostring(w:getPosition())"), "45 45");
+    run("root:getLayout():removeAnchors(w) root:getLayout():fill(w, 'parent')");
+    EXPECT_EQ(evalString("recttostring(w:getRect())"), "0 0 100 100");
+    run("w:centerIn('nobody') root:getLayout():removeAnchors(w)");
+    EXPECT_EQ(evalString("recttostring(w:getRect())"), "0 0 100 100");
 }
 
 TEST_F(UiApiTest, ListsAreFreshTablesInTheOrderOfTheChildren)

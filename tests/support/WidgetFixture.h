@@ -22,6 +22,10 @@ protected:
         ScriptFixture::SetUp();
         registerUIWidgetClass();
         registerUILayoutClass();
+        registerUIBoxLayoutClass();
+        registerUIVerticalLayoutClass();
+        registerUIHorizontalLayoutClass();
+        registerUIGridLayoutClass();
         registerUIAnchorLayoutClass();
         m_root = tree("root");
         setGlobalObject("root", m_root);

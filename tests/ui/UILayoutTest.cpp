@@ -1,6 +1,9 @@
 #include "support/WidgetFixture.h"
 
 #include "ui/UIAnchorLayout.h"
+#include "ui/UIGridLayout.h"
+#include "ui/UIHorizontalLayout.h"
+#include "ui/UIVerticalLayout.h"
 
 #include <gmock/gmock.h>
 
@@ -27,6 +30,12 @@ protected:
 
 class UILayoutTest : public WidgetFixture
 {
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        g_lua.registerClass<CountingLayout, UILayout>();
+    }
 };
 
 TEST_F(UILayoutTest, TheFirstChildGivesAWidgetAnAnchorLayoutThatScriptsCanHold)
@@ -132,4 +141,46 @@ TEST_F(UILayoutTest, DestroyChildrenRunsNoPassAndDestroyLetsTheLayoutGo)
     run("panel:destroy()");
     EXPECT_EQ(layout->getParentWidget(), nullptr);
     EXPECT_EQ(panel->getLayout(), nullptr);
+}
+
+TEST_F(UILayoutTest, EachLayoutAnswersTheTypeQueriesOfItsClassAndItsBase)
+{
+    const struct {
+        UILayoutPtr layout;
+        // anchor, box, horizontal, vertical, grid
+        std::string answers;
+    } cases[] = {
+        {UILayoutPtr(new CountingLayout(m_root)), "00000"},
+        {UILayoutPtr(new UIAnchorLayout(m_root)), "10000"},
+        {UILayoutPtr(new UIHorizontalLayout(m_root)), "01100"},
+        {UILayoutPtr(new UIVerticalLayout(m_root)), "01010"},
+        {UILayoutPtr(new UIGridLayout(m_root)), "00001"},
+    };
+    for (const auto& c : cases) {
+        std::string answers;
+        for (bool (UILayout::*query)() const :
+             {&UILayout::isUIAnchorLayout, &UILayout::isUIBoxLayout, &UILayout::isUIHorizontalLayout,
+              &UILayout::isUIVerticalLayout, &UILayout::isUIGridLayout})
+            answers += ((*c.layout).*query)() ? '1' : '0';
+        EXPECT_EQ(answers, c.answers) << c.layout->getClassName();
+    }
+}
+
+TEST_F(UILayoutTest, AnUpdateFromOnLayoutUpdateIsOneDeferredPass)
+{
+    const UILayoutPtr layout(new CountingLayout(m_root));
+    auto& counting = static_cast<CountingLayout&>(*layout);
+    setGlobalObject("layout", layout);
+    run("calls = 0 function root.onLayoutUpdate() calls = calls + 1 if calls < 3 then layout:update() end end");
+    layout->update();
+    EXPECT_EQ(counting.passes, 1);
+    EXPECT_FALSE(layout->isUpdating());
+    // each deferred pass asks for the next, the last asks for none
+    for (int i = 0; i < 3; ++i)
+        g_dispatcher.poll();
+    EXPECT_EQ(counting.passes, 3);
+    EXPECT_EQ(evalString("tostring(calls)"), "3");
+    // the base reads no keys
+    layout->applyStyle(QVMLNode::create("layout", "grid"));
+    EXPECT_EQ(counting.passes, 3);
 }

@@ -37,7 +37,10 @@ void registerFrameworkApi()
     registerParticlesSingleton();
     registerUIWidgetClass();
     registerUILayoutClass();
-    // UIBoxLayout, UIVerticalLayout, UIHorizontalLayout, UIGridLayout
+    registerUIBoxLayoutClass();
+    registerUIVerticalLayoutClass();
+    registerUIHorizontalLayoutClass();
+    registerUIGridLayoutClass();
     registerUIAnchorLayoutClass();
     registerUITextEditClass();
     registerShaderProgramClass();

@@ -2,6 +2,9 @@
 
 #include "script/LuaInterface.h"
 #include "ui/UIAnchorLayout.h"
+#include "ui/UIGridLayout.h"
+#include "ui/UIHorizontalLayout.h"
+#include "ui/UIVerticalLayout.h"
 #include "ui/UIManager.h"
 #include "ui/UIParticles.h"
 #include "ui/UIWidget.h"
@@ -44,6 +47,11 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("unlockChild", &UIWidget::unlockChild);
     g_lua.bindClassMemberFunction<UIWidget>("mergeStyle", &UIWidget::mergeStyle);
     g_lua.bindClassMemberFunction<UIWidget>("applyStyle", &UIWidget::applyStyle);
+    g_lua.bindClassMemberFunction<UIWidget>("addAnchor", &UIWidget::addAnchor);
+    g_lua.bindClassMemberFunction<UIWidget>("removeAnchor", &UIWidget::removeAnchor);
+    g_lua.bindClassMemberFunction<UIWidget>("fill", &UIWidget::fill);
+    g_lua.bindClassMemberFunction<UIWidget>("centerIn", &UIWidget::centerIn);
+    g_lua.bindClassMemberFunction<UIWidget>("breakAnchors", &UIWidget::breakAnchors);
     g_lua.bindClassMemberFunction<UIWidget>("updateParentLayout", &UIWidget::updateParentLayout);
     g_lua.bindClassMemberFunction<UIWidget>("updateLayout", &UIWidget::updateLayout);
     g_lua.bindClassMemberFunction<UIWidget>("lock", &UIWidget::lock);
@@ -84,6 +92,7 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("getMarginRect", &UIWidget::getMarginRect);
     g_lua.bindClassMemberFunction<UIWidget>("getPaddingRect", &UIWidget::getPaddingRect);
     g_lua.bindClassMemberFunction<UIWidget>("getChildrenRect", &UIWidget::getChildrenRect);
+    g_lua.bindClassMemberFunction<UIWidget>("getAnchoredLayout", &UIWidget::getAnchoredLayout);
     g_lua.bindClassMemberFunction<UIWidget>("getRootParent", &UIWidget::getRootParent);
     g_lua.bindClassMemberFunction<UIWidget>("getChildAfter", &UIWidget::getChildAfter);
     g_lua.bindClassMemberFunction<UIWidget>("getChildBefore", &UIWidget::getChildBefore);
@@ -304,15 +313,88 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("getTextSize", &UIWidget::getTextSize);
 }
 
-// their names come with the layouts' markup; scripts can already hold and compare them
+// The names bound to virtual members run the layout's own class's version. Scripts make no bare
+// layout and no plain box layout: those classes have no create.
 void registerUILayoutClass()
 {
     g_lua.registerClass<UILayout>();
+    g_lua.bindClassMemberFunction<UILayout>("update", &UILayout::update);
+    g_lua.bindClassMemberFunction<UILayout>("updateLater", &UILayout::updateLater);
+    g_lua.bindClassMemberFunction<UILayout>("applyStyle", &UILayout::applyStyle);
+    g_lua.bindClassMemberFunction<UILayout>("addWidget", &UILayout::addWidget);
+    g_lua.bindClassMemberFunction<UILayout>("removeWidget", &UILayout::removeWidget);
+    g_lua.bindClassMemberFunction<UILayout>("disableUpdates", &UILayout::disableUpdates);
+    g_lua.bindClassMemberFunction<UILayout>("enableUpdates", &UILayout::enableUpdates);
+    g_lua.bindClassMemberFunction<UILayout>("setParent", &UILayout::setParent);
+    g_lua.bindClassMemberFunction<UILayout>("getParentWidget", &UILayout::getParentWidget);
+    g_lua.bindClassMemberFunction<UILayout>("isUpdateDisabled", &UILayout::isUpdateDisabled);
+    g_lua.bindClassMemberFunction<UILayout>("isUpdating", &UILayout::isUpdating);
+    g_lua.bindClassMemberFunction<UILayout>("isUIAnchorLayout", &UILayout::isUIAnchorLayout);
+    g_lua.bindClassMemberFunction<UILayout>("isUIBoxLayout", &UILayout::isUIBoxLayout);
+    g_lua.bindClassMemberFunction<UILayout>("isUIHorizontalLayout", &UILayout::isUIHorizontalLayout);
+    g_lua.bindClassMemberFunction<UILayout>("isUIVerticalLayout", &UILayout::isUIVerticalLayout);
+    g_lua.bindClassMemberFunction<UILayout>("isUIGridLayout", &UILayout::isUIGridLayout);
+}
+
+void registerUIBoxLayoutClass()
+{
+    g_lua.registerClass<UIBoxLayout, UILayout>();
+    g_lua.bindClassMemberFunction<UIBoxLayout>("setSpacing", &UIBoxLayout::setSpacing);
+    g_lua.bindClassMemberFunction<UIBoxLayout>("setFitChildren", &UIBoxLayout::setFitChildren);
+}
+
+// A layout's create makes it for the given widget (none for nil) and leaves the widget's own
+// layout alone: scripts hand it over with setLayout.
+void registerUIVerticalLayoutClass()
+{
+    g_lua.registerClass<UIVerticalLayout, UIBoxLayout>();
+    g_lua.registerClassStaticFunction<UIVerticalLayout>(
+        "create",
+        luabinder::bind_fun([](const UIWidgetPtr& parent) { return UIVerticalLayoutPtr(new UIVerticalLayout(parent)); }));
+    g_lua.bindClassMemberFunction<UIVerticalLayout>("setAlignBottom", &UIVerticalLayout::setAlignBottom);
+    g_lua.bindClassMemberFunction<UIVerticalLayout>("isAlignBottom", &UIVerticalLayout::isAlignBottom);
+}
+
+void registerUIHorizontalLayoutClass()
+{
+    g_lua.registerClass<UIHorizontalLayout, UIBoxLayout>();
+    g_lua.registerClassStaticFunction<UIHorizontalLayout>(
+        "create", luabinder::bind_fun(
+                      [](const UIWidgetPtr& parent) { return UIHorizontalLayoutPtr(new UIHorizontalLayout(parent)); }));
+    g_lua.bindClassMemberFunction<UIHorizontalLayout>("setAlignRight", &UIHorizontalLayout::setAlignRight);
+}
+
+void registerUIGridLayoutClass()
+{
+    g_lua.registerClass<UIGridLayout, UILayout>();
+    g_lua.registerClassStaticFunction<UIGridLayout>(
+        "create",
+        luabinder::bind_fun([](const UIWidgetPtr& parent) { return UIGridLayoutPtr(new UIGridLayout(parent)); }));
+    g_lua.bindClassMemberFunction<UIGridLayout>("setCellSize", &UIGridLayout::setCellSize);
+    g_lua.bindClassMemberFunction<UIGridLayout>("setCellWidth", &UIGridLayout::setCellWidth);
+    g_lua.bindClassMemberFunction<UIGridLayout>("setCellHeight", &UIGridLayout::setCellHeight);
+    g_lua.bindClassMemberFunction<UIGridLayout>("setCellSpacing", &UIGridLayout::setCellSpacing);
+    g_lua.bindClassMemberFunction<UIGridLayout>("setFlow", &UIGridLayout::setFlow);
+    g_lua.bindClassMemberFunction<UIGridLayout>("setNumColumns", &UIGridLayout::setNumColumns);
+    g_lua.bindClassMemberFunction<UIGridLayout>("setNumLines", &UIGridLayout::setNumLines);
+    g_lua.bindClassMemberFunction<UIGridLayout>("getNumColumns", &UIGridLayout::getNumColumns);
+    g_lua.bindClassMemberFunction<UIGridLayout>("getNumLines", &UIGridLayout::getNumLines);
+    g_lua.bindClassMemberFunction<UIGridLayout>("getCellSize", &UIGridLayout::getCellSize);
+    g_lua.bindClassMemberFunction<UIGridLayout>("getCellSpacing", &UIGridLayout::getCellSpacing);
+    // the base's query once more, under the grid's own table
+    g_lua.bindClassMemberFunction<UIGridLayout>("isUIGridLayout", &UILayout::isUIGridLayout);
 }
 
 void registerUIAnchorLayoutClass()
 {
     g_lua.registerClass<UIAnchorLayout, UILayout>();
+    g_lua.registerClassStaticFunction<UIAnchorLayout>(
+        "create",
+        luabinder::bind_fun([](const UIWidgetPtr& parent) { return UIAnchorLayoutPtr(new UIAnchorLayout(parent)); }));
+    g_lua.bindClassMemberFunction<UIAnchorLayout>("removeAnchors", &UIAnchorLayout::removeAnchors);
+    g_lua.bindClassMemberFunction<UIAnchorLayout>(
+        "centerIn", &UIAnchorLayout::centerIn);
+    g_lua.bindClassMemberFunction<UIAnchorLayout>("fill", &UIAnchorLayout::fill);
 }
 
 void registerUIParticlesClass()

@@ -5,5 +5,9 @@
 void registerUISingleton();
 void registerUIWidgetClass();
 void registerUILayoutClass();
+void registerUIBoxLayoutClass();
+void registerUIVerticalLayoutClass();
+void registerUIHorizontalLayoutClass();
+void registerUIGridLayoutClass();
 void registerUIAnchorLayoutClass();
 void registerUIParticlesClass();
