@@ -18,18 +18,9 @@ if seconds then
   g_dispatcher.scheduleEvent(leave, tonumber(seconds) * 1000)
 end
 
-local function box(parent, x, y, width, height)
-  local widget = UIWidget.create()
-  widget:setParent(parent)
-  widget:setRect({x = x, y = y, width = width, height = height})
-  return widget
-end
-
-local panel = box(g_ui.getRootWidget(), 20, 20, 300, 200)
-box(panel, 40, 40, 120, 40)
-box(panel, 40, 100, 120, 40)
-box(g_ui.getRootWidget(), 340, 20, 240, 440)
-g_ui.setDebugBoxesDrawing(true)
+-- the sample window: its styles, then the window made of them
+g_ui.importStyle('/ui/styles')
+g_ui.displayUI('/ui/window')
 
 g_app.onFps = function(fps)
   g_window.setTitle('Quorvane - ' .. fps .. ' fps')

@@ -1,6 +1,5 @@
 #include "ui/UIAnchor.h"
 
-#include "foundation/stdext/string.h"
 #include "ui/UIWidget.h"
 
 #include <algorithm>
@@ -51,8 +50,7 @@ int UIAnchor::getHookedPoint(const UIWidgetPtr& hookedWidget, const UIWidgetPtr&
         return 0;
     }
     // scripts may scroll a parent to the ends of the int range
-    return static_cast<int>(
-        std::clamp<int64>(point, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<int64>(point, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void UIAnchorGroup::addAnchor(const UIAnchorPtr& anchor)

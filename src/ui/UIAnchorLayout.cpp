@@ -171,8 +171,9 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
             continue;
         }
         const UIAnchorPtr anchor = anchors[placement.next];
-        const UIWidgetPtr hooked =
-            anchor->getHookedEdge() == Fw::AnchorNone ? nullptr : anchor->getHookedWidget(placement.widget, parentWidget);
+        const UIWidgetPtr hooked = anchor->getHookedEdge() == Fw::AnchorNone
+                                       ? nullptr
+                                       : anchor->getHookedWidget(placement.widget, parentWidget);
         if (!hooked) {
             ++placement.next;
             continue;
@@ -186,9 +187,9 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
                     chain.emplace_back(hooked, it->second);
                     continue;
                 }
-                g_logger.error(
-                    stdext::format("child '%s' of parent widget '%s' is recursively anchored to itself, please fix this",
-                                   hooked->getId(), parentWidget->getId()));
+                g_logger.error(stdext::format(
+                    "child '%s' of parent widget '%s' is recursively anchored to itself, please fix this",
+                    hooked->getId(), parentWidget->getId()));
                 m_recursionFound = true;
             }
         }

@@ -107,8 +107,8 @@ bool UIBoxLayout::placeInLine(bool horizontal, bool alignEnd, int crossStartFlag
         changed = child->setRect(clampedRect(x, y, x + width - 1, y + height - 1)) || changed;
 
         // the extent as the child has it now
-        const int64 stepOn = alignEnd ? marginBefore + spacing
-                                      : LineView(child->getRect(), horizontal).length() + marginAfter + spacing;
+        const int64 stepOn =
+            alignEnd ? marginBefore + spacing : LineView(child->getRect(), horizontal).length() + marginAfter + spacing;
         position += alignEnd ? -stepOn : stepOn;
         preferred += stepOn;
     }

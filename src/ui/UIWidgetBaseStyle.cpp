@@ -318,8 +318,8 @@ bool UIWidget::readLayoutStyle(const QVMLNodePtr& node, bool firstStyleApply)
 {
     const std::string tag = node->tag();
     if (tag == "layout") {
-        const std::string type = node->hasValue() ? node->valueAs<std::string>()
-                                                  : node->childValueAs<std::string>("type", std::string());
+        const std::string type =
+            node->hasValue() ? node->valueAs<std::string>() : node->childValueAs<std::string>("type", std::string());
         if (!type.empty()) {
             UILayoutPtr layout;
             if (type == "horizontalBox")

@@ -67,8 +67,9 @@ TEST_F(UiApiTest, ScriptsDriveTheGridAndTheBoxes)
     EXPECT_EQ(evalString("g:getNumColumns() .. ' ' .. g:getNumLines() .. ' ' .. recttostring(third:getRect())"),
               "3 1 64 0 30 30");
     run("v = UIVerticalLayout.create(root) root:setLayout(v) v:setSpacing(3) v:setAlignBottom(true)");
-    EXPECT_EQ(evalString("tostring(v:isAlignBottom()) .. ' ' .. third:getY() .. ' ' .. tostring(root:getLayout() == v)"),
-              "true 69 true");
+    EXPECT_EQ(
+        evalString("tostring(v:isAlignBottom()) .. ' ' .. third:getY() .. ' ' .. tostring(root:getLayout() == v)"),
+        "true 69 true");
     run("row = UIWidget.create() row:setRect({x = 0, y = 0, width = 50, height = 10}) "
         "h = UIHorizontalLayout.create(row) row:setLayout(h) row:addChild(UIWidget.create()) "
         "row:getFirstChild():resize(5, 5) h:setAlignRight(true) h:setFitChildren(true)");

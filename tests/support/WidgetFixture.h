@@ -44,6 +44,9 @@ protected:
         ScriptFixture::TearDown();
     }
 
+    // a rect by its top-left corner and its size
+    static Rect box(int x, int y, int width, int height) { return Rect(x, y, Size(width, height)); }
+
     static UIWidgetPtr widget(const std::string& id)
     {
         const UIWidgetPtr widget(new UIWidget);

@@ -11,10 +11,6 @@ using testing::HasSubstr;
 
 namespace
 {
-Rect box(int x, int y, int width, int height)
-{
-    return Rect(x, y, Size(width, height));
-}
 
 std::string recursionMessage(const std::string& child, const std::string& parent)
 {
@@ -293,8 +289,9 @@ TEST_F(UIAnchorLayoutTest, WithoutAnAnchorLayoutTheWidgetLogsAndKeepsItsPlace)
     EXPECT_EQ(b->getRect(), before);
     const std::vector<std::string> lines = log.take();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_THAT(lines[0], testing::StartsWith("ERROR: cannot add anchors to widget 'loose': the parent doesn't use anchors "
-                                              "layout"));
+    EXPECT_THAT(lines[0],
+                testing::StartsWith("ERROR: cannot add anchors to widget 'loose': the parent doesn't use anchors "
+                                    "layout"));
     EXPECT_THAT(lines[0], HasSubstr("UIWidget::addAnchor"));
     EXPECT_THAT(lines[1], HasSubstr("UIWidget::fill"));
     EXPECT_THAT(lines[2], HasSubstr("UIWidget::centerIn"));

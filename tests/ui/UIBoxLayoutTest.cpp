@@ -12,10 +12,6 @@
 
 namespace
 {
-Rect box(int x, int y, int width, int height)
-{
-    return Rect(x, y, Size(width, height));
-}
 
 QVMLNodePtr styleNode(const std::string& text)
 {

@@ -7,14 +7,6 @@
 
 #include <sstream>
 
-namespace
-{
-Rect box(int x, int y, int width, int height)
-{
-    return Rect(x, y, Size(width, height));
-}
-} // namespace
-
 // A parent of 100 x 100 at the origin with a grid layout and seven children of 5 x 5 at (-50, -50).
 class UIGridLayoutTest : public WidgetFixture
 {

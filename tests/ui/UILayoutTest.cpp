@@ -150,10 +150,8 @@ TEST_F(UILayoutTest, EachLayoutAnswersTheTypeQueriesOfItsClassAndItsBase)
         // anchor, box, horizontal, vertical, grid
         std::string answers;
     } cases[] = {
-        {UILayoutPtr(new CountingLayout(m_root)), "00000"},
-        {UILayoutPtr(new UIAnchorLayout(m_root)), "10000"},
-        {UILayoutPtr(new UIHorizontalLayout(m_root)), "01100"},
-        {UILayoutPtr(new UIVerticalLayout(m_root)), "01010"},
+        {UILayoutPtr(new CountingLayout(m_root)), "00000"},     {UILayoutPtr(new UIAnchorLayout(m_root)), "10000"},
+        {UILayoutPtr(new UIHorizontalLayout(m_root)), "01100"}, {UILayoutPtr(new UIVerticalLayout(m_root)), "01010"},
         {UILayoutPtr(new UIGridLayout(m_root)), "00001"},
     };
     for (const auto& c : cases) {

@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/ThrownBy.h"
 #include "support/WidgetFixture.h"
 
@@ -12,14 +13,6 @@
 #include <sstream>
 
 using testing::HasSubstr;
-
-namespace
-{
-Rect box(int x, int y, int width, int height)
-{
-    return Rect(x, y, Size(width, height));
-}
-} // namespace
 
 // The layout and anchor keys of the base style, read as the base reader reads every key of a
 // style node: each child in order, the first error ending the walk.
@@ -182,7 +175,20 @@ TEST_F(UIWidgetLayoutStyleTest, AParentWithAnotherLayoutRefusesAnchorKeys)
 
 TEST_F(UIWidgetLayoutStyleTest, OtherKeysAreLeftToTheRestOfTheReader)
 {
-    EXPECT_THAT(apply(child, "  anchors: parent\n  layouts: grid\n  Layout: grid\n  width: 5\n"), testing::ElementsAre());
+    EXPECT_THAT(apply(child, "  anchors: parent\n  layouts: grid\n  Layout: grid\n  width: 5\n"),
+                testing::ElementsAre());
     EXPECT_TRUE(m_root->getLayout()->isUIAnchorLayout());
     EXPECT_FALSE(child->isAnchored());
+}
+
+TEST_F(UIWidgetLayoutStyleTest, AnAppliedStyleReadsTheKeysInOrderAndStopsAtABadAnchor)
+{
+    LogCapture log;
+    std::istringstream in("Style\n  width: 40\n  anchors.right: parent.right\n  anchors.top: parent\n  height: 7\n");
+    child->applyStyle(QVMLDocument::parse(in, "style.qvui")->at("Style"));
+    EXPECT_EQ(child->getRect(), box(60, 0, 40, 10));
+    const std::vector<std::string> lines = log.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], testing::StartsWith("ERROR: failed to apply style to widget 'child': "));
+    EXPECT_THAT(lines[0], HasSubstr("invalid anchor description"));
 }

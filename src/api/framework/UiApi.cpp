@@ -4,9 +4,9 @@
 #include "ui/UIAnchorLayout.h"
 #include "ui/UIGridLayout.h"
 #include "ui/UIHorizontalLayout.h"
-#include "ui/UIVerticalLayout.h"
 #include "ui/UIManager.h"
 #include "ui/UIParticles.h"
+#include "ui/UIVerticalLayout.h"
 #include "ui/UIWidget.h"
 
 void registerUISingleton()
@@ -348,9 +348,9 @@ void registerUIBoxLayoutClass()
 void registerUIVerticalLayoutClass()
 {
     g_lua.registerClass<UIVerticalLayout, UIBoxLayout>();
-    g_lua.registerClassStaticFunction<UIVerticalLayout>(
-        "create",
-        luabinder::bind_fun([](const UIWidgetPtr& parent) { return UIVerticalLayoutPtr(new UIVerticalLayout(parent)); }));
+    g_lua.registerClassStaticFunction<UIVerticalLayout>("create", luabinder::bind_fun([](const UIWidgetPtr& parent) {
+                                                            return UIVerticalLayoutPtr(new UIVerticalLayout(parent));
+                                                        }));
     g_lua.bindClassMemberFunction<UIVerticalLayout>("setAlignBottom", &UIVerticalLayout::setAlignBottom);
     g_lua.bindClassMemberFunction<UIVerticalLayout>("isAlignBottom", &UIVerticalLayout::isAlignBottom);
 }
@@ -367,9 +367,9 @@ void registerUIHorizontalLayoutClass()
 void registerUIGridLayoutClass()
 {
     g_lua.registerClass<UIGridLayout, UILayout>();
-    g_lua.registerClassStaticFunction<UIGridLayout>(
-        "create",
-        luabinder::bind_fun([](const UIWidgetPtr& parent) { return UIGridLayoutPtr(new UIGridLayout(parent)); }));
+    g_lua.registerClassStaticFunction<UIGridLayout>("create", luabinder::bind_fun([](const UIWidgetPtr& parent) {
+                                                        return UIGridLayoutPtr(new UIGridLayout(parent));
+                                                    }));
     g_lua.bindClassMemberFunction<UIGridLayout>("setCellSize", &UIGridLayout::setCellSize);
     g_lua.bindClassMemberFunction<UIGridLayout>("setCellWidth", &UIGridLayout::setCellWidth);
     g_lua.bindClassMemberFunction<UIGridLayout>("setCellHeight", &UIGridLayout::setCellHeight);
@@ -388,12 +388,11 @@ void registerUIGridLayoutClass()
 void registerUIAnchorLayoutClass()
 {
     g_lua.registerClass<UIAnchorLayout, UILayout>();
-    g_lua.registerClassStaticFunction<UIAnchorLayout>(
-        "create",
-        luabinder::bind_fun([](const UIWidgetPtr& parent) { return UIAnchorLayoutPtr(new UIAnchorLayout(parent)); }));
+    g_lua.registerClassStaticFunction<UIAnchorLayout>("create", luabinder::bind_fun([](const UIWidgetPtr& parent) {
+                                                          return UIAnchorLayoutPtr(new UIAnchorLayout(parent));
+                                                      }));
     g_lua.bindClassMemberFunction<UIAnchorLayout>("removeAnchors", &UIAnchorLayout::removeAnchors);
-    g_lua.bindClassMemberFunction<UIAnchorLayout>(
-        "centerIn", &UIAnchorLayout::centerIn);
+    g_lua.bindClassMemberFunction<UIAnchorLayout>("centerIn", &UIAnchorLayout::centerIn);
     g_lua.bindClassMemberFunction<UIAnchorLayout>("fill", &UIAnchorLayout::fill);
 }
 
