@@ -86,21 +86,37 @@ void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, Fw::AnchorEdge
 void UIAnchorLayout::addAnchor(const UIWidgetPtr& anchoredWidget, const UIAnchorPtr& anchor)
 {
     if (!anchoredWidget) return;
-    UIAnchorGroupPtr& group = m_anchorsGroups[anchoredWidget];
-    if (!group) group = UIAnchorGroupPtr(new UIAnchorGroup);
-    group->addAnchor(anchor);
+    const auto [index, added] = m_groupIndex.try_emplace(anchoredWidget.get(), m_anchorsGroups.size());
+    if (added) m_anchorsGroups.emplace_back(anchoredWidget, UIAnchorGroupPtr(new UIAnchorGroup));
+    m_anchorsGroups[index->second].second->addAnchor(anchor);
     update();
 }
 
 void UIAnchorLayout::removeAnchors(const UIWidgetPtr& anchoredWidget)
 {
-    m_anchorsGroups.erase(anchoredWidget);
+    const auto index = m_groupIndex.find(anchoredWidget.get());
+    if (index != m_groupIndex.end()) {
+        // the last entry takes the place of the removed one
+        const std::size_t position = index->second;
+        m_groupIndex.erase(index);
+        if (position + 1 != m_anchorsGroups.size()) {
+            m_anchorsGroups[position] = std::move(m_anchorsGroups.back());
+            m_groupIndex[m_anchorsGroups[position].first.get()] = position;
+        }
+        m_anchorsGroups.pop_back();
+    }
     update();
 }
 
 bool UIAnchorLayout::hasAnchors(const UIWidgetPtr& anchoredWidget) const
 {
-    return m_anchorsGroups.find(anchoredWidget) != m_anchorsGroups.end();
+    return findGroup(anchoredWidget.get()) != nullptr;
+}
+
+UIAnchorGroup* UIAnchorLayout::findGroup(const UIWidget* widget) const
+{
+    const auto index = m_groupIndex.find(widget);
+    return index == m_groupIndex.end() ? nullptr : m_anchorsGroups[index->second].second.get();
 }
 
 void UIAnchorLayout::centerIn(const UIWidgetPtr& anchoredWidget, const std::string& hookedWidgetId)
@@ -130,12 +146,10 @@ void UIAnchorLayout::removeWidget(const UIWidgetPtr& widget)
 bool UIAnchorLayout::internalUpdate()
 {
     // scripts run by the children's rect changes may add or drop anchors: the pass walks a copy
-    std::vector<std::pair<UIWidgetPtr, UIAnchorGroupPtr>> groups;
-    groups.reserve(m_anchorsGroups.size());
-    for (const auto& [widget, group] : m_anchorsGroups) {
+    const std::vector<AnchoredWidget> groups = m_anchorsGroups;
+    for (const auto& [widget, group] : groups) {
         group->setUpdated(false);
         group->setPlacing(false);
-        groups.emplace_back(widget, group);
     }
     m_recursionFound = false;
     bool changed = false;
@@ -179,12 +193,12 @@ bool UIAnchorLayout::updateWidget(const UIWidgetPtr& widget, const UIAnchorGroup
             continue;
         }
         if (hooked != parentWidget) {
-            const auto it = m_anchorsGroups.find(hooked);
-            if (it != m_anchorsGroups.end() && !it->second->isUpdated()) {
-                if (!it->second->isPlacing()) {
+            UIAnchorGroup* const hookedGroup = findGroup(hooked.get());
+            if (hookedGroup && !hookedGroup->isUpdated()) {
+                if (!hookedGroup->isPlacing()) {
                     // placed first; this anchor is applied once it is
-                    it->second->setPlacing(true);
-                    chain.emplace_back(hooked, it->second);
+                    hookedGroup->setPlacing(true);
+                    chain.emplace_back(hooked, UIAnchorGroupPtr(hookedGroup));
                     continue;
                 }
                 g_logger.error(stdext::format(

@@ -38,7 +38,15 @@ protected:
 private:
     struct Placement;
 
-    std::unordered_map<UIWidgetPtr, UIAnchorGroupPtr> m_anchorsGroups;
+    using AnchoredWidget = std::pair<UIWidgetPtr, UIAnchorGroupPtr>;
+
+    // the group of a widget of this layout, none for another widget
+    UIAnchorGroup* findGroup(const UIWidget* widget) const;
+
+    // The anchored widgets in the order they were first anchored, which is mostly the order of
+    // the children: a pass walks them one after another in memory, also with many thousands.
+    std::vector<AnchoredWidget> m_anchorsGroups;
+    std::unordered_map<const UIWidget*, std::size_t> m_groupIndex;
     std::vector<Placement> m_chain;
     // a hook led back to a widget being placed: the pass asks for no further one
     bool m_recursionFound = false;

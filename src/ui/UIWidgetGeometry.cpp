@@ -50,8 +50,10 @@ void UIWidget::scheduleGeometryUpdate(const Rect& oldRect)
 void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
     if (m_textWrap && oldRect.size() != newRect.size()) updateText();
-    for (const UIWidgetPtr& child : UIWidgetList(m_children))
-        if (!child->hasState(Fw::HiddenState) && !child->isAnchored()) child->bindRectToParent();
+    // a copy, as scripts may change the list; most widgets have no children to copy
+    if (!m_children.empty())
+        for (const UIWidgetPtr& child : UIWidgetList(m_children))
+            if (!child->hasState(Fw::HiddenState) && !child->isAnchored()) child->bindRectToParent();
     callLuaField("onGeometryChange", oldRect, newRect);
     g_app.repaint();
 }

@@ -264,6 +264,26 @@ TEST_F(UIAnchorLayoutTest, AChildThatLeavesTakesItsAnchorsAlong)
     EXPECT_EQ(a->getY(), 20);
 }
 
+TEST_F(UIAnchorLayoutTest, TheOthersKeepTheirAnchorsWhenOneIsDropped)
+{
+    std::vector<UIWidgetPtr> anchored = {a, b, c};
+    for (const UIWidgetPtr& child : anchored)
+        child->addAnchor(AnchorTop, "parent", AnchorTop);
+    // the first, the last and then the only one left
+    for (const UIWidgetPtr& dropped : {a, c, b}) {
+        dropped->breakAnchors();
+        dropped->setY(-1);
+        std::erase(anchored, dropped);
+        m_root->setPaddingTop(m_root->getPaddingTop() + 1);
+        for (const UIWidgetPtr& child : {a, b, c}) {
+            SCOPED_TRACE(dropped->getId() + " dropped, " + child->getId());
+            const bool kept = std::find(anchored.begin(), anchored.end(), child) != anchored.end();
+            EXPECT_EQ(child->isAnchored(), kept);
+            EXPECT_EQ(child->getY(), kept ? m_root->getPaddingTop() : -1);
+        }
+    }
+}
+
 TEST_F(UIAnchorLayoutTest, FillAndCenterInAnchorEveryEdgeOfTheHookedWidget)
 {
     b->setRect(box(100, 60, 40, 20));
