@@ -82,11 +82,12 @@ protected:
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
         posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-        // a sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
-        // suppressions
-        const char* lsan = std::getenv("LSAN_OPTIONS");
-        const std::string lsanOption = "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0";
-        std::vector<std::string> args = {"env", lsanOption, QRV_QUORVANE, "--exit-after", "60"};
+        // A sanitizer build checks no leaks of this program: the GL driver's own leaks are matched
+        // to their suppressions only with the full unwinder, which deadlocks against the driver's
+        // shader compiler in a program that draws for a while. The tests of the classes check ours.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOption = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
+        std::vector<std::string> args = {"env", asanOption, QRV_QUORVANE, "--exit-after", "60"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());

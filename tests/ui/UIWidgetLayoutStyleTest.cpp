@@ -154,7 +154,8 @@ TEST_F(UIWidgetLayoutStyleTest, BadAnchorValuesAreErrorsOfTheirOwn)
 
 TEST_F(UIWidgetLayoutStyleTest, WithoutAParentOnlyTheFirstApplicationIsAnError)
 {
-    const UIWidgetPtr loose = widget("loose");
+    // destroyed at the end, which breaks its cycle with the layout it is given
+    const UIWidgetPtr loose = tree("loose");
     EXPECT_THAT(errorOf(loose, "  anchors.top: parent.top\n"),
                 HasSubstr("cannot create anchor, there is no parent widget!"));
     // later applications pass over the key and go on with the others
