@@ -1,5 +1,5 @@
--- The sample work directory: the window with a few boxes the widgets draw, paced as a game
--- would pace it. "--exit-after N" on the command line ends it after N seconds.
+-- The sample work directory: a framed panel with a button, a name and a password field, paced
+-- as a game would pace it. "--exit-after N" on the command line ends it after N seconds.
 
 g_window.setTitle('Quorvane')
 g_window.resize({width = 640, height = 480})
@@ -26,15 +26,17 @@ g_app.onFps = function(fps)
   g_window.setTitle('Quorvane - ' .. fps .. ' fps')
 end
 
--- A name and a password field: Tab goes from one to the other, typing a name logs it, and the
--- password stays out of the log and off the clipboard.
-local login = box(g_ui.getRootWidget(), 20, 240, 300, 64)
+-- A name and a password field below the panel: Tab goes from one to the other, typing a name
+-- logs it, and the password stays out of the log and off the clipboard.
+local login = UIWidget.create()
 login:setId('login')
+login:setParent(g_ui.getRootWidget())
+login:setRect({x = 20, y = 380, width = 300, height = 64})
 local function field(id, y)
   local edit = UITextEdit.create()
   edit:setId(id)
   edit:setParent(login)
-  edit:setRect({x = 30, y = 240 + y, width = 280, height = 20})
+  edit:setRect({x = 30, y = 380 + y, width = 280, height = 20})
   edit:setBackgroundColor('#202040')
   return edit
 end
