@@ -589,7 +589,6 @@ private:
     bool m_styleLoopReported = false;
     // the number of the queued update that runs in this poll, 0 outside one
     int m_styleUpdateRound = 0;
-    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
     mutable std::unique_ptr<ChildIndex> m_childIndex;
     // where this widget stood in its parent's list at the parent's last search
     mutable std::size_t m_positionHint = 0;

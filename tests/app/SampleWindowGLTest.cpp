@@ -46,10 +46,6 @@ protected:
     void SetUp() override
     {
         std::filesystem::copy(QRV_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
-        // This build caches the foreground in a copy of the back buffer, which it draws upside
-        // down; the frame buffer cache that replaces it is checked with the loop. Here the window
-        // is drawn as it is laid out.
-        std::ofstream(dir / "init.lua", std::ios::app) << "\ng_app.setForegroundPaneMaxFps(0)\n";
         start();
         int code = 0;
         window = runProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
