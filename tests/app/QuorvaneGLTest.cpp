@@ -151,4 +151,20 @@ TEST_F(Quorvane, ASyntaxErrorInInitLuaIsFatal)
     EXPECT_FALSE(hasLine(output, "run")) << output;
 }
 
+// What scripts see is exactly the framework's names: the audit script compares every table with
+// the list it is given and errors out, naming table and name, on any difference.
+TEST_F(Quorvane, ScriptsSeeExactlyTheFrameworkNames)
+{
+    for (const char* name : {"framework-names.lua", "audit.lua"}) {
+        std::ifstream in(std::string(QRV_TEST_DATA_DIR) + "/api/" + name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        dir.write(name == std::string("audit.lua") ? "init.lua" : name, text.str());
+    }
+    const std::string output = start({});
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_TRUE(hasLine(output, "framework names: 669 in 12 globals, 17 singletons and 26 classes")) << output;
+}
+
 } // namespace
