@@ -6,63 +6,18 @@
 // glyph widths of the same bytes, the least any layout does. Needs an X display (xvfb-run): the
 // glyph sheet is a texture.
 #include "BenchFont.h"
+#include "ClockSeconds.h"
 
 #include "graphics/BitmapFont.h"
 #include "graphics/CoordsBuffer.h"
+#include "support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
-#include <time.h>
 
 namespace
 {
-std::atomic<size_t> allocations{0};
-void* allocate(size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-void* operator new(size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace
-{
-
-// The thread's own processor time: other processes on the machine do not count.
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // Both texts lay out into more than a core's second-level cache (about 100 bytes of coords a
 // glyph), so the ratio shows the layout, not a text that fits a cache against one that does not.
@@ -76,10 +31,10 @@ struct Timing {
 
 template <typename Work> Timing timed(Work&& work)
 {
-    const size_t before = allocations.load();
-    const double start = cpuSeconds();
+    const size_t before = g_allocationCount.load();
+    const double start = bench::threadCpuSeconds();
     work();
-    return {cpuSeconds() - start, allocations.load() - before};
+    return {bench::threadCpuSeconds() - start, g_allocationCount.load() - before};
 }
 
 void BM_TextLayout(benchmark::State& state)

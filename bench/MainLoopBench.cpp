@@ -3,6 +3,7 @@
 // the loop without a limit (which never sleeps, the most it can take). Then an idle UI of 1,000
 // widgets at background 60, its foreground cached at 20 frames beside drawn on every frame (0):
 // the cache should at least halve the processor time. Run under Xvfb.
+#include "ClockSeconds.h"
 #include "WidgetTree.h"
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
@@ -12,20 +13,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-double seconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // Three seconds of the loop at these limits: the processor time of every thread (the GL driver
 // draws on threads of its own) per second of wall time.
@@ -36,11 +29,11 @@ double cpuPerWall(benchmark::State& state, int backgroundMaxFps, int foregroundM
         g_app.setBackgroundPaneMaxFps(backgroundMaxFps);
         g_app.setForegroundPaneMaxFps(foregroundMaxFps);
         g_dispatcher.scheduleEvent([] { g_app.exit(); }, 3000);
-        const double cpuStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double wallStart = seconds(CLOCK_MONOTONIC);
+        const double cpuStart = bench::clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double wallStart = bench::clockSeconds(CLOCK_MONOTONIC);
         g_app.run();
-        cpu += seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
-        wall += seconds(CLOCK_MONOTONIC) - wallStart;
+        cpu += bench::clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+        wall += bench::clockSeconds(CLOCK_MONOTONIC) - wallStart;
     }
     state.counters["cpu_per_wall"] = cpu / wall;
     state.counters["fps"] = g_app.getBackgroundPaneFps();

@@ -3,6 +3,7 @@
 // whatever the larger set does to the caches. The reference is a plain loop over plain structs
 // doing the same physics (gravity, velocity, position, the drawn rect) without pointers, virtual
 // calls, colours or sizes.
+#include "ClockSeconds.h"
 #include "foundation/Clock.h"
 #include "foundation/qvml/QVMLDocument.h"
 #include "particles/Particle.h"
@@ -13,19 +14,10 @@
 
 #include <cmath>
 #include <sstream>
-#include <time.h>
 #include <vector>
 
 namespace
 {
-
-// The thread's own processor time: other processes on the machine do not count.
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 QVMLNodePtr node(const std::string& text)
 {
@@ -56,12 +48,12 @@ Run stepSystem(int count)
 
     int64 micros = g_clock.micros();
     const float start = g_clock.seconds();
-    const double begin = cpuSeconds();
+    const double begin = bench::threadCpuSeconds();
     for (int frame = 0; frame < Frames; ++frame) {
         g_clock.update(micros += FrameMicros);
         system->update();
     }
-    const double seconds = cpuSeconds() - begin;
+    const double seconds = bench::threadCpuSeconds() - begin;
     benchmark::DoNotOptimize(system->getParticles().back()->getRect());
     const double steps = std::floor((g_clock.seconds() - start) / ParticleSystem::Step);
     return {seconds, steps * count};
@@ -79,7 +71,7 @@ Run stepPlain(int count)
         particles.push_back({float(i % 100), float(i / 100), float(i % 7), 10, 0, 0, 0, 0, 0});
     const float dt = ParticleSystem::Step, gx = std::cos(4.712389f) * 9.8f, gy = std::sin(4.712389f) * 9.8f;
     const int steps = int(Frames * FrameMicros / 16600);
-    const double begin = cpuSeconds();
+    const double begin = bench::threadCpuSeconds();
     for (int step = 0; step < steps; ++step)
         for (PlainParticle& p : particles) {
             p.vx += gx * dt;
@@ -92,7 +84,7 @@ Run stepPlain(int count)
             p.top = int(p.y) - 2;
             p.elapsed += dt;
         }
-    const double seconds = cpuSeconds() - begin;
+    const double seconds = bench::threadCpuSeconds() - begin;
     benchmark::DoNotOptimize(particles.back().left);
     return {seconds, double(steps) * count};
 }

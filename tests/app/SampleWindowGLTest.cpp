@@ -69,30 +69,16 @@ protected:
 
     void start()
     {
-        int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
         // A sanitizer build checks no leaks of this program: the GL driver's own leaks are matched
         // to their suppressions only with the full unwinder, which deadlocks against the driver's
         // shader compiler in a program that draws for a while. The tests of the classes check ours.
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asanOption = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
-        std::vector<std::string> args = {"env", asanOption, QRV_QUORVANE, "--exit-after", "60"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        out = pipeEnds[0];
-        ASSERT_EQ(spawned, 0);
+        const StartedProgram program =
+            startProgram({"env", asanOption, QRV_QUORVANE, "--exit-after", "60"}, dir.path());
+        pid = program.pid;
+        out = program.output;
+        ASSERT_GT(pid, 0);
     }
 
     // Reads the program's output until a line equal to the text, or to its end; the program

@@ -1,6 +1,7 @@
 #include "foundation/PngCodec.h"
 
 #include "foundation/stdext/exception.h"
+#include "support/CountingAllocator.h"
 #include "support/PngFile.h"
 #include "support/PngOracle.h"
 
@@ -8,51 +9,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <random>
 #include <set>
 #include <sstream>
-
-// The largest single allocation, to show that refused headers never reserve their size.
-namespace
-{
-std::atomic<size_t> largestAllocation{0};
-void* allocate(size_t size)
-{
-    size_t seen = largestAllocation.load();
-    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-void* operator new(size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -655,10 +615,10 @@ TEST(PngCodec, HugeHeaderIsRefusedWithoutALargeAllocation)
 {
     PngFile file;
     file.ihdr(65535, 65535).idat(solid(1, 1, Red)).iend();
-    largestAllocation = 0;
+    g_largestAllocation = 0;
     ApngData data;
     EXPECT_EQ(decode(file.bytes, data), -1);
-    EXPECT_LT(largestAllocation.load(), size_t(1) << 16);
+    EXPECT_LT(g_largestAllocation.load(), size_t(1) << 16);
 }
 
 // --- writing ---
