@@ -3,7 +3,7 @@
 #include "platform/Mouse.h"
 #include "platform/sdl/SDLWindow.h"
 #include "support/FrameworkApiFixture.h"
-#include "support/FullLeakStacks.h"
+#include "support/PinnedGLDriver.h"
 #include "support/ScratchResources.h"
 
 #include <SDL.h>

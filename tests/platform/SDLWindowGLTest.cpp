@@ -4,7 +4,7 @@
 #include "foundation/Logger.h"
 #include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
-#include "support/FullLeakStacks.h"
+#include "support/PinnedGLDriver.h"
 #include "support/InputLog.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-// For the tests whose every process stops the video at its end: the GL driver stays loaded until
+// For the tests that start and stop the video: the GL driver stays loaded until
 // the process exits, so what it allocated when it loaded is still named by its module for the leak
 // suppressions. A full unwind of every allocation would name it as well, but deadlocks in the
 // unwinder once the driver's shader compiler has registered new code. Included by one file per
