@@ -52,8 +52,9 @@ void readIcon(UIWidget& widget, const QVMLNode& node)
 }
 } // namespace
 
-// Keys are compared exactly; a key no table holds (a child widget of markup, a key of another
-// reader) is passed over, and a key given twice applies twice.
+// Keys are compared exactly and a key given twice applies twice; a key the table does not hold
+// goes to the layout and anchor reader, which passes over what is not its own either (a child
+// widget of markup, a key of another reader).
 void UIWidget::readBaseStyle(const QVMLNodePtr& styleNode)
 {
     static const StyleKeys<UIWidget> keys = {
