@@ -24,9 +24,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,12 +83,14 @@ TEST(FrameworkNameList, IsReadWithEveryStep)
     const FrameworkNames& list = FrameworkNames::get();
     EXPECT_EQ(list.error, "");
     const std::string text = FrameworkNames::text();
-    const std::regex step(R"re(\{"\w+", "(singleton|class|functions)", )re");
-    const auto steps = std::distance(std::sregex_iterator(text.begin(), text.end(), step), std::sregex_iterator());
-    EXPECT_GT(steps, 0);
-    EXPECT_EQ(list.steps.size(), std::size_t(steps));
+    std::size_t steps = 0;
+    for (const char* kind : {"\", \"singleton\", ", "\", \"class\", ", "\", \"functions\", "})
+        for (std::size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1))
+            ++steps;
+    EXPECT_GT(steps, 0u);
+    EXPECT_EQ(list.steps.size(), steps);
     EXPECT_FALSE(list.globals.empty());
-    EXPECT_EQ(list.names.size(), std::size_t(steps) - 1) << "g_app's second step adds to the table of its first";
+    EXPECT_EQ(list.names.size(), steps - 1) << "g_app's second step adds to the table of its first";
 }
 
 class TableNames : public FrameworkApiTest, public testing::WithParamInterface<TableCase>
