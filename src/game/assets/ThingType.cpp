@@ -4,7 +4,6 @@
 #include "foundation/stdext/format.h"
 #include "game/assets/GameVersions.h"
 
-#include <bitset>
 #include <cstdint>
 
 namespace
@@ -116,15 +115,6 @@ bool isFrom755(int clientVersion)
 
 } // namespace
 
-// The attributes of a record as read: stored once all are known.
-struct ThingType::ReadAttributes {
-    std::array<ThingAttr, ThingLastAttr> attrs;
-    // the 16-bit and int payloads; a light's intensity and colour in the low two bytes
-    std::array<int, ThingLastAttr> values;
-    int count = 0;
-    MarketData market;
-};
-
 void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileStreamPtr& fin)
 {
     m_null = false;
@@ -133,34 +123,36 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
 
     const int version = g_versions.getClientVersion();
     const CodeMap& codes = codeMapOf(version);
-    ReadAttributes read;
     // at most 254 attributes come before the end marker
     for (int count = 1;; ++count) {
         const uint8 code = fin->getU8();
         if (code == ThingLastAttr) break;
         const ThingAttr attr = codes.attributeOf[code];
-        read.attrs[read.count] = attr;
-        read.values[read.count++] = readAttribute(attr, fin, version, read.market);
+        readAttribute(attr, fin, version);
         if (count == ThingLastAttr)
             throw stdext::exception(stdext::format("corrupt data (id: %d, category: %d, count: %d, lastAttr: %d)",
                                                    int(m_id), int(m_category), count, int(attr)));
     }
-    storeAttributes(read);
     readBody(fin, version);
 }
 
-int ThingType::readAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion, MarketData& market)
+void ThingType::readAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion)
 {
     switch (payloadOf(attr)) {
     case Payload::U16:
-        return fin->getU16();
+        setAttr(attr, fin->getU16());
+        break;
     case Payload::Int:
         // either elevation code replaces the field
         m_elevation = fin->getU16();
-        return m_elevation;
+        setAttr(attr, m_elevation);
+        break;
     case Payload::Light: {
-        const uint8 intensity = uint8(fin->getU16());
-        return intensity | uint8(fin->getU16()) << 8;
+        Light light;
+        light.intensity = uint8(fin->getU16());
+        light.color = uint8(fin->getU16());
+        setAttr(attr, light);
+        break;
     }
     case Payload::Displacement:
         if (isFrom755(clientVersion)) {
@@ -169,58 +161,21 @@ int ThingType::readAttribute(ThingAttr attr, const FileStreamPtr& fin, int clien
         } else {
             m_displacement = Point(8, 8);
         }
-        return 0;
-    case Payload::Market:
+        setFlag(attr, true);
+        break;
+    case Payload::Market: {
+        MarketData market;
         market.category = fin->getU16();
         market.tradeAs = fin->getU16();
         market.showAs = fin->getU16();
         market.name = fin->getString();
         market.restrictVocation = fin->getU16();
         market.requiredLevel = fin->getU16();
-        return 0;
-    case Payload::Flag:
+        setAttr(attr, market);
         break;
     }
-    return 0;
-}
-
-void ThingType::storeAttributes(const ReadAttributes& read)
-{
-    if (read.count == 0) return;
-    // the last occurrence of a code wins; the highest code goes first, so that the table grows once
-    int highest = read.count - 1;
-    for (int i = read.count - 2; i >= 0; --i)
-        if (read.attrs[i] > read.attrs[highest]) highest = i;
-    std::bitset<ThingLastAttr + 1> stored;
-    const auto store = [&](int i) {
-        const ThingAttr attr = read.attrs[i];
-        if (stored.test(attr)) return;
-        stored.set(attr);
-        storeAttribute(attr, read.values[i], read.market);
-    };
-    store(highest);
-    for (int i = read.count - 1; i >= 0; --i)
-        store(i);
-}
-
-void ThingType::storeAttribute(ThingAttr attr, int value, const MarketData& market)
-{
-    switch (payloadOf(attr)) {
-    case Payload::U16:
-        m_attribs.set(attr, uint16(value));
-        break;
-    case Payload::Int:
-        m_attribs.set(attr, value);
-        break;
-    case Payload::Light:
-        m_attribs.set(attr, Light{uint8(value), uint8(value >> 8)});
-        break;
-    case Payload::Market:
-        m_attribs.set(attr, market);
-        break;
-    case Payload::Displacement:
     case Payload::Flag:
-        m_attribs.set(attr, true);
+        setFlag(attr, true);
         break;
     }
 }
@@ -263,7 +218,7 @@ void ThingType::serialize(const FileStreamPtr& fin) const
     const int version = g_versions.getClientVersion();
     const CodeMap& codes = codeMapOf(version);
     for (size_t attr = 0; attr < codes.codeOf.size(); ++attr) {
-        if (!m_attribs.has(uint8(attr)) || codes.codeOf[attr] < 0) continue;
+        if (!m_present.test(attr) || codes.codeOf[attr] < 0) continue;
         fin->addU8(uint8(codes.codeOf[attr]));
         writeAttribute(ThingAttr(attr), fin, version);
     }
@@ -346,14 +301,11 @@ void ThingType::unserializeQvml(const QVMLNodePtr& node)
         if (tag == "opacity") {
             m_opacity = child->valueAs<float>();
         } else if (tag == "notprewalkable") {
-            m_attribs.set(ThingAttrNotPreWalkable, child->valueAs<bool>());
+            setAttr(ThingAttrNotPreWalkable, child->valueAs<bool>());
         } else if (tag == "image") {
             m_customImage = child->valueAs<std::string>();
         } else if (tag == "full-ground") {
-            if (child->valueAs<bool>())
-                m_attribs.set(ThingAttrFullGround, true);
-            else
-                m_attribs.remove(ThingAttrFullGround);
+            setFlag(ThingAttrFullGround, child->valueAs<bool>());
         }
     }
 }

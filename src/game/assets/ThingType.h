@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -115,9 +117,14 @@ public:
     // the frame cell of a phase texture
     int getTextureIndex(int layer, int xPattern, int yPattern, int zPattern) const;
 
-    bool hasAttr(ThingAttr attr) const { return m_attribs.has(attr); }
-    // the stored value, T's default when absent
-    template <typename T> T getAttr(ThingAttr attr) const { return m_attribs.get<T>(attr); }
+    bool hasAttr(ThingAttr attr) const { return m_present.test(attr); }
+    // the stored value, T's default when absent; a flag reads as true
+    template <typename T> T getAttr(ThingAttr attr) const
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            if (!m_attribs.has(attr)) return hasAttr(attr);
+        return m_attribs.get<T>(attr);
+    }
     bool isNull() const { return m_null; }
 
     uint16 getId() const { return m_id; }
@@ -194,13 +201,16 @@ public:
     bool isMarketable() const { return hasAttr(ThingAttrMarket); }
 
 private:
-    struct ReadAttributes;
-
     static int offsetIndex(int direction) { return std::clamp(direction, 0, 3); }
-    // the payload of a mapped code: the value kept for the table, or kept in its field
-    int readAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion, MarketData& market);
-    void storeAttributes(const ReadAttributes& read);
-    void storeAttribute(ThingAttr attr, int value, const MarketData& market);
+    // a flag, or an attribute whose value is in a field of its own
+    void setFlag(ThingAttr attr, bool on) { m_present.set(attr, on); }
+    template <typename T> void setAttr(ThingAttr attr, const T& value)
+    {
+        m_present.set(attr);
+        m_attribs.set(attr, value);
+    }
+    // the payload of a mapped code, stored under it
+    void readAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion);
     void writeAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion) const;
     void readBody(const FileStreamPtr& fin, int clientVersion);
     void writeBody(const FileStreamPtr& fin, int clientVersion) const;
@@ -211,6 +221,9 @@ private:
     Size m_size{-1, -1};
     uint16 m_id = 0;
     bool m_null = true;
+    // which attributes the thing has: the flags are only here, the values of the others in the
+    // table, so that a flag costs nothing to keep and to ask for
+    std::bitset<ThingLastAttr + 1> m_present;
     stdext::indexed_storage m_attribs;
     Point m_displacement;
     std::array<Point, 4> m_drawOffsets{};
