@@ -49,7 +49,14 @@ uint32 walkRecord(const FileStreamPtr& fin)
     for (uint8 code = fin->getU8(); code != 255; code = fin->getU8()) {
         const int attr = code == 16 ? 253 : code > 16 ? code - 1 : code;
         switch (attr) {
-        case 0: case 8: case 9: case 25: case 28: case 29: case 32: case 34:
+        case 0:
+        case 8:
+        case 9:
+        case 25:
+        case 28:
+        case 29:
+        case 32:
+        case 34:
             sum += fin->getU16();
             break;
         case 21:

@@ -144,7 +144,8 @@ SampleThing thingOf(int category, const QVMLNodePtr& node, std::vector<Picture>&
         const int layer = int(i / cells) % thing.layers;
         const int variant = int(i / (cells * thing.layers));
         const bool mask = category == 1 && layer == 1;
-        sprites.push_back(mask ? outfitMask() : pictureOf(kind, shaded(colour, variant), unsigned(sample.id * 977 + i)));
+        sprites.push_back(mask ? outfitMask()
+                               : pictureOf(kind, shaded(colour, variant), unsigned(sample.id * 977 + i)));
     }
     return sample;
 }

@@ -1,8 +1,8 @@
 // Makes game assets of our own for the sample work directory and the fuzz seeds:
 //   fixturegen sample <description.qvml> <directory>   things.dat, things.spr and things.json
 //   fixturegen seeds <corpus directory>                 the seeds of the asset fuzz targets
-#include "tools/fixturegen/Seeds.h"
 #include "tools/fixturegen/SampleThings.h"
+#include "tools/fixturegen/Seeds.h"
 
 #include <cstdio>
 #include <exception>

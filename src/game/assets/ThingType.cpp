@@ -9,30 +9,41 @@
 namespace
 {
 
-// What follows an attribute's code in the file.
+// What follows an attribute's code in the file, and for a number the slot of its value.
 enum class Payload { Flag, U16, Int, Light, Displacement, Market };
 
-Payload payloadOf(ThingAttr attr)
+struct AttributeKind {
+    Payload payload;
+    int slot = -1;
+};
+
+AttributeKind kindOf(ThingAttr attr)
 {
     switch (attr) {
     case ThingAttrGround:
+        return {Payload::U16, 0};
     case ThingAttrWritable:
+        return {Payload::U16, 1};
     case ThingAttrWritableOnce:
+        return {Payload::U16, 2};
     case ThingAttrMinimapColor:
+        return {Payload::U16, 3};
     case ThingAttrLensHelp:
+        return {Payload::U16, 4};
     case ThingAttrCloth:
-        return Payload::U16;
+        return {Payload::U16, 5};
     case ThingAttrElevation:
+        return {Payload::Int, 6};
     case ThingAttrElevation2:
-        return Payload::Int;
+        return {Payload::Int, 7};
     case ThingAttrLight:
-        return Payload::Light;
+        return {Payload::Light};
     case ThingAttrDisplacement:
-        return Payload::Displacement;
+        return {Payload::Displacement};
     case ThingAttrMarket:
-        return Payload::Market;
+        return {Payload::Market};
     default:
-        return Payload::Flag;
+        return {Payload::Flag};
     }
 }
 
@@ -52,7 +63,7 @@ CodeLayout layoutOf(int clientVersion)
 uint8 attributeOfCode740(uint8 code)
 {
     // 0 and from 29 on the codes are the attributes
-    static constexpr uint8 Attributes[29] = {0,  2,  3,  4,  5,  7,  6,  8,  9,  10, 11, 12, 13, 14, 15,
+    static constexpr uint8 Attributes[29] = {0,  2,  3,   4,  5,  7,  6,  8,  9,  10, 11, 12, 13, 14, 15,
                                              16, 21, 252, 30, 25, 24, 21, 28, 20, 26, 17, 18, 19, 27};
     return code < 29 ? Attributes[code] : code;
 }
@@ -138,22 +149,21 @@ void ThingType::unserialize(uint16 clientId, ThingCategory category, const FileS
 
 void ThingType::readAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion)
 {
-    switch (payloadOf(attr)) {
+    m_present.set(attr);
+    const AttributeKind kind = kindOf(attr);
+    switch (kind.payload) {
     case Payload::U16:
-        setAttr(attr, fin->getU16());
+        m_numbers[kind.slot] = fin->getU16();
         break;
     case Payload::Int:
         // either elevation code replaces the field
         m_elevation = fin->getU16();
-        setAttr(attr, m_elevation);
+        m_numbers[kind.slot] = m_elevation;
         break;
-    case Payload::Light: {
-        Light light;
-        light.intensity = uint8(fin->getU16());
-        light.color = uint8(fin->getU16());
-        setAttr(attr, light);
+    case Payload::Light:
+        m_light.intensity = uint8(fin->getU16());
+        m_light.color = uint8(fin->getU16());
         break;
-    }
     case Payload::Displacement:
         if (isFrom755(clientVersion)) {
             m_displacement.x = fin->get16();
@@ -161,21 +171,16 @@ void ThingType::readAttribute(ThingAttr attr, const FileStreamPtr& fin, int clie
         } else {
             m_displacement = Point(8, 8);
         }
-        setFlag(attr, true);
         break;
-    case Payload::Market: {
-        MarketData market;
-        market.category = fin->getU16();
-        market.tradeAs = fin->getU16();
-        market.showAs = fin->getU16();
-        market.name = fin->getString();
-        market.restrictVocation = fin->getU16();
-        market.requiredLevel = fin->getU16();
-        setAttr(attr, market);
+    case Payload::Market:
+        m_market.category = fin->getU16();
+        m_market.tradeAs = fin->getU16();
+        m_market.showAs = fin->getU16();
+        m_market.name = fin->getString();
+        m_market.restrictVocation = fin->getU16();
+        m_market.requiredLevel = fin->getU16();
         break;
-    }
     case Payload::Flag:
-        setFlag(attr, true);
         break;
     }
 }
@@ -204,13 +209,18 @@ void ThingType::readBody(const FileStreamPtr& fin, int clientVersion)
         }
     }
 
-    const uint64 count = uint64(width) * height * m_layers * m_numPatternX * m_numPatternY * m_numPatternZ *
-                         m_animationPhases;
+    const uint64 count =
+        uint64(width) * height * m_layers * m_numPatternX * m_numPatternY * m_numPatternZ * m_animationPhases;
     if (count > MaxSprites) throw stdext::exception("a thing type has more than 4096 sprites");
-    m_spritesIndex.resize(count);
-    const bool wide = g_versions.getFeature(Qrv::GameSpriteIdsU32);
-    for (uint32& id : m_spritesIndex)
-        id = wide ? fin->getU32() : fin->getU16();
+    m_spritesIndex.reset(count);
+    uint32* ids = m_spritesIndex.data();
+    if (g_versions.getFeature(Qrv::GameSpriteIdsU32)) {
+        for (uint64 i = 0; i < count; ++i)
+            ids[i] = fin->getU32();
+    } else {
+        for (uint64 i = 0; i < count; ++i)
+            ids[i] = fin->getU16();
+    }
 }
 
 void ThingType::serialize(const FileStreamPtr& fin) const
@@ -228,35 +238,29 @@ void ThingType::serialize(const FileStreamPtr& fin) const
 
 void ThingType::writeAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion) const
 {
-    switch (payloadOf(attr)) {
+    switch (kindOf(attr).payload) {
     case Payload::U16:
-        fin->addU16(getAttr<uint16>(attr));
-        break;
     case Payload::Int:
-        fin->addU16(uint16(getAttr<int>(attr)));
+        fin->addU16(uint16(numberOf(attr)));
         break;
-    case Payload::Light: {
-        const Light light = getAttr<Light>(attr);
-        fin->addU16(light.intensity);
-        fin->addU16(light.color);
+    case Payload::Light:
+        fin->addU16(m_light.intensity);
+        fin->addU16(m_light.color);
         break;
-    }
     case Payload::Displacement:
         if (isFrom755(clientVersion)) {
             fin->add16(int16(m_displacement.x));
             fin->add16(int16(m_displacement.y));
         }
         break;
-    case Payload::Market: {
-        const MarketData market = getAttr<MarketData>(attr);
-        fin->addU16(uint16(market.category));
-        fin->addU16(market.tradeAs);
-        fin->addU16(market.showAs);
-        fin->addString(market.name);
-        fin->addU16(market.restrictVocation);
-        fin->addU16(market.requiredLevel);
+    case Payload::Market:
+        fin->addU16(uint16(m_market.category));
+        fin->addU16(m_market.tradeAs);
+        fin->addU16(m_market.showAs);
+        fin->addString(m_market.name);
+        fin->addU16(m_market.restrictVocation);
+        fin->addU16(m_market.requiredLevel);
         break;
-    }
     case Payload::Flag:
         break;
     }
@@ -301,11 +305,12 @@ void ThingType::unserializeQvml(const QVMLNodePtr& node)
         if (tag == "opacity") {
             m_opacity = child->valueAs<float>();
         } else if (tag == "notprewalkable") {
-            setAttr(ThingAttrNotPreWalkable, child->valueAs<bool>());
+            m_notPreWalkable = child->valueAs<bool>();
+            m_present.set(ThingAttrNotPreWalkable);
         } else if (tag == "image") {
             m_customImage = child->valueAs<std::string>();
         } else if (tag == "full-ground") {
-            setFlag(ThingAttrFullGround, child->valueAs<bool>());
+            m_present.set(ThingAttrFullGround, child->valueAs<bool>());
         }
     }
 }
@@ -315,8 +320,9 @@ int ThingType::getSpriteIndex(int w, int h, int layer, int xPattern, int yPatter
     const int p = m_animationPhases > 0 ? phase % m_animationPhases : 0;
     return w + m_size.width() *
                    (h + m_size.height() *
-                            (layer + m_layers * (xPattern + m_numPatternX *
-                                                                (yPattern + m_numPatternY * (zPattern + m_numPatternZ * p)))));
+                            (layer +
+                             m_layers * (xPattern +
+                                         m_numPatternX * (yPattern + m_numPatternY * (zPattern + m_numPatternZ * p)))));
 }
 
 int ThingType::getTextureIndex(int layer, int xPattern, int yPattern, int zPattern) const
@@ -326,9 +332,14 @@ int ThingType::getTextureIndex(int layer, int xPattern, int yPattern, int zPatte
 
 void ThingType::setDrawOffset(int direction, const Point& offset)
 {
-    m_drawOffsets[offsetIndex(direction)] =
-        Point(std::clamp(offset.x, -int(MaxDrawOffset), int(MaxDrawOffset)),
-              std::clamp(offset.y, -int(MaxDrawOffset), int(MaxDrawOffset)));
+    m_drawOffsets[offsetIndex(direction)] = Point(std::clamp(offset.x, -int(MaxDrawOffset), int(MaxDrawOffset)),
+                                                  std::clamp(offset.y, -int(MaxDrawOffset), int(MaxDrawOffset)));
+}
+
+int ThingType::numberOf(ThingAttr attr) const
+{
+    const int slot = kindOf(attr).slot;
+    return slot < 0 ? 0 : m_numbers[slot];
 }
 
 uint16 ThingType::getMaxTextLength() const

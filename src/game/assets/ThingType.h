@@ -5,8 +5,8 @@
 #include "foundation/Point.h"
 #include "foundation/Size.h"
 #include "foundation/qvml/QVMLNode.h"
-#include "foundation/stdext/indexed_storage.h"
 #include "game/assets/AssetsDeclarations.h"
+#include "game/assets/SpriteIds.h"
 
 #include <algorithm>
 #include <array>
@@ -121,9 +121,15 @@ public:
     // the stored value, T's default when absent; a flag reads as true
     template <typename T> T getAttr(ThingAttr attr) const
     {
+        if (!hasAttr(attr)) return T{};
         if constexpr (std::is_same_v<T, bool>)
-            if (!m_attribs.has(attr)) return hasAttr(attr);
-        return m_attribs.get<T>(attr);
+            return attr != ThingAttrNotPreWalkable || m_notPreWalkable;
+        else if constexpr (std::is_same_v<T, Light>)
+            return m_light;
+        else if constexpr (std::is_same_v<T, MarketData>)
+            return m_market;
+        else
+            return static_cast<T>(numberOf(attr));
     }
     bool isNull() const { return m_null; }
 
@@ -150,9 +156,9 @@ public:
     uint16 getLensHelp() const { return getAttr<uint16>(ThingAttrLensHelp); }
     uint16 getClothSlot() const { return getAttr<uint16>(ThingAttrCloth); }
     uint16 getMaxTextLength() const;
-    Light getLight() const { return hasAttr(ThingAttrLight) ? getAttr<Light>(ThingAttrLight) : Light(); }
+    Light getLight() const { return m_light; }
     MarketData getMarketData() const { return getAttr<MarketData>(ThingAttrMarket); }
-    const std::vector<uint32>& getSprites() const { return m_spritesIndex; }
+    std::vector<uint32> getSprites() const { return m_spritesIndex.toVector(); }
     bool hasAttribute(ThingAttr attr) const { return hasAttr(attr); }
 
     // the animation block of the file
@@ -202,29 +208,27 @@ public:
 
 private:
     static int offsetIndex(int direction) { return std::clamp(direction, 0, 3); }
-    // a flag, or an attribute whose value is in a field of its own
-    void setFlag(ThingAttr attr, bool on) { m_present.set(attr, on); }
-    template <typename T> void setAttr(ThingAttr attr, const T& value)
-    {
-        m_present.set(attr);
-        m_attribs.set(attr, value);
-    }
+    // the value of a 16-bit or int attribute, 0 for another
+    int numberOf(ThingAttr attr) const;
     // the payload of a mapped code, stored under it
     void readAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion);
     void writeAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion) const;
     void readBody(const FileStreamPtr& fin, int clientVersion);
     void writeBody(const FileStreamPtr& fin, int clientVersion) const;
 
-    std::vector<uint32> m_spritesIndex;
+    SpriteIds m_spritesIndex;
     std::string m_customImage;
     ThingCategory m_category = ThingInvalidCategory;
     Size m_size{-1, -1};
     uint16 m_id = 0;
     bool m_null = true;
-    // which attributes the thing has: the flags are only here, the values of the others in the
-    // table, so that a flag costs nothing to keep and to ask for
+    // The attribute table: which attributes the thing has, and the values of those that carry
+    // one. Kept in place, as every file holds tens of thousands of thing types.
     std::bitset<ThingLastAttr + 1> m_present;
-    stdext::indexed_storage m_attribs;
+    std::array<int, 8> m_numbers{};
+    Light m_light;
+    MarketData m_market;
+    bool m_notPreWalkable = false;
     Point m_displacement;
     std::array<Point, 4> m_drawOffsets{};
     int m_startPhase = 0;

@@ -89,8 +89,8 @@ TEST_F(GameVersionsTest, ClientVersionSwitchesOnItsFeaturesAlone)
         {770, {22, 42, 45}},
         {840, at840},
         {841, at841},
-        {1051, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 20, 21, 22, 23,
-                24, 29, 32, 35, 36, 40, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 57, 58, 59}},
+        {1051, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 20, 21, 22, 23, 24,
+                29, 32, 35, 36, 40, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 57, 58, 59}},
     };
     for (const FeatureCase& c : cases) {
         g_versions.setClientVersion(c.version == 0 ? 860 : 0);
@@ -119,8 +119,7 @@ TEST_F(GameVersionsTest, OnlineRefusesBothChangesAndKeepsEverything)
     bool online = true;
     g_versions.setOnlineCheck([&online] { return online; });
     EXPECT_EQ(thrownBy([] { g_versions.setClientVersion(1000); }), "Unable to change client version while online");
-    EXPECT_EQ(thrownBy([] { g_versions.setProtocolVersion(1000); }),
-              "Unable to change protocol version while online");
+    EXPECT_EQ(thrownBy([] { g_versions.setProtocolVersion(1000); }), "Unable to change protocol version while online");
     // the check comes first: an unsupported version is refused as a change while online
     EXPECT_EQ(thrownBy([] { g_versions.setClientVersion(5); }), "Unable to change client version while online");
     EXPECT_EQ(g_versions.getClientVersion(), 860);
@@ -163,7 +162,9 @@ struct ModeCase {
 TEST_F(GameVersionsTest, MessageModesFollowTheProtocolVersion)
 {
     const ModeCase cases[] = {
-        {1036, {{10, 10}, {11, 12}, {41, 42}, {42, 255}, {48, 255}, {49, 255}, {-1, 255}}, {{11, 255}, {12, 11}, {0, 0}}},
+        {1036,
+         {{10, 10}, {11, 12}, {41, 42}, {42, 255}, {48, 255}, {49, 255}, {-1, 255}},
+         {{11, 255}, {12, 11}, {0, 0}}},
         {900, {{11, 11}, {41, 41}, {42, 255}}, {{11, 11}, {42, 255}}},
         {870, {{5, 6}, {4, 6}, {15, 11}, {9, 255}, {44, 22}}, {{6, 4}, {11, 14}, {22, 44}, {23, 255}}},
         {840, {{46, 9}, {15, 14}, {45, 27}, {9, 255}}, {{14, 14}, {27, 45}, {16, 255}}},

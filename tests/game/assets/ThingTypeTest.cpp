@@ -257,7 +257,8 @@ TEST_P(ThingTypeWriting, GivesBackTheRecordItRead)
     EXPECT_EQ(contentsOf(out), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ThingTypeWriting, testing::Values(0, 740, 750, 755, 779, 780, 859, 860, 1009, 1010, 1051),
+INSTANTIATE_TEST_SUITE_P(Versions, ThingTypeWriting,
+                         testing::Values(0, 740, 750, 755, 779, 780, 859, 860, 1009, 1010, 1051),
                          [](const testing::TestParamInfo<int>& info) { return "At" + std::to_string(info.param); });
 
 TEST_F(ThingTypeRecords, WriteUnknownPhaseDurationsAsZero)
