@@ -48,29 +48,22 @@ uint32 walkRecord(const FileStreamPtr& fin)
     uint32 sum = 0;
     for (uint8 code = fin->getU8(); code != 255; code = fin->getU8()) {
         const int attr = code == 16 ? 253 : code > 16 ? code - 1 : code;
-        switch (attr) {
-        case 0:
-        case 8:
-        case 9:
-        case 25:
-        case 28:
-        case 29:
-        case 32:
-        case 34:
+        switch (fixturegen::payloadOf(attr)) {
+        case fixturegen::Payload::U16:
             sum += fin->getU16();
             break;
-        case 21:
+        case fixturegen::Payload::Light:
             sum += fin->getU16() + fin->getU16();
             break;
-        case 24:
+        case fixturegen::Payload::Displacement:
             sum += uint32(fin->get16() + fin->get16());
             break;
-        case 33:
+        case fixturegen::Payload::Market:
             sum += fin->getU16() + fin->getU16() + fin->getU16();
             sum += uint32(fin->getString().size());
             sum += fin->getU16() + fin->getU16();
             break;
-        default:
+        case fixturegen::Payload::Flag:
             ++sum;
             break;
         }

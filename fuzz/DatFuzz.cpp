@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "AssetFuzzing.h"
+#include "FuzzSupport.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
+#include "script/LuaInterface.h"
 #include "tools/fixturegen/Seeds.h"
 
 namespace
 {
 
-using assetfuzzing::check;
+using fuzzsupport::check;
 
 void checkLists()
 {
@@ -34,7 +35,7 @@ void checkLists()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = (assetfuzzing::setUp(), g_things.init(), true);
+    static const bool ready = (fuzzsupport::mountScratchDirectory(), g_lua.init(), g_things.init(), true);
     (void)ready;
     if (size == 0) return 0;
 

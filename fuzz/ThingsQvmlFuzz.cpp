@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <string>
 
-#include "AssetFuzzing.h"
+#include "FuzzSupport.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
+#include "script/LuaInterface.h"
 #include "tools/fixturegen/Seeds.h"
 
-using assetfuzzing::check;
+using fuzzsupport::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
-        assetfuzzing::setUp();
+        fuzzsupport::mountScratchDirectory();
+        g_lua.init();
         g_things.init();
         g_versions.setClientVersion(860);
         const fixturegen::Layout layout = fixturegen::Layout::of(860);

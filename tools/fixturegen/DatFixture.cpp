@@ -28,28 +28,21 @@ int code740(int attr)
 void addPayload(std::string& out, const Attribute& a, const Layout& layout)
 {
     const auto value = [&a](std::size_t index) { return index < a.values.size() ? a.values[index] : 0; };
-    switch (a.attr) {
-    case 0:
-    case 8:
-    case 9:
-    case 25:
-    case 28:
-    case 29:
-    case 32:
-    case 34:
+    switch (payloadOf(a.attr)) {
+    case Payload::U16:
         addU16(out, value(0));
         break;
-    case 21:
+    case Payload::Light:
         addU16(out, value(0));
         addU16(out, value(1));
         break;
-    case 24:
+    case Payload::Displacement:
         if (layout.version >= 755) {
             addU16(out, value(0) & 0xFFFF);
             addU16(out, value(1) & 0xFFFF);
         }
         break;
-    case 33:
+    case Payload::Market:
         addU16(out, value(0));
         addU16(out, value(1));
         addU16(out, value(2));
@@ -58,7 +51,7 @@ void addPayload(std::string& out, const Attribute& a, const Layout& layout)
         addU16(out, value(3));
         addU16(out, value(4));
         break;
-    default:
+    case Payload::Flag:
         break;
     }
 }
@@ -74,6 +67,29 @@ struct Sequence {
 };
 
 } // namespace
+
+Payload payloadOf(int attr)
+{
+    switch (attr) {
+    case 0:
+    case 8:
+    case 9:
+    case 25:
+    case 28:
+    case 29:
+    case 32:
+    case 34:
+        return Payload::U16;
+    case 21:
+        return Payload::Light;
+    case 24:
+        return Payload::Displacement;
+    case 33:
+        return Payload::Market;
+    default:
+        return Payload::Flag;
+    }
+}
 
 Layout Layout::of(int version)
 {

@@ -70,6 +70,11 @@ struct DatFile {
     std::array<std::vector<Thing>, 4> things;
 };
 
+// What follows an attribute's code: nothing, a 16-bit value, two of them (a light), two signed
+// ones from 755 on (a displacement) or market data.
+enum class Payload { Flag, U16, Light, Displacement, Market };
+Payload payloadOf(int attr);
+
 // The file code the version writes an attribute under, -1 when it has none.
 int fileCodeOf(int attr, int version);
 // Attributes in ascending order of their number, each under its file code; those the version

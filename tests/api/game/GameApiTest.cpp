@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 // The game's script names, registered after the framework's in the order scripts were written
@@ -15,6 +14,14 @@ class GameApiTest : public GameApiFixture
 {
 };
 
+struct GameClass {
+    std::string name;
+    std::string base;
+};
+
+// the game's classes in the order they are registered, each after its base
+const GameClass GameClasses[] = {{"ThingType", "LuaObject"}};
+
 TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
 {
     // a fresh state with the framework's names only, the new globals recorded as they appear
@@ -25,35 +32,17 @@ TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
         " rawset(globals, key, value) recorded[#recorded + 1] = key end})");
     registerGameApi();
     run("setmetatable(_G, nil)");
-    EXPECT_EQ(evalString("table.concat(recorded, ' ')"), "ThingType ThingType_fieldmethods ThingType_mt");
+    std::string expected;
+    for (const GameClass& c : GameClasses)
+        expected += c.name + " " + c.name + "_fieldmethods " + c.name + "_mt ";
+    EXPECT_EQ(evalString("table.concat(recorded, ' ') .. ' '"), expected);
+    // a class sees the methods and field methods of its base
+    for (const GameClass& c : GameClasses)
+        EXPECT_EQ(evalString("tostring(getmetatable(" + c.name + ").__index == " + c.base + " and getmetatable(" +
+                             c.name + "_fieldmethods).__index == " + c.base + "_fieldmethods)"),
+                  "true")
+            << c.name;
 }
-
-struct ClassCase {
-    const char* name;
-    const char* base;
-};
-
-std::ostream& operator<<(std::ostream& out, const ClassCase& c)
-{
-    return out << c.name;
-}
-
-class GameClassTables : public GameApiTest, public testing::WithParamInterface<ClassCase>
-{
-};
-
-TEST_P(GameClassTables, FallBackToTheirBase)
-{
-    const std::string name = GetParam().name;
-    const std::string base = GetParam().base;
-    EXPECT_EQ(evalString("tostring(getmetatable(" + name + ").__index == " + base + ") .. ' ' .. " +
-                         "tostring(getmetatable(" + name + "_fieldmethods).__index == " + base +
-                         "_fieldmethods) .. ' ' .. type(" + name + "_mt)"),
-              "true true table");
-}
-
-INSTANTIATE_TEST_SUITE_P(Game, GameClassTables, testing::Values(ClassCase{"ThingType", "LuaObject"}),
-                         [](const testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
 
 // a class of the test's own below a game class, which the test registers itself
 class ProbeThingType : public ThingType
