@@ -2,9 +2,14 @@
 
 #include "api/game/AssetsApi.h"
 
-// The order is the one scripts were written against; a class comes after its base. What the
-// game does not have yet takes its place in the order when it comes.
+// The order is the one scripts were written against; a class comes after its base. A part of
+// the game still to come registers its names at its own place in it.
 void registerGameApi()
+{
+    registerGameObjectApi();
+}
+
+void registerGameObjectApi()
 {
     registerThingTypeClass();
 }

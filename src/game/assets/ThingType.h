@@ -225,6 +225,7 @@ private:
     // The attribute table: which attributes the thing has, and the values of those that carry
     // one. Kept in place, as every file holds tens of thousands of thing types.
     std::bitset<ThingLastAttr + 1> m_present;
+    // the values of the 16-bit and int attributes, each in the slot its kind names
     std::array<int, 8> m_numbers{};
     Light m_light;
     MarketData m_market;
