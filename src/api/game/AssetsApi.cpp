@@ -1,0 +1,9 @@
+#include "api/game/AssetsApi.h"
+
+#include "game/assets/ThingType.h"
+#include "script/LuaInterface.h"
+
+void registerThingTypeClass()
+{
+    g_lua.registerClass<ThingType>();
+}
