@@ -11,9 +11,15 @@ Particle::Particle(const ParticleType& type, const PointF& position, const Point
                    float duration)
     : m_colors(type.getColors()), m_colorsStops(type.getColorsStops()), m_texture(type.getTexture()),
       m_position(position), m_velocity(velocity), m_acceleration(acceleration), m_size(type.getStartSize()),
-      m_startSize(type.getStartSize()), m_finalSize(type.getFinalSize()), m_compositionMode(type.getCompositionMode()),
-      m_duration(duration), m_ignorePhysicsAfter(type.getIgnorePhysicsAfter())
+      m_startSize(type.getStartSize()), m_compositionMode(type.getCompositionMode()), m_duration(duration),
+      m_ignorePhysicsAfter(type.getIgnorePhysicsAfter())
 {
+    // whole pixels per second, truncated before use: the sizes and the duration never change
+    const auto rate = [&](int start, int final) { return toPixels((double(final) - start) / m_duration); };
+    const Size& finalSize = type.getFinalSize();
+    m_sizeRate = Size(rate(m_startSize.width(), finalSize.width()), rate(m_startSize.height(), finalSize.height()));
+    m_sizeChanges = m_sizeRate.width() != 0 || m_sizeRate.height() != 0;
+    if (!m_sizeChanges) m_steadySize = Size(toPixels(m_startSize.width()), toPixels(m_startSize.height()));
 }
 
 void Particle::update(float elapsedTime)
@@ -31,7 +37,8 @@ void Particle::update(float elapsedTime)
 void Particle::updateColor()
 {
     if (m_colors.size() < 2) {
-        if (!m_colors.empty()) m_color = m_colors.front();
+        // one colour never changes: it is taken once
+        if (m_elapsedTime == 0 && !m_colors.empty()) m_color = m_colors.front();
         return;
     }
     const float t = m_elapsedTime / m_duration;
@@ -48,13 +55,15 @@ void Particle::updateColor()
 
 void Particle::updateSize()
 {
-    // whole pixels per second, truncated before use
-    const auto sizeNow = [&](int start, int final) {
-        const int rate = toPixels((double(final) - start) / m_duration);
-        return toPixels(double(start) + toPixels(double(m_elapsedTime) * rate));
-    };
-    m_size =
-        Size(sizeNow(m_startSize.width(), m_finalSize.width()), sizeNow(m_startSize.height(), m_finalSize.height()));
+    if (!m_sizeChanges) {
+        m_size = m_steadySize;
+    } else {
+        const auto sizeNow = [&](int start, int rate) {
+            return toPixels(double(start) + toPixels(double(m_elapsedTime) * rate));
+        };
+        m_size =
+            Size(sizeNow(m_startSize.width(), m_sizeRate.width()), sizeNow(m_startSize.height(), m_sizeRate.height()));
+    }
     m_rect.resize(m_size);
 }
 

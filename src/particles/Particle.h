@@ -54,7 +54,11 @@ private:
     PointF m_acceleration;
     Size m_size;
     Size m_startSize;
-    Size m_finalSize;
+    // what the final size and the duration make of the size each second
+    Size m_sizeRate;
+    // the size of every step, where it does not change
+    Size m_steadySize;
+    bool m_sizeChanges = false;
     Rect m_rect;
     Painter::CompositionMode m_compositionMode;
     float m_duration;
