@@ -9,38 +9,25 @@ using particles::toPixels;
 
 Particle::Particle(const ParticleType& type, const PointF& position, const PointF& velocity, const PointF& acceleration,
                    float duration)
-    : m_colors(type.getColors()), m_colorsStops(type.getColorsStops()), m_texture(type.getTexture()),
-      m_position(position), m_velocity(velocity), m_acceleration(acceleration), m_size(type.getStartSize()),
-      m_startSize(type.getStartSize()), m_compositionMode(type.getCompositionMode()), m_duration(duration),
-      m_ignorePhysicsAfter(type.getIgnorePhysicsAfter())
+    : m_position(position), m_velocity(velocity), m_acceleration(acceleration), m_duration(duration),
+      m_ignorePhysicsAfter(type.getIgnorePhysicsAfter()), m_size(type.getStartSize()), m_colors(type.getColors()),
+      m_colorsStops(type.getColorsStops()), m_startSize(type.getStartSize()), m_texture(type.getTexture()),
+      m_compositionMode(type.getCompositionMode())
 {
     // whole pixels per second, truncated before use: the sizes and the duration never change
     const auto rate = [&](int start, int final) { return toPixels((double(final) - start) / m_duration); };
     const Size& finalSize = type.getFinalSize();
     m_sizeRate = Size(rate(m_startSize.width(), finalSize.width()), rate(m_startSize.height(), finalSize.height()));
+    m_colorStage = m_colors.size() >= 2 ? ColorStage::Fade
+                   : m_colors.empty()   ? ColorStage::Steady
+                                        : ColorStage::TakeFirst;
     m_sizeChanges = m_sizeRate.width() != 0 || m_sizeRate.height() != 0;
-    if (!m_sizeChanges) m_steadySize = Size(toPixels(m_startSize.width()), toPixels(m_startSize.height()));
+    if (!m_sizeChanges)
+        m_steadySize = Size(toPixels(double(m_startSize.width())), toPixels(double(m_startSize.height())));
 }
 
-void Particle::update(float elapsedTime)
+void Particle::updateColors()
 {
-    if (m_duration >= 0 && m_elapsedTime >= m_duration) {
-        m_finished = true;
-        return;
-    }
-    updateColor();
-    updateSize();
-    updatePosition(elapsedTime);
-    m_elapsedTime += elapsedTime;
-}
-
-void Particle::updateColor()
-{
-    if (m_colors.size() < 2) {
-        // one colour never changes: it is taken once
-        if (m_elapsedTime == 0 && !m_colors.empty()) m_color = m_colors.front();
-        return;
-    }
     const float t = m_elapsedTime / m_duration;
     if (t < m_colorsStops[1]) {
         // before the first stop, or on a segment of no length, the nearer end shows
@@ -50,30 +37,16 @@ void Particle::updateColor()
         // at most one segment further per step
         m_colors.erase(m_colors.begin());
         m_colorsStops.erase(m_colorsStops.begin());
+        if (m_colors.size() < 2) m_colorStage = ColorStage::TakeFirst;
     }
 }
 
 void Particle::updateSize()
 {
-    if (!m_sizeChanges) {
-        m_size = m_steadySize;
-    } else {
-        const auto sizeNow = [&](int start, int rate) {
-            return toPixels(double(start) + toPixels(double(m_elapsedTime) * rate));
-        };
-        m_size =
-            Size(sizeNow(m_startSize.width(), m_sizeRate.width()), sizeNow(m_startSize.height(), m_sizeRate.height()));
-    }
-    m_rect.resize(m_size);
-}
-
-void Particle::updatePosition(float elapsedTime)
-{
-    if (m_ignorePhysicsAfter < 0 || m_elapsedTime < m_ignorePhysicsAfter) {
-        m_position += PointF(m_velocity.x * elapsedTime, -m_velocity.y * elapsedTime);
-        m_velocity += m_acceleration * elapsedTime;
-    }
-    m_rect.moveTo(Point(toPixels(m_position.x) - m_size.width() / 2, toPixels(m_position.y) - m_size.height() / 2));
+    const auto sizeNow = [&](int start, int rate) {
+        return toPixels(double(start) + toPixels(double(m_elapsedTime) * rate));
+    };
+    m_size = Size(sizeNow(m_startSize.width(), m_sizeRate.width()), sizeNow(m_startSize.height(), m_sizeRate.height()));
 }
 
 void Particle::render()

@@ -7,6 +7,7 @@
 #include "foundation/stdext/shared_object.h"
 #include "graphics/Painter.h"
 #include "graphics/Texture.h"
+#include "particles/ParticleMath.h"
 #include "particles/ParticlesDeclarations.h"
 
 #include <vector>
@@ -23,8 +24,27 @@ public:
              float duration);
 
     // One step of elapsedTime seconds; past its duration (a negative one never ends) it only
-    // becomes finished.
-    void update(float elapsedTime);
+    // becomes finished. Inline: a system steps thousands of particles a frame.
+    void update(float elapsedTime)
+    {
+        if (m_duration >= 0 && m_elapsedTime >= m_duration) {
+            m_finished = true;
+            return;
+        }
+        if (m_colorStage == ColorStage::Fade) {
+            updateColors();
+        } else if (m_colorStage == ColorStage::TakeFirst) {
+            // one colour left never changes: it is taken once
+            m_color = m_colors.front();
+            m_colorStage = ColorStage::Steady;
+        }
+        if (m_sizeChanges)
+            updateSize();
+        else
+            m_size = m_steadySize;
+        updatePosition(elapsedTime);
+        m_elapsedTime += elapsedTime;
+    }
     // Textured in its composition mode, or its rect filled in its colour.
     void render();
 
@@ -40,29 +60,43 @@ public:
     bool hasFinished() const { return m_finished; }
 
 private:
-    void updateColor();
-    void updateSize();
-    void updatePosition(float elapsedTime);
+    // what the colours do at the next step: nothing more, the only one left taken, or fading along
+    // two or more
+    enum class ColorStage : uint8 { Steady, TakeFirst, Fade };
 
+    void updateColors();
+    void updateSize();
+    void updatePosition(float elapsedTime)
+    {
+        if (m_ignorePhysicsAfter < 0 || m_elapsedTime < m_ignorePhysicsAfter) {
+            m_position += PointF(m_velocity.x * elapsedTime, -m_velocity.y * elapsedTime);
+            m_velocity += m_acceleration * elapsedTime;
+        }
+        m_rect = Rect(particles::toPixels(m_position.x) - m_size.width() / 2,
+                      particles::toPixels(m_position.y) - m_size.height() / 2, m_size);
+    }
+
+    // what each step reads first, together
+    PointF m_position;
+    PointF m_velocity;
+    PointF m_acceleration;
+    float m_duration;
+    float m_ignorePhysicsAfter;
+    float m_elapsedTime = 0;
+    Size m_size;
+    Rect m_rect;
+    bool m_finished = false;
+    bool m_sizeChanges = false;
+    ColorStage m_colorStage;
     Color m_color = Color::white;
     // consumed from the front as the particle ages
     std::vector<Color> m_colors;
     std::vector<float> m_colorsStops;
-    TexturePtr m_texture;
-    PointF m_position;
-    PointF m_velocity;
-    PointF m_acceleration;
-    Size m_size;
+    // the size of every step, where it does not change
+    Size m_steadySize;
     Size m_startSize;
     // what the final size and the duration make of the size each second
     Size m_sizeRate;
-    // the size of every step, where it does not change
-    Size m_steadySize;
-    bool m_sizeChanges = false;
-    Rect m_rect;
+    TexturePtr m_texture;
     Painter::CompositionMode m_compositionMode;
-    float m_duration;
-    float m_ignorePhysicsAfter;
-    float m_elapsedTime = 0;
-    bool m_finished = false;
 };

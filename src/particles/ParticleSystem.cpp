@@ -72,10 +72,21 @@ void ParticleSystem::step(const ParticleSystemPtr& self)
 {
     updateUnfinished(m_emitters, [&](const ParticleEmitterPtr& emitter) { emitter->update(Step, self); });
     updateUnfinished(m_affectors, [&](const ParticleAffectorPtr& affector) { affector->update(Step); });
+    // What each affector does this step, worked out once for all particles; they still take
+    // each affector in order, so that every velocity adds up as before.
+    m_pulls.clear();
+    for (const ParticleAffectorPtr& affector : m_affectors) {
+        const ParticleAffector::Pull pull = affector->pullOf(Step);
+        if (pull.kind != ParticleAffector::Pull::None) m_pulls.push_back({pull, affector.get()});
+    }
     // the particles the emitters just made too
     updateUnfinished(m_particles, [&](const ParticlePtr& particle) {
-        for (const ParticleAffectorPtr& affector : m_affectors)
-            affector->updateParticle(particle, Step);
+        for (const AffectorPull& pull : m_pulls) {
+            if (pull.pull.kind == ParticleAffector::Pull::Even)
+                particle->setVelocity(particle->getVelocity() + pull.pull.velocity);
+            else
+                pull.affector->updateParticle(particle, Step);
+        }
         particle->update(Step);
     });
 }
