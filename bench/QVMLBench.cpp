@@ -3,6 +3,7 @@
 // documents whose siblings share one key, whose cost must grow with their size, not its square.
 #include "BenchRatio.h"
 #include "foundation/qvml/QVMLDocument.h"
+#include "foundation/stdext/string.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -11,7 +12,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <sstream>
 #include <string>
@@ -132,8 +132,8 @@ void BM_ParseLargeDocument(benchmark::State& state)
 }
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 
-// The least a parse of lines does: the text read from its stream, cut at each line feed and each
-// line trimmed of white space at both ends.
+// The least a parse of lines does: the text cut at each line feed and each line trimmed of white
+// space at both ends. It is not even read from a stream, as the parse reads it.
 void BM_SplitAndTrimLines(benchmark::State& state)
 {
     const std::string& text = largeDocument();
@@ -144,8 +144,7 @@ void BM_SplitAndTrimLines(benchmark::State& state)
         return table;
     }();
     for (auto _ : state) {
-        std::istringstream in(text);
-        const std::string read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string_view read = text;
         std::size_t kept = 0;
         for (const char* line = read.data(); line < read.data() + read.size();) {
             const char* end = static_cast<const char*>(std::memchr(line, '\n', read.data() + read.size() - line));
@@ -164,6 +163,22 @@ void BM_SplitAndTrimLines(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_SplitAndTrimLines)->Unit(benchmark::kMillisecond);
+
+// The same read from the stream as the parse reads it, line by line with the standard library.
+void BM_GetlineAndTrim(benchmark::State& state)
+{
+    const std::string& text = largeDocument();
+    const stdext::white_space space;
+    for (auto _ : state) {
+        std::istringstream in(text);
+        std::size_t kept = 0;
+        for (std::string line; std::getline(in, line);)
+            kept += space.trim(line).size();
+        benchmark::DoNotOptimize(kept);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_GetlineAndTrim)->Unit(benchmark::kMillisecond);
 
 // One node with a distinct key on every line.
 void BM_ParseWideDocument(benchmark::State& state)
@@ -276,6 +291,7 @@ int main(int argc, char** argv)
     // ten times the siblings, linear growth giving 10
     return bench::runWithRatios(argc, argv,
                                 {{"BM_ParseLargeDocument", "BM_SplitAndTrimLines"},
+                                 {"BM_ParseLargeDocument", "BM_GetlineAndTrim"},
                                  {"BM_EmitLargeDocument", "BM_WriteLinesPlainly"},
                                  {"BM_ParseSharedKey/100000/0", "BM_ParseSharedKey/10000/0"},
                                  {"BM_ParseSharedKey/100000/1", "BM_ParseSharedKey/10000/1"},

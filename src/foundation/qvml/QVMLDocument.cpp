@@ -31,7 +31,7 @@ QVMLDocumentPtr QVMLDocument::parse(const std::string& fileName)
 
 std::string QVMLDocument::emit() const
 {
-    return QVMLEmitter::emitNode(*this, -1) + "\n";
+    return QVMLEmitter::emitNode(*this, -1, true);
 }
 
 bool QVMLDocument::save(const std::string& fileName)

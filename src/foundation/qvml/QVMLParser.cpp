@@ -108,6 +108,30 @@ private:
     std::size_t m_count = 0;
 };
 
+std::string_view trimFront(std::string_view text, const stdext::white_space& space)
+{
+    std::size_t first = 0;
+    while (first < text.size() && space.contains(text[first]))
+        ++first;
+    return text.substr(first);
+}
+
+std::string_view trimBack(std::string_view text, const stdext::white_space& space)
+{
+    std::size_t size = text.size();
+    while (size > 0 && space.contains(text[size - 1]))
+        --size;
+    return text.substr(0, size);
+}
+
+std::size_t indentation(std::string_view line)
+{
+    std::size_t blanks = 0;
+    while (blanks < line.size() && line[blanks] == ' ')
+        ++blanks;
+    return blanks;
+}
+
 } // namespace
 
 // A node whose children are being read. They stay here until it closes, indexed by tag, so that
@@ -134,8 +158,7 @@ public:
         uint32 next = None;
         TagIndex::Slot slot{};
         if (!tag.empty()) {
-            slot = m_tags.find(tag, [this](uint32 at) { return m_children[at]->tagView(); });
-            const uint32 first = m_tags.first(slot);
+            const uint32 first = firstOf(tag, slot);
             if (first != None && (m_children[first]->isUnique() || child->isUnique())) {
                 replace(first, child);
                 return;
@@ -144,9 +167,13 @@ public:
             // not matter
             if (first != None) next = std::exchange(m_nextOfTag[first], position);
         }
-        m_tags.append(tag.empty() ? nullptr : &slot);
+        if (m_indexed)
+            m_tags.append(tag.empty() ? nullptr : &slot);
+        else
+            m_fewTags.push_back(tag);
         m_children.push_back(std::move(child));
         m_nextOfTag.push_back(next);
+        if (!m_indexed && m_children.size() == IndexedFrom) index();
     }
 
     // The children go to the node in exactly as much room of the arena, which the node is in too;
@@ -159,11 +186,42 @@ public:
         m_children.clear();
         m_nextOfTag.clear();
         m_tags.clear();
+        m_fewTags.clear();
+        m_indexed = false;
         m_removed = false;
     }
 
 private:
     static constexpr uint32 None = TagIndex::None;
+    // Most nodes have a few children, which are searched faster one by one than through an index.
+    static constexpr std::size_t IndexedFrom = 8;
+
+    // The first child with the tag, or None; slot: where the index has it, once there is one.
+    uint32 firstOf(std::string_view tag, TagIndex::Slot& slot)
+    {
+        if (m_indexed) {
+            slot = m_tags.find(tag, [this](uint32 at) { return m_children[at]->tagView(); });
+            return m_tags.first(slot);
+        }
+        // a removed child comes after the first of its tag, which is never removed
+        for (uint32 i = 0; i < m_fewTags.size(); ++i) {
+            if (m_fewTags[i] == tag) return i;
+        }
+        return None;
+    }
+
+    // The index of the children so far, as adding them one by one would have made it.
+    void index()
+    {
+        m_indexed = true;
+        m_fewTags.clear();
+        for (const QVMLNodePtr& child : m_children) {
+            const std::string_view tag = child ? child->tagView() : std::string_view();
+            TagIndex::Slot slot{};
+            if (!tag.empty()) slot = m_tags.find(tag, [this](uint32 at) { return m_children[at]->tagView(); });
+            m_tags.append(tag.empty() ? nullptr : &slot);
+        }
+    }
 
     // Nodes of the arena keep their children in it too.
     void* roomFor(QVMLArena& arena, std::size_t count) const
@@ -192,8 +250,40 @@ private:
     // for each child, the position of the next one with its tag
     std::vector<uint32> m_nextOfTag;
     TagIndex m_tags;
+    // the tags of the children, while they are few enough to be searched one by one
+    std::vector<std::string_view> m_fewTags;
+    bool m_indexed = false;
     bool m_removed = false;
 };
+
+// Quoted text has always been read by replacing, one after the other, each pair of backslashes
+// with one, then a backslash before a double quote, 't', 'n' and an apostrophe with what it
+// stands for. In one pass: a run of backslashes keeps half of them, rounded up, and the last of
+// those still makes an escape with the character after the run.
+std::string_view QVMLParser::unquote(std::string_view value, std::string& scratch)
+{
+    if (!isQuoted(value)) return value;
+    const std::string_view text = value.size() > 1 ? value.substr(1, value.size() - 2) : std::string_view();
+    if (text.find('\\') == std::string_view::npos) return text;
+    scratch.clear();
+    scratch.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t run = text.find('\\', i);
+        scratch.append(text.substr(i, run - i));
+        if (run == std::string_view::npos) break;
+        i = std::min(text.find_first_not_of('\\', run), text.size());
+        std::size_t kept = (i - run + 1) / 2;
+        const char next = i < text.size() ? text[i] : '\0';
+        const char escaped = next == '"' ? '"' : next == 't' ? '\t' : next == 'n' ? '\n' : next == '\'' ? '\'' : '\0';
+        if (escaped != '\0') {
+            --kept;
+            ++i;
+        }
+        scratch.append(kept, '\\');
+        if (escaped != '\0') scratch += escaped;
+    }
+    return scratch;
+}
 
 QVMLParser::QVMLParser(const QVMLDocumentPtr& document, std::istream& input)
     : m_document(document), m_arena(QVMLArena::create(document->source())), m_input(input)
@@ -263,10 +353,8 @@ void QVMLParser::fillInput()
     m_inputEnded = count <= 0;
 }
 
-int QVMLParser::lineDepth(std::string_view line, bool inBlock)
+int QVMLParser::lineDepth(std::string_view line, std::size_t blanks, bool inBlock)
 {
-    std::size_t blanks = line.find_first_not_of(' ');
-    if (blanks == std::string_view::npos) blanks = line.size();
     const int depth = static_cast<int>(blanks / 2);
     // Deeper block lines are text: whatever follows their indentation is kept.
     if (inBlock && depth > m_currentDepth) return depth;
@@ -278,8 +366,10 @@ int QVMLParser::lineDepth(std::string_view line, bool inBlock)
 
 void QVMLParser::parseLine(std::string_view line)
 {
-    const int depth = lineDepth(line, false);
-    line = m_whiteSpace.trim(line);
+    const std::size_t blanks = indentation(line);
+    const int depth = lineDepth(line, blanks, false);
+    // each end trimmed once: the line's here, the tag's end and the value's start by parseNode
+    line = trimBack(trimFront(line.substr(blanks), m_whiteSpace), m_whiteSpace);
     if (line.empty() || line.starts_with("//")) return;
     // A first node line one step deep has no previous node to hang from.
     if (depth > m_currentDepth + 1 || (depth == m_currentDepth + 1 && !m_previousNode))
@@ -305,8 +395,8 @@ void QVMLParser::parseNode(std::string_view line)
         tag = line.substr(0, colon);
         value = line.substr(colon + 1);
     }
-    tag = m_whiteSpace.trim(tag);
-    value = m_whiteSpace.trim(value);
+    tag = trimBack(tag, m_whiteSpace);
+    value = trimFront(value, m_whiteSpace);
     if (isBlockIndicator(value)) {
         m_blockTag.assign(tag);
         tag = m_blockTag;
@@ -320,7 +410,8 @@ void QVMLParser::parseNode(std::string_view line)
     node->m_null = null;
     if (list) parseInlineList(*node, value.substr(1, value.size() - 2), lineNumber);
 
-    m_parents[m_openCount - 1].add(node, tag);
+    // the tag as the arena keeps it: the line it came from is gone once the next is read
+    m_parents[m_openCount - 1].add(node, node->tagView());
     m_previousNode = std::move(node);
 }
 
@@ -330,7 +421,7 @@ std::string_view QVMLParser::readBlock(char chomping)
     const std::size_t textStart = static_cast<std::size_t>(m_currentDepth + 1) * 2;
     while (hasMoreLines()) {
         const std::string_view line = readLine();
-        if (lineDepth(line, true) > m_currentDepth) {
+        if (lineDepth(line, indentation(line), true) > m_currentDepth) {
             m_blockText.append(line.substr(textStart));
         } else if (!m_whiteSpace.trim(line).empty()) {
             m_pendingLine.assign(line);

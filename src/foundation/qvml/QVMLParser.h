@@ -29,6 +29,9 @@ public:
     {
         return !value.empty() && value.front() == '"' && value.back() == '"';
     }
+    // The text a value stands for: quoted text loses its quotes and has its escapes resolved, into
+    // scratch where it has any; any other is the value as written.
+    static std::string_view unquote(std::string_view value, std::string& scratch);
 
 private:
     class OpenNode;
@@ -39,7 +42,8 @@ private:
     std::string_view readInputLine();
     // Keeps what is not read yet and adds what the input has next.
     void fillInput();
-    int lineDepth(std::string_view line, bool inBlock);
+    // blanks: the spaces the line starts with
+    int lineDepth(std::string_view line, std::size_t blanks, bool inBlock);
     void parseLine(std::string_view line);
     void parseNode(std::string_view line);
     // chomping: the indicator's last character
