@@ -73,13 +73,19 @@ private:
     static constexpr uint8 Empty = 0x80;
     static constexpr std::size_t SmallTable = 64;
 
-    // FNV-1a: tags are short, and most are looked up once
+    // Eight bytes a step: tags are short, and most are looked up once.
     static uint32 hashOf(std::string_view text)
     {
-        uint32 hash = 2166136261u;
-        for (const char c : text)
-            hash = (hash ^ static_cast<uint8>(c)) * 16777619u;
-        return hash;
+        uint64 hash = text.size();
+        for (std::size_t at = 0; at < text.size(); at += 8) {
+            uint64 word = 0;
+            std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+            hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+        }
+        // a product's high bytes hold what its last bytes add: folded down, as the slot uses the low bits
+        hash ^= hash >> 32;
+        hash *= 0xFF51AFD7ED558CCDu;
+        return static_cast<uint32>(hash ^ (hash >> 29));
     }
 
     // the top seven bits, which the slot's position does not use in any table of this size
@@ -194,7 +200,7 @@ public:
 private:
     static constexpr uint32 None = TagIndex::None;
     // Most nodes have a few children, which are searched faster one by one than through an index.
-    static constexpr std::size_t IndexedFrom = 8;
+    static constexpr std::size_t IndexedFrom = 16;
 
     // The first child with the tag, or None; slot: where the index has it, once there is one.
     uint32 firstOf(std::string_view tag, TagIndex::Slot& slot)
