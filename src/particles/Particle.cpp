@@ -4,14 +4,24 @@
 #include "particles/ParticleType.h"
 
 #include <algorithm>
+#include <limits>
 
 using particles::toPixels;
 
+namespace
+{
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+}
+
 Particle::Particle(const ParticleType& type, const PointF& position, const PointF& velocity, const PointF& acceleration,
                    float duration)
-    : m_position(position), m_velocity(velocity), m_acceleration(acceleration), m_duration(duration),
-      m_ignorePhysicsAfter(type.getIgnorePhysicsAfter()), m_size(type.getStartSize()), m_colors(type.getColors()),
-      m_colorsStops(type.getColorsStops()), m_startSize(type.getStartSize()), m_texture(type.getTexture()),
+    : m_position(position), m_velocity(velocity), m_acceleration(acceleration),
+      // a negative duration never ends and a negative age never stops the particle; not a number
+      // compares as before, false either way
+      m_endTime(duration >= 0 ? duration : Infinity),
+      m_physicsUntil(type.getIgnorePhysicsAfter() < 0 ? Infinity : type.getIgnorePhysicsAfter()),
+      m_size(type.getStartSize()), m_colors(type.getColors()), m_colorsStops(type.getColorsStops()),
+      m_duration(duration), m_startSize(type.getStartSize()), m_texture(type.getTexture()),
       m_compositionMode(type.getCompositionMode())
 {
     // whole pixels per second, truncated before use: the sizes and the duration never change
@@ -21,9 +31,9 @@ Particle::Particle(const ParticleType& type, const PointF& position, const Point
     m_colorStage = m_colors.size() >= 2 ? ColorStage::Fade
                    : m_colors.empty()   ? ColorStage::Steady
                                         : ColorStage::TakeFirst;
-    m_sizeChanges = m_sizeRate.width() != 0 || m_sizeRate.height() != 0;
-    if (!m_sizeChanges)
-        m_steadySize = Size(toPixels(double(m_startSize.width())), toPixels(double(m_startSize.height())));
+    const bool changes = m_sizeRate.width() != 0 || m_sizeRate.height() != 0;
+    m_sizeStage = changes ? SizeStage::Change : SizeStage::TakeSteady;
+    if (!changes) m_steadySize = Size(toPixels(double(m_startSize.width())), toPixels(double(m_startSize.height())));
 }
 
 void Particle::updateColors()
@@ -43,10 +53,17 @@ void Particle::updateColors()
 
 void Particle::updateSize()
 {
-    const auto sizeNow = [&](int start, int rate) {
-        return toPixels(double(start) + toPixels(double(m_elapsedTime) * rate));
-    };
-    m_size = Size(sizeNow(m_startSize.width(), m_sizeRate.width()), sizeNow(m_startSize.height(), m_sizeRate.height()));
+    if (m_sizeStage == SizeStage::TakeSteady) {
+        m_size = m_steadySize;
+        m_sizeStage = SizeStage::Steady;
+    } else {
+        const auto sizeNow = [&](int start, int rate) {
+            return toPixels(double(start) + toPixels(double(m_elapsedTime) * rate));
+        };
+        m_size =
+            Size(sizeNow(m_startSize.width(), m_sizeRate.width()), sizeNow(m_startSize.height(), m_sizeRate.height()));
+    }
+    m_corner = Point(-(m_size.width() / 2), -(m_size.height() / 2));
 }
 
 void Particle::render()

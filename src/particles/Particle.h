@@ -10,6 +10,7 @@
 #include "particles/ParticleMath.h"
 #include "particles/ParticlesDeclarations.h"
 
+#include <span>
 #include <vector>
 
 // One particle: its colour fades along its type's colours, its size goes from the start to the
@@ -25,9 +26,14 @@ public:
 
     // One step of elapsedTime seconds; past its duration (a negative one never ends) it only
     // becomes finished. Inline: a system steps thousands of particles a frame.
-    void update(float elapsedTime)
+    void update(float elapsedTime) { update(elapsedTime, {}); }
+    // The same after adding each of pulls to the velocity, in order: what affectors that push
+    // every particle alike do before the step.
+    void update(float elapsedTime, std::span<const PointF> pulls)
     {
-        if (m_duration >= 0 && m_elapsedTime >= m_duration) {
+        for (const PointF& pull : pulls)
+            m_velocity += pull;
+        if (m_elapsedTime >= m_endTime) {
             m_finished = true;
             return;
         }
@@ -38,10 +44,7 @@ public:
             m_color = m_colors.front();
             m_colorStage = ColorStage::Steady;
         }
-        if (m_sizeChanges)
-            updateSize();
-        else
-            m_size = m_steadySize;
+        if (m_sizeStage != SizeStage::Steady) updateSize();
         updatePosition(elapsedTime);
         m_elapsedTime += elapsedTime;
     }
@@ -63,35 +66,41 @@ private:
     // what the colours do at the next step: nothing more, the only one left taken, or fading along
     // two or more
     enum class ColorStage : uint8 { Steady, TakeFirst, Fade };
+    // likewise the size: nothing more, the one it keeps taken, or worked out at every step
+    enum class SizeStage : uint8 { Steady, TakeSteady, Change };
 
     void updateColors();
+    // the size, and the corner of the rect from the position
     void updateSize();
     void updatePosition(float elapsedTime)
     {
-        if (m_ignorePhysicsAfter < 0 || m_elapsedTime < m_ignorePhysicsAfter) {
+        if (m_elapsedTime < m_physicsUntil) {
             m_position += PointF(m_velocity.x * elapsedTime, -m_velocity.y * elapsedTime);
             m_velocity += m_acceleration * elapsedTime;
         }
-        m_rect = Rect(particles::toPixels(m_position.x) - m_size.width() / 2,
-                      particles::toPixels(m_position.y) - m_size.height() / 2, m_size);
+        m_rect = Rect(particles::toPixels(m_position.x) + m_corner.x, particles::toPixels(m_position.y) + m_corner.y,
+                      m_size);
     }
 
     // what each step reads first, together
     PointF m_position;
     PointF m_velocity;
     PointF m_acceleration;
-    float m_duration;
-    float m_ignorePhysicsAfter;
+    // the age it finishes at and the age it stops moving at, infinite for never
+    float m_endTime;
+    float m_physicsUntil;
     float m_elapsedTime = 0;
     Size m_size;
+    Point m_corner;
     Rect m_rect;
     bool m_finished = false;
-    bool m_sizeChanges = false;
+    SizeStage m_sizeStage;
     ColorStage m_colorStage;
     Color m_color = Color::white;
     // consumed from the front as the particle ages
     std::vector<Color> m_colors;
     std::vector<float> m_colorsStops;
+    float m_duration;
     // the size of every step, where it does not change
     Size m_steadySize;
     Size m_startSize;

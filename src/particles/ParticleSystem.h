@@ -52,4 +52,5 @@ private:
         ParticleAffector* affector;
     };
     std::vector<AffectorPull> m_pulls;
+    std::vector<PointF> m_evenPulls;
 };
