@@ -13,8 +13,9 @@ namespace
 // For each tag among an open node's children, the position of the first child with it. Open
 // addressing, up to seven eighths full, in two arrays: a byte a slot (empty, or seven bits of the
 // tag's hash), which is all a probe reads, and the positions, read only where those bits match.
-// The whole hashes go by position, in the order the children came. So the table of many siblings
-// stays small enough for the cache, and its probes are short runs of bytes.
+// Nothing is kept for each child: growing hashes the tags of the firsts again. So the table of
+// many siblings stays small, for the cache and for the heap a parse holds, and its probes are
+// short runs of bytes.
 class TagIndex
 {
 public:
@@ -26,11 +27,11 @@ public:
         uint32 hash;
     };
 
-    // tagAt(position): the tag of the child at that position. The slot stays valid until the next
-    // insert.
+    // tagAt(position): the tag of the child at that position, empty for none. The slot stays valid
+    // until the next insert.
     template <typename TagAt> Slot find(std::string_view tag, TagAt tagAt)
     {
-        if ((m_count + 1) * 8 > m_control.size() * 7) grow();
+        if ((m_count + 1) * 8 > m_control.size() * 7) grow(tagAt);
         const uint32 hash = hashOf(tag);
         const uint8 bits = hashBits(hash);
         const std::size_t mask = m_control.size() - 1;
@@ -38,7 +39,7 @@ public:
             const uint8 control = m_control[index];
             if (control == Empty) return {index, hash};
             const uint32 first = m_firsts[index];
-            if (control == bits && m_hashes[first] == hash && tagAt(first) == tag) return {index, hash};
+            if (control == bits && tagAt(first) == tag) return {index, hash};
         }
     }
 
@@ -48,8 +49,7 @@ public:
     // replaces another comes by neither.
     void append(const Slot* slot)
     {
-        const auto position = static_cast<uint32>(m_hashes.size());
-        m_hashes.push_back(slot ? slot->hash : 0);
+        const auto position = static_cast<uint32>(m_positions++);
         if (!slot || m_control[slot->index] != Empty) return;
         m_control[slot->index] = hashBits(slot->hash);
         m_firsts[slot->index] = position;
@@ -59,7 +59,7 @@ public:
     void clear()
     {
         m_count = 0;
-        m_hashes.clear();
+        m_positions = 0;
         // a large table is not cleared again for every small node that follows
         if (m_control.size() > SmallTable) {
             m_control = std::vector<uint8>();
@@ -73,45 +73,48 @@ private:
     static constexpr uint8 Empty = 0x80;
     static constexpr std::size_t SmallTable = 64;
 
-    // Eight bytes a step: tags are short, and most are looked up once.
+    // FNV-1a: tags are short, and most are looked up once
     static uint32 hashOf(std::string_view text)
     {
-        uint64 hash = text.size();
-        for (std::size_t at = 0; at < text.size(); at += 8) {
-            uint64 word = 0;
-            std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
-            hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-        }
-        // a product's high bytes hold what its last bytes add: folded down, as the slot uses the low bits
-        hash ^= hash >> 32;
-        hash *= 0xFF51AFD7ED558CCDu;
-        return static_cast<uint32>(hash ^ (hash >> 29));
+        uint32 hash = 2166136261u;
+        for (const char c : text)
+            hash = (hash ^ static_cast<uint8>(c)) * 16777619u;
+        return hash;
     }
 
     // the top seven bits, which the slot's position does not use in any table of this size
     static uint8 hashBits(uint32 hash) { return static_cast<uint8>(hash >> 25); }
 
-    void grow()
+    // Children in the order they came, so that their nodes are read one after the other and the
+    // first of each tag is again the one indexed.
+    template <typename TagAt> void grow(TagAt tagAt)
     {
         const std::size_t size = std::max<std::size_t>(16, m_control.size() * 2);
-        const std::vector<uint8> oldControl = std::exchange(m_control, std::vector<uint8>(size, Empty));
-        const std::vector<uint32> oldFirsts = std::exchange(m_firsts, std::vector<uint32>(size));
+        m_control.assign(size, Empty);
+        m_firsts.assign(size, 0);
+        m_count = 0;
         const std::size_t mask = size - 1;
-        for (std::size_t old = 0; old < oldControl.size(); ++old) {
-            if (oldControl[old] == Empty) continue;
-            std::size_t index = m_hashes[oldFirsts[old]] & mask;
-            while (m_control[index] != Empty)
-                index = (index + 1) & mask;
-            m_control[index] = oldControl[old];
-            m_firsts[index] = oldFirsts[old];
+        for (uint32 position = 0; position < m_positions; ++position) {
+            const std::string_view tag = tagAt(position);
+            if (tag.empty()) continue;
+            const uint32 hash = hashOf(tag);
+            for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+                if (m_control[index] == Empty) {
+                    m_control[index] = hashBits(hash);
+                    m_firsts[index] = position;
+                    ++m_count;
+                    break;
+                }
+                if (m_control[index] == hashBits(hash) && tagAt(m_firsts[index]) == tag) break;
+            }
         }
     }
 
     std::vector<uint8> m_control;
     std::vector<uint32> m_firsts;
-    // by position: the hash of the child's tag
-    std::vector<uint32> m_hashes;
     std::size_t m_count = 0;
+    // the children that came so far
+    std::size_t m_positions = 0;
 };
 
 std::string_view trimFront(std::string_view text, const stdext::white_space& space)
@@ -171,14 +174,18 @@ public:
             }
             // the others of a tag are only ever removed together: their order in the chain does
             // not matter
-            if (first != None) next = std::exchange(m_nextOfTag[first], position);
+            if (first != None) {
+                // most nodes never repeat a tag that is not unique: they keep no chains
+                if (m_nextOfTag.empty()) m_nextOfTag.assign(m_children.size(), None);
+                next = std::exchange(m_nextOfTag[first], position);
+            }
         }
         if (m_indexed)
             m_tags.append(tag.empty() ? nullptr : &slot);
         else
             m_fewTags.push_back(tag);
         m_children.push_back(std::move(child));
-        m_nextOfTag.push_back(next);
+        if (!m_nextOfTag.empty()) m_nextOfTag.push_back(next);
         if (!m_indexed && m_children.size() == IndexedFrom) index();
     }
 
@@ -186,12 +193,13 @@ public:
     // what is left here serves the next node.
     void close(QVMLArena& arena)
     {
+        // the index goes first: the room below comes on top of what is left
+        m_tags.clear();
+        m_nextOfTag.clear();
         if (m_removed) std::erase(m_children, nullptr);
         m_node->m_children.assign_moved(m_children.begin(), m_children.end(), roomFor(arena, m_children.size()));
         m_node = nullptr;
         m_children.clear();
-        m_nextOfTag.clear();
-        m_tags.clear();
         m_fewTags.clear();
         m_indexed = false;
         m_removed = false;
@@ -202,11 +210,17 @@ private:
     // Most nodes have a few children, which are searched faster one by one than through an index.
     static constexpr std::size_t IndexedFrom = 16;
 
+    std::string_view tagAt(uint32 position) const
+    {
+        const QVMLNodePtr& child = m_children[position];
+        return child ? child->tagView() : std::string_view();
+    }
+
     // The first child with the tag, or None; slot: where the index has it, once there is one.
     uint32 firstOf(std::string_view tag, TagIndex::Slot& slot)
     {
         if (m_indexed) {
-            slot = m_tags.find(tag, [this](uint32 at) { return m_children[at]->tagView(); });
+            slot = m_tags.find(tag, [this](uint32 at) { return tagAt(at); });
             return m_tags.first(slot);
         }
         // a removed child comes after the first of its tag, which is never removed
@@ -224,7 +238,7 @@ private:
         for (const QVMLNodePtr& child : m_children) {
             const std::string_view tag = child ? child->tagView() : std::string_view();
             TagIndex::Slot slot{};
-            if (!tag.empty()) slot = m_tags.find(tag, [this](uint32 at) { return m_children[at]->tagView(); });
+            if (!tag.empty()) slot = m_tags.find(tag, [this](uint32 at) { return tagAt(at); });
             m_tags.append(tag.empty() ? nullptr : &slot);
         }
     }
@@ -244,6 +258,7 @@ private:
         const QVMLNodePtr old = m_children[first];
         child->takeOverUnshared(*old);
         m_children[first] = child;
+        if (m_nextOfTag.empty()) return;
         for (uint32 next = std::exchange(m_nextOfTag[first], None); next != None; next = m_nextOfTag[next]) {
             m_children[next] = nullptr;
             m_removed = true;
@@ -346,7 +361,8 @@ std::string_view QVMLParser::readInputLine()
 
 void QVMLParser::fillInput()
 {
-    constexpr std::size_t ReadSize = 64 * 1024;
+    // small beside the heap a parse budgets for a document of a few pages
+    constexpr std::size_t ReadSize = 16 * 1024;
     const std::size_t kept = m_inputEnd - m_inputNext;
     std::copy(m_inputBuffer.begin() + static_cast<std::ptrdiff_t>(m_inputNext),
               m_inputBuffer.begin() + static_cast<std::ptrdiff_t>(m_inputEnd), m_inputBuffer.begin());
