@@ -163,54 +163,51 @@ void decodeLibpng(const std::string& file)
     benchmark::DoNotOptimize(rgba.data());
 }
 
-template <const std::string& (*Image)(), void (*Decode)(const std::string&)> void BM_Decode(benchmark::State& state)
+void decodeAnimationOurs(const Animation& frames)
 {
-    const std::string& file = Image();
+    decodeOurs(frames.apng);
+}
+
+void decodeFramesLibpng(const Animation& frames)
+{
+    for (const std::string& frame : frames.frames)
+        decodeLibpng(frame);
+}
+
+void decodeImage(benchmark::State& state, const std::string& (*image)(), void (*decode)(const std::string&))
+{
+    const std::string& file = image();
     for (auto _ : state)
-        Decode(file);
+        decode(file);
     state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side * 4);
 }
-BENCHMARK_TEMPLATE(BM_Decode, libpngImage, decodeOurs)
-    ->Name("BM_DecodeLibpngImage/ours")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Decode, libpngImage, decodeLibpng)
-    ->Name("BM_DecodeLibpngImage/libpng")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Decode, photoImage, decodeOurs)->Name("BM_DecodePhoto/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Decode, photoImage, decodeLibpng)->Name("BM_DecodePhoto/libpng")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Decode, spriteImage, decodeOurs)
-    ->Name("BM_DecodeSpriteSheet/ours")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Decode, spriteImage, decodeLibpng)
-    ->Name("BM_DecodeSpriteSheet/libpng")
-    ->Unit(benchmark::kMillisecond);
 
-void BM_DecodeAnimation(benchmark::State& state)
+void decodeAnimation(benchmark::State& state, void (*decode)(const Animation&))
 {
     const Animation& frames = animation();
     for (auto _ : state)
-        decodeOurs(frames.apng);
+        decode(frames);
     state.SetBytesProcessed(int64_t(state.iterations()) * Frames * FrameSide * FrameSide * 4);
 }
-BENCHMARK(BM_DecodeAnimation)->Name("BM_DecodeAnimation/ours")->Unit(benchmark::kMillisecond);
-
-void BM_DecodeFramesAlone(benchmark::State& state)
-{
-    const Animation& frames = animation();
-    for (auto _ : state)
-        for (const std::string& frame : frames.frames)
-            decodeLibpng(frame);
-    state.SetBytesProcessed(int64_t(state.iterations()) * Frames * FrameSide * FrameSide * 4);
-}
-BENCHMARK(BM_DecodeFramesAlone)->Name("BM_DecodeAnimation/libpng")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runWithRatios(argc, argv,
-                                {{"BM_DecodeLibpngImage/ours", "BM_DecodeLibpngImage/libpng"},
-                                 {"BM_DecodePhoto/ours", "BM_DecodePhoto/libpng"},
-                                 {"BM_DecodeSpriteSheet/ours", "BM_DecodeSpriteSheet/libpng"},
-                                 {"BM_DecodeAnimation/ours", "BM_DecodeAnimation/libpng"}});
+    std::vector<bench::RatioPair> pairs;
+    const std::pair<std::string, const std::string& (*)()> images[] = {
+        {"BM_DecodeLibpngImage", libpngImage}, {"BM_DecodePhoto", photoImage}, {"BM_DecodeSpriteSheet", spriteImage}};
+    for (const auto& [name, image] : images) {
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), decodeImage, image, decodeOurs)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/libpng").c_str(), decodeImage, image, decodeLibpng)
+            ->Unit(benchmark::kMillisecond);
+        pairs.push_back({name + "/ours", name + "/libpng"});
+    }
+    benchmark::RegisterBenchmark("BM_DecodeAnimation/ours", decodeAnimation, decodeAnimationOurs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DecodeAnimation/libpng", decodeAnimation, decodeFramesLibpng)
+        ->Unit(benchmark::kMillisecond);
+    pairs.push_back({"BM_DecodeAnimation/ours", "BM_DecodeAnimation/libpng"});
+    return bench::runWithRatios(argc, argv, std::move(pairs));
 }

@@ -235,6 +235,8 @@ private:
     void readPalette(const uint8* chunk, uint32 length);
     void readTransparency(const uint8* chunk, uint32 length);
     void completeFrame(bool dispose);
+    bool fitsCanvas() const;
+    bool inflateIntoCanvas();
     void composeRow(const uint8* row, uint32 count, uint8* dest, uint32 step);
     uint8* slot(uint32 index) { return m_canvas.data() + size_t(index) * m_slotSize; }
 
@@ -307,6 +309,9 @@ int ApngReader::readHeader()
     m_rows.reset(new uint8[m_rowsSize]);
     m_zeroRow.assign(rowBytesOf(m_width, m_pixelBits), 0);
     m_rgbaRow.resize(size_t(m_width) * 4);
+    // room for the rows of a plain RGBA image, which inflates in place
+    if (m_colorType == 6 && m_depth == 8 && !m_interlaced && m_slotSize + m_height + m_rowsSize <= ApngMaxBytes)
+        m_canvas.reserve(m_slotSize + m_height);
     m_canvas.assign(m_slotSize, 0);
     m_w0 = m_width;
     m_h0 = m_height;
@@ -465,9 +470,43 @@ void ApngReader::composeRow(const uint8* row, uint32 count, uint8* dest, uint32 
     }
 }
 
+// A plain RGBA image inflates straight into its canvas, where its rows fit once their filter bytes
+// are dropped: a row at a time is unfiltered against the one placed before it and moved into place.
+// No other buffer of the image's size is taken, nor its pages touched.
+bool ApngReader::fitsCanvas() const
+{
+    return !m_animated && !m_interlaced && m_colorType == 6 && m_depth == 8 &&
+           m_canvas.capacity() >= m_slotSize + m_height;
+}
+
+bool ApngReader::inflateIntoCanvas()
+{
+    const size_t rowBytes = size_t(m_width) * 4;
+    const size_t rowsSize = (rowBytes + 1) * m_height;
+    m_canvas.resize(rowsSize);
+    const bool inflated = m_inflater.inflateInto(m_pending, m_canvas.data(), rowsSize);
+    uint8* pixels = m_canvas.data();
+    const uint8* prior = m_zeroRow.data();
+    for (uint32 y = 0; inflated && y < m_height; ++y) {
+        uint8* row = pixels + y * (rowBytes + 1);
+        unfilterRows(row, 1, rowBytes, m_distance, prior);
+        uint8* placed = pixels + y * rowBytes;
+        std::memmove(placed, row + 1, rowBytes);
+        prior = placed;
+    }
+    m_canvas.resize(m_slotSize);
+    return inflated;
+}
+
 void ApngReader::completeFrame(bool dispose)
 {
     if (dispose && m_dispose == DisposePrevious) std::memcpy(slot(m_frame + 1), slot(m_frame), m_slotSize);
+    // otherwise the image's rows, composed over all of its canvas, replace what was tried there
+    const bool tried = !dispose && fitsCanvas();
+    if (tried && inflateIntoCanvas()) {
+        m_pending.clear();
+        return;
+    }
 
     uint8* canvas = slot(m_frame);
     std::span<const Pass> passes = m_interlaced ? std::span<const Pass>(Adam7) : std::span<const Pass>(WholeImage);
@@ -477,7 +516,7 @@ void ApngReader::completeFrame(bool dispose)
         uint32 ph = passExtent(m_h0, pass.y, pass.dy);
         if (pw != 0 && ph != 0) rowsSize += (rowBytesOf(pw, m_pixelBits) + 1) * ph;
     }
-    m_inflater.start(m_pending, size_t(rowsSize), m_canvas.size() + m_rowsSize + rowsSize <= ApngMaxBytes);
+    m_inflater.start(m_pending, size_t(rowsSize), !tried && m_canvas.size() + m_rowsSize + rowsSize <= ApngMaxBytes);
     for (const Pass& pass : passes) {
         uint32 pw = passExtent(m_w0, pass.x, pass.dx);
         uint32 ph = passExtent(m_h0, pass.y, pass.dy);

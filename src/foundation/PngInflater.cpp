@@ -46,6 +46,15 @@ void PngInflater::start(const std::vector<std::span<const uint8>>& pieces, size_
 
 bool PngInflater::inflateWhole(const std::vector<std::span<const uint8>>& pieces, size_t rowsSize)
 {
+    if (rowsSize > m_rowsCapacity) {
+        m_rows = std::make_unique_for_overwrite<uint8[]>(rowsSize);
+        m_rowsCapacity = rowsSize;
+    }
+    return inflateInto(pieces, m_rows.get(), rowsSize);
+}
+
+bool PngInflater::inflateInto(const std::vector<std::span<const uint8>>& pieces, uint8* out, size_t size)
+{
     std::span<const uint8> data;
     if (pieces.size() == 1) {
         data = pieces.front();
@@ -55,12 +64,8 @@ bool PngInflater::inflateWhole(const std::vector<std::span<const uint8>>& pieces
             m_joined.insert(m_joined.end(), piece.begin(), piece.end());
         data = m_joined;
     }
-    if (rowsSize > m_rowsCapacity) {
-        m_rows = std::make_unique_for_overwrite<uint8[]>(rowsSize);
-        m_rowsCapacity = rowsSize;
-    }
     // without a place for the size made, only a stream of exactly the rows succeeds
-    return libdeflate_zlib_decompress(m_decompressor, data.data(), data.size(), m_rows.get(), rowsSize, nullptr) ==
+    return libdeflate_zlib_decompress(m_decompressor, data.data(), data.size(), out, size, nullptr) ==
            LIBDEFLATE_SUCCESS;
 }
 

@@ -23,6 +23,9 @@ public:
 
     // rowsSize: what the frame's rows take; whole: whether they may be held at once.
     void start(const std::vector<std::span<const uint8>>& pieces, size_t rowsSize, bool whole);
+    // Inflates the whole stream into out when it gives exactly size bytes; false otherwise, with
+    // out left undefined.
+    bool inflateInto(const std::vector<std::span<const uint8>>& pieces, uint8* out, size_t size);
     // The next size bytes of rows: in the whole rows, or read into strip, which has room for them.
     // What the data does not reach (it ended early or is damaged) is zero.
     uint8* read(uint8* strip, size_t size);
