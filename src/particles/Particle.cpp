@@ -20,17 +20,22 @@ Particle::Particle(const ParticleType& type, const PointF& position, const Point
       // compares as before, false either way
       m_endTime(duration >= 0 ? duration : Infinity),
       m_physicsUntil(type.getIgnorePhysicsAfter() < 0 ? Infinity : type.getIgnorePhysicsAfter()),
-      m_size(type.getStartSize()), m_colors(type.getColors()), m_colorsStops(type.getColorsStops()),
-      m_duration(duration), m_startSize(type.getStartSize()), m_texture(type.getTexture()),
+      m_size(type.getStartSize()), m_duration(duration), m_startSize(type.getStartSize()), m_texture(type.getTexture()),
       m_compositionMode(type.getCompositionMode())
 {
     // whole pixels per second, truncated before use: the sizes and the duration never change
     const auto rate = [&](int start, int final) { return toPixels((double(final) - start) / m_duration); };
     const Size& finalSize = type.getFinalSize();
     m_sizeRate = Size(rate(m_startSize.width(), finalSize.width()), rate(m_startSize.height(), finalSize.height()));
-    m_colorStage = m_colors.size() >= 2 ? ColorStage::Fade
-                   : m_colors.empty()   ? ColorStage::Steady
-                                        : ColorStage::TakeFirst;
+    const std::vector<Color>& colors = type.getColors();
+    if (colors.size() >= 2) {
+        m_colors = colors;
+        m_colorsStops = type.getColorsStops();
+        m_colorStage = ColorStage::Fade;
+    } else {
+        if (!colors.empty()) m_lastColor = colors.front();
+        m_colorStage = colors.empty() ? ColorStage::Steady : ColorStage::TakeFirst;
+    }
     const bool changes = m_sizeRate.width() != 0 || m_sizeRate.height() != 0;
     m_sizeStage = changes ? SizeStage::Change : SizeStage::TakeSteady;
     if (!changes) m_steadySize = Size(toPixels(double(m_startSize.width())), toPixels(double(m_startSize.height())));
@@ -47,7 +52,10 @@ void Particle::updateColors()
         // at most one segment further per step
         m_colors.erase(m_colors.begin());
         m_colorsStops.erase(m_colorsStops.begin());
-        if (m_colors.size() < 2) m_colorStage = ColorStage::TakeFirst;
+        if (m_colors.size() < 2) {
+            m_lastColor = m_colors.front();
+            m_colorStage = ColorStage::TakeFirst;
+        }
     }
 }
 

@@ -41,7 +41,7 @@ public:
             updateColors();
         } else if (m_colorStage == ColorStage::TakeFirst) {
             // one colour left never changes: it is taken once
-            m_color = m_colors.front();
+            m_color = m_lastColor;
             m_colorStage = ColorStage::Steady;
         }
         if (m_sizeStage != SizeStage::Steady) updateSize();
@@ -97,9 +97,12 @@ private:
     SizeStage m_sizeStage;
     ColorStage m_colorStage;
     Color m_color = Color::white;
-    // consumed from the front as the particle ages
+    // consumed from the front as the particle ages; only a particle that fades has them, so that
+    // most take no memory beside their own
     std::vector<Color> m_colors;
     std::vector<float> m_colorsStops;
+    // the colour it keeps once it fades no more
+    Color m_lastColor;
     float m_duration;
     // the size of every step, where it does not change
     Size m_steadySize;
