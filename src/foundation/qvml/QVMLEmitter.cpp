@@ -157,9 +157,11 @@ bool QVMLEmitter::Writer::writesExactly(const QVMLNode& node)
     return fitsLine(text, hasLineFeed(text), m_space) || fitsBlock(text, hasChildren) || quotesExactly(text);
 }
 
-std::string QVMLEmitter::emitNode(const QVMLNode& node, int depth, bool lineBreakAfter)
+std::string QVMLEmitter::emitNode(const QVMLNode& node, int depth, bool lineBreakAfter, std::size_t sizeHint)
 {
     Writer writer;
+    // a little over, for what writing it anew changes
+    writer.out.reserve(sizeHint + sizeHint / 16);
     writer.emitNode(node, depth);
     if (lineBreakAfter) writer.out += '\n';
     return std::move(writer.out);

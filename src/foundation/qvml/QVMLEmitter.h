@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class QVMLNode;
@@ -9,8 +10,8 @@ class QVMLEmitter
 {
 public:
     // The node's own line at the given depth (none when negative), then its children one step
-    // deeper; a line break after all of them when asked.
-    static std::string emitNode(const QVMLNode& node, int depth, bool lineBreakAfter = false);
+    // deeper; a line break after all of them when asked. sizeHint: about what the text will take.
+    static std::string emitNode(const QVMLNode& node, int depth, bool lineBreakAfter = false, std::size_t sizeHint = 0);
 
     // Whether the node's text reads back unchanged. False only for a text that must be quoted (it
     // would read as an inline list, quoted text or the null marker, or it stands beside children

@@ -372,6 +372,7 @@ void QVMLParser::fillInput()
     const std::streamsize count =
         m_input.rdbuf()->sgetn(m_inputBuffer.data() + kept, static_cast<std::streamsize>(m_inputBuffer.size() - kept));
     m_inputEnd = kept + static_cast<std::size_t>(std::max<std::streamsize>(count, 0));
+    m_bytesRead += m_inputEnd - kept;
     m_inputEnded = count <= 0;
 }
 

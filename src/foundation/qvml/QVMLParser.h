@@ -17,6 +17,8 @@ public:
 
     // Throws QVMLException at the first error.
     void parse();
+    // what the input held
+    std::size_t bytesRead() const { return m_bytesRead; }
 
     // The value forms that are not plain text, shared with the emitter and the node.
     static bool isNullValue(std::string_view value) { return value == "~"; }
@@ -71,6 +73,7 @@ private:
     std::size_t m_inputNext = 0;
     std::size_t m_inputEnd = 0;
     bool m_inputEnded = false;
+    std::size_t m_bytesRead = 0;
     // the tag of a block's node line, which the block's lines may take the place of
     std::string m_blockTag;
     std::string m_blockText;
