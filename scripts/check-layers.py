@@ -27,9 +27,10 @@ class Layer:
 
 
 LAYERS = {
-    # the Adler-32 checksum is zlib's
-    "foundation/stdext": Layer(outside=["boost", "boost-chrono", "tinyxml", "zlib"], part_of="foundation"),
-    "foundation": Layer(on=["foundation/stdext"], outside=["boost", "boost-thread", "physfs", "zlib"]),
+    # the Adler-32 checksum is libdeflate's vector one
+    "foundation/stdext": Layer(outside=["boost", "boost-chrono", "tinyxml", "libdeflate"], part_of="foundation"),
+    # PNG images inflate whole through libdeflate, animation frames in pieces through zlib
+    "foundation": Layer(on=["foundation/stdext"], outside=["boost", "boost-thread", "physfs", "zlib", "libdeflate"]),
     "script": Layer(on=["foundation"], outside=["lua"]),
     "net": Layer(on=["script"], outside=["boost", "openssl"]),
     # loads run on the async dispatcher, whose results are Boost futures
@@ -65,6 +66,7 @@ OUTSIDE = {
     "physfs": (["physfs.h"], "PkgConfig::PHYSFS"),
     "tinyxml": (["tinyxml.h", "tinystr.h"], "PkgConfig::TINYXML"),
     "zlib": (["zlib.h", "zconf.h"], "ZLIB::ZLIB"),
+    "libdeflate": (["libdeflate.h"], "PkgConfig::LIBDEFLATE"),
     "lua": (["lua.hpp", "lua.h", "lualib.h", "lauxlib.h", "luaconf.h", "lua-bit32.h"], "qrv_lua"),
     "openssl": (["openssl/"], "OpenSSL::Crypto"),
     "sdl2": (["SDL.h", "SDL_", "SDL2/"], "SDL2::SDL2"),
