@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/framework/UiApi.h"
+#include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "platform/null/NullWindow.h"
 #include "support/Backends.h"
@@ -22,13 +22,7 @@ protected:
     {
         installWindow<NullWindow>();
         ScriptFixture::SetUp();
-        registerUIWidgetClass();
-        registerUILayoutClass();
-        registerUIBoxLayoutClass();
-        registerUIVerticalLayoutClass();
-        registerUIHorizontalLayoutClass();
-        registerUIGridLayoutClass();
-        registerUIAnchorLayoutClass();
+        registerWidgetApi();
         m_root = tree("root");
         setGlobalObject("root", m_root);
         installRecorder();
