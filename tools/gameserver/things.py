@@ -97,6 +97,22 @@ class Item:
         raise ThingError(f"an item is an id or {{'id', 'count'}}, not {value!r}")
 
 
+def _from_object(cls, what, value, conversions=None):
+    """A cls from a scenario's object of its fields, those named in conversions made first."""
+    if isinstance(value, cls):
+        return value
+    if not isinstance(value, dict):
+        raise ThingError(f"{what} is an object, not {value!r}")
+    fields = dict(value)
+    try:
+        for name, convert in (conversions or {}).items():
+            if fields.get(name) is not None:
+                fields[name] = convert(fields[name])
+        return cls(**fields)
+    except TypeError as error:
+        raise ThingError(f"{what}: {error}") from None
+
+
 @dataclass
 class Outfit:
     look_type: int = 0
@@ -111,14 +127,7 @@ class Outfit:
 
     @classmethod
     def of(cls, value):
-        if isinstance(value, Outfit):
-            return value
-        if not isinstance(value, dict):
-            raise ThingError(f"an outfit is an object, not {value!r}")
-        try:
-            return cls(**value)
-        except TypeError as error:
-            raise ThingError(f"outfit: {error}") from None
+        return _from_object(cls, "an outfit", value)
 
 
 @dataclass
@@ -143,21 +152,7 @@ class Creature:
 
     @classmethod
     def of(cls, value):
-        if isinstance(value, Creature):
-            return value
-        if not isinstance(value, dict):
-            raise ThingError(f"a creature is an object, not {value!r}")
-        fields = dict(value)
-        try:
-            if "outfit" in fields:
-                fields["outfit"] = Outfit.of(fields["outfit"])
-            if fields.get("position") is not None:
-                fields["position"] = Position.of(fields["position"])
-            if "light" in fields:
-                fields["light"] = tuple(fields["light"])
-            return cls(**fields)
-        except TypeError as error:
-            raise ThingError(f"creature: {error}") from None
+        return _from_object(cls, "a creature", value, {"outfit": Outfit.of, "position": Position.of, "light": tuple})
 
 
 @dataclass
@@ -177,9 +172,6 @@ def thing_of(value):
             return Item.of(fields)
         if kind == "creature":
             return Creature.of(fields)
-        if kind == "text" and isinstance(fields, dict):
-            try:
-                return StaticText(**fields)
-            except TypeError as error:
-                raise ThingError(f"static text: {error}") from None
+        if kind == "text":
+            return _from_object(StaticText, "a static text", fields)
     raise ThingError(f"a thing is {{'item'|'creature'|'text': ...}}, not {value!r}")

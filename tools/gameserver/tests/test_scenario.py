@@ -169,7 +169,15 @@ class Loopback(unittest.IsolatedAsyncioTestCase):
         # the server's own ping and the answer to the client's, in either order
         self.assertEqual(sorted(answers), [b"\x1d", b"\x1e"])
         client.send(b"\x1e")
-        self.assertIsNone(await client.receive())
+        # the close step follows the answer; a ping may come first, then the end
+        pings = []
+        for _ in range(10):
+            body = await client.receive()
+            if body is None:
+                break
+            pings.append(body)
+        self.assertEqual(pings, [b"\x1e"] * len(pings))
+        self.assertLessEqual(len(pings), 1)
         self.assertEqual(await self.outcome(), 0)
 
     async def test_connections_past_the_limit_are_refused(self):
