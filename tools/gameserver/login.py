@@ -8,6 +8,7 @@ import hmac
 from dataclasses import dataclass, field
 
 from profiles import Feature
+from rsakey import RsaError
 from wire import Reader, WireError
 
 LOGIN_OPCODE = 10
@@ -41,7 +42,10 @@ def _block(reader, profile, key):
             raise LoginError("the server has no RSA key for an encrypted login block")
         if len(rest) != key.size:
             raise LoginError(f"login block of {len(rest)} bytes is not one RSA block of {key.size}")
-        rest = key.decrypt(rest)
+        try:
+            rest = key.decrypt(rest)
+        except RsaError:
+            raise LoginError("login block is not below the key's modulus (wrong key?)") from None
     if not rest or rest[0] != 0:
         raise LoginError("login block does not start with a zero byte (wrong key?)")
     return Reader(rest[1:])

@@ -298,8 +298,11 @@ def _limits(value):
 
 def _account(value):
     _keys("account", value, {"name", "password", "character"}, {"name", "password", "character"})
-    if not all(isinstance(text, str) for text in value.values()):
-        raise ScenarioError("account: name, password and character are texts")
+    try:
+        for text in value.values():
+            text.encode("latin-1")
+    except (AttributeError, UnicodeEncodeError):
+        raise ScenarioError("account: name, password and character are Latin-1 texts") from None
     return Account(value["name"], value["password"], value["character"])
 
 

@@ -208,6 +208,9 @@ class Session:
         except (SessionClosed, FrameError, PlayError) as error:
             log.error("session %d: %s", self.number, error)
             return False
+        except ConnectionError as error:
+            log.error("session %d: the connection broke (%s)", self.number, error)
+            return False
         except asyncio.TimeoutError:
             log.error("session %d: the client did not answer within %.1f s", self.number,
                       self.config.limits.read_seconds)

@@ -57,6 +57,7 @@ class Decoding(unittest.TestCase):
             "block cut short": (good[:-1], key, "not one RSA block"),
             "no server key": (good, None, "no RSA key"),
             "another key": (good, rsakey.generate(), "zero byte"),
+            "a block not below the modulus": (good[:5] + b"\xff" * key.size, key, "modulus"),
             "header cut short": (good[:3], key, "too short"),
             "the block as it should be": (sealed(fields), key, None),
             "stray bytes after the fields": (sealed(fields + b"\x00\x00\x07"), key, "not padding"),

@@ -1,6 +1,7 @@
 import asyncio
 import json
 import os
+import socket
 import struct
 import sys
 import tempfile
@@ -180,6 +181,21 @@ class Loopback(unittest.IsolatedAsyncioTestCase):
         self.assertLessEqual(len(pings), 1)
         self.assertEqual(await self.outcome(), 0)
 
+    async def test_a_client_that_goes_before_its_login_ends_its_session(self):
+        for abort in (False, True):
+            with self.subTest(abort=abort):
+                client = await self.serve(document(860))
+                with self.assertLogs("gameserver", "INFO") as logs:
+                    await client.receive()
+                    if abort:
+                        # a reset instead of an orderly close
+                        client.writer.get_extra_info("socket").setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                                                          struct.pack("ii", 1, 0))
+                    await client.close()
+                    self.assertEqual(await self.outcome(), 1)
+                text = "\n".join(logs.output)
+                self.assertIn("the connection broke" if abort else "the client went before its login packet", text)
+
     async def test_connections_past_the_limit_are_refused(self):
         client = await self.serve(document(860, [{"expect": "logout"}]))
         second = TestClient(Profile(860), test_key())
@@ -223,6 +239,8 @@ class Parsing(unittest.TestCase):
             "a version out of range": (changed(profile=1100), "profile"),
             "no connections": (changed(limits={"connections": 0}), "limits"),
             "a text run time": (changed(limits={"run_seconds": "long"}), "limits"),
+            "a password beyond Latin-1": (changed(account={"name": "1", "password": "\u20ac", "character": "A"}),
+                                          "Latin-1"),
             "an area over two floors": (changed(tiles=[{"from": [1, 1, 7], "to": [2, 2, 6], "things": []}]),
                                         "one floor"),
             "a thing of no kind": (changed(tiles=[{"position": [1, 1, 7], "things": [{"monster": 1}]}]), "a thing is"),
