@@ -1,4 +1,4 @@
-"""The fake game server the client's tests and the demo talk to.
+"""The fake game server the client's tests talk to.
 
     python3 tools/gameserver --info FILE --scenario FILE [--key HEADER] [--manifest FILE]
 
