@@ -11,6 +11,7 @@
 #include "particles/ParticleEffectType.h"
 #include "sound/CombinedSoundSource.h"
 #include "sound/SoundChannel.h"
+#include "support/CaseNames.h"
 #include "support/FrameworkApiFixture.h"
 #include "ui/UIAnchorLayout.h"
 #include "ui/UIGridLayout.h"
@@ -275,7 +276,8 @@ const TableCase Tables[] = {
      {"play", "stop", "enqueue", "enable", "disable", "setGain", "getGain", "setEnabled", "isEnabled", "getId"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Framework, TableNames, testing::ValuesIn(Tables));
+INSTANTIATE_TEST_SUITE_P(Framework, TableNames, testing::ValuesIn(Tables),
+                         caseNamesBy([](const TableCase& c) { return c.global; }));
 
 struct ClassCase {
     const char* name;
@@ -309,14 +311,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ClassCase{"ScheduledEvent", "Event"}, ClassCase{"UIWidget", "LuaObject"},
                     ClassCase{"UILayout", "LuaObject"}, ClassCase{"UIBoxLayout", "UILayout"},
                     ClassCase{"UIVerticalLayout", "UIBoxLayout"}, ClassCase{"UIHorizontalLayout", "UIBoxLayout"},
-                    ClassCase{"UIGridLayout", "UILayout"}, ClassCase{"UIAnchorLayout", "UILayout"}, ClassCase{"UITextEdit", "UIWidget"},
-                    ClassCase{"ShaderProgram", "LuaObject"}, ClassCase{"PainterShaderProgram", "LuaObject"},
-                    ClassCase{"ParticleEffectType", "LuaObject"}, ClassCase{"Server", "LuaObject"},
-                    ClassCase{"Connection", "LuaObject"}, ClassCase{"Protocol", "LuaObject"},
-                    ClassCase{"ProtocolHttp", "LuaObject"}, ClassCase{"InputMessage", "LuaObject"},
-                    ClassCase{"OutputMessage", "LuaObject"}, ClassCase{"SoundSource", "LuaObject"},
-                    ClassCase{"CombinedSoundSource", "SoundSource"}, ClassCase{"StreamSoundSource", "SoundSource"},
-                    ClassCase{"SoundChannel", "LuaObject"}));
+                    ClassCase{"UIGridLayout", "UILayout"}, ClassCase{"UIAnchorLayout", "UILayout"},
+                    ClassCase{"UITextEdit", "UIWidget"}, ClassCase{"ShaderProgram", "LuaObject"},
+                    ClassCase{"PainterShaderProgram", "LuaObject"}, ClassCase{"ParticleEffectType", "LuaObject"},
+                    ClassCase{"Server", "LuaObject"}, ClassCase{"Connection", "LuaObject"},
+                    ClassCase{"Protocol", "LuaObject"}, ClassCase{"ProtocolHttp", "LuaObject"},
+                    ClassCase{"InputMessage", "LuaObject"}, ClassCase{"OutputMessage", "LuaObject"},
+                    ClassCase{"SoundSource", "LuaObject"}, ClassCase{"CombinedSoundSource", "SoundSource"},
+                    ClassCase{"StreamSoundSource", "SoundSource"}, ClassCase{"SoundChannel", "LuaObject"}),
+    CaseByName());
 
 TEST_F(FrameworkApiTest, ScheduledEventsAnswerTheEventMethods)
 {

@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+namespace
+{
+
 class UiApiTest : public WidgetFixture
 {
 protected:
@@ -172,3 +175,5 @@ TEST_F(UiApiTest, TheMarkupNamesOfTheManagerBuildWidgetsAndRaiseWhatTheyThrow)
               "root UIWidget nil UIWidget UIWidget nil false");
     EXPECT_THAT(evalString("err"), testing::HasSubstr("'' is not a defined style"));
 }
+
+} // namespace

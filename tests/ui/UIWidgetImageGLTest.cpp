@@ -19,6 +19,7 @@ using ::testing::ElementsAreArray;
 
 namespace
 {
+
 // reaches what the widget keeps of its laid-out image
 class ProbedWidget : public UIWidget
 {
@@ -32,7 +33,6 @@ using Quad = std::pair<Rect, Rect>;
 struct Rects : FontFixture {
     using FontFixture::rectsOf;
 };
-} // namespace
 
 // Images are real textures, so the graphics are up; most draws go through a recording painter.
 // The scratch directory holds /test/a4.png (4 x 4), /test/b12.png (12 x 12), /test/wide.png
@@ -304,3 +304,5 @@ TEST_F(UIWidgetImageGLTest, ScriptsReachEveryImageAndTextName)
     EXPECT_EQ(evalString("w:getImageBorderLeft() .. ' ' .. w:getImageBorderTop() .. ' ' .. w:getImageBorderRight()"),
               "3 2 0");
 }
+
+} // namespace
