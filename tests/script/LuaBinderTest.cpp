@@ -88,6 +88,17 @@ protected:
         g_testGame.said.clear();
     }
 
+    // each call's result as a string
+    struct CallCase {
+        const char* call;
+        const char* result;
+    };
+    void expectResults(const std::vector<CallCase>& cases)
+    {
+        for (const CallCase& c : cases)
+            EXPECT_EQ(evalString(c.call), c.result) << c.call;
+    }
+
     // the first line of the error a script call raises
     std::string errorOf(const std::string& call)
     {
@@ -98,17 +109,12 @@ protected:
 
 TEST_F(LuaBinderTest, SurplusArgumentsAreDroppedAndMissingOnesAreNil)
 {
-    struct Case {
-        const char* call;
-        const char* result;
-    } cases[] = {
+    expectResults({
         {"label(1, 'a', true, 'surplus', 5)", "1a!"},
         {"label(2, 'b')", "2b."},
         {"label(3)", "3."},
         {"label()", "0."},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(evalString(c.call), c.result) << c.call;
+    });
 }
 
 TEST_F(LuaBinderTest, FreeFunctionsAndLambdasAreBound)
@@ -209,20 +215,15 @@ TEST_F(LuaBinderTest, TheCallableFindsTheFrameEmpty)
     g_lua.bindClassMemberFunction<TestThing>("frameSize", &TestThing::frameSize);
     g_lua.bindSingletonFunction("g_testGame", "frameSize", &TestGame::frameSize, &g_testGame);
     setGlobalObject("thing", new TestThing);
-    struct Case {
-        const char* call;
-        const char* result;
-    } cases[] = {
-        {"frameSize()", "0"},
-        {"frameSize(1, 'a')", "0"},
-        {"frameSize(1, 'a', {}, 4)", "0"},
-        {"thing:frameSize(1, 2)", "0"},
-        {"g_testGame.frameSize(1, 2, 3)", "0"},
+    expectResults({
+        {"tostring(frameSize())", "0"},
+        {"tostring(frameSize(1, 'a'))", "0"},
+        {"tostring(frameSize(1, 'a', {}, 4))", "0"},
+        {"tostring(thing:frameSize(1, 2))", "0"},
+        {"tostring(g_testGame.frameSize(1, 2, 3))", "0"},
         {"firstOnFrame(1)", "own"},
         {"firstOnFrame('2', 3)", "own"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(evalString("tostring(" + std::string(c.call) + ")"), c.result) << c.call;
+    });
 }
 
 TEST_F(LuaBinderTest, ANullObjectResultIsNil)
