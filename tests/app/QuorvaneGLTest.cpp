@@ -21,19 +21,30 @@ namespace
 class Quorvane : public testing::Test
 {
 protected:
-    std::string start(const std::vector<std::string>& options) { return startIn(dir.path(), options); }
-    std::string startIn(const std::string& workDir, const std::vector<std::string>& options)
+    std::string start(const std::vector<std::string>& options, bool leakChecked = true)
     {
-        return runProgram(command(options), exitCode, workDir);
+        return startIn(dir.path(), options, leakChecked);
     }
-    static std::vector<std::string> command(const std::vector<std::string>& options)
+    std::string startIn(const std::string& workDir, const std::vector<std::string>& options, bool leakChecked = true)
     {
-        // a sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
-        // suppressions
+        return runProgram(command(options, leakChecked), exitCode, workDir);
+    }
+    // A sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
+    // suppressions. That unwind on every allocation makes a script that allocates by the million
+    // take minutes: such a run goes without the leak check, which the tests of the classes make.
+    static std::vector<std::string> command(const std::vector<std::string>& options, bool leakChecked = true)
+    {
         const char* lsan = std::getenv("LSAN_OPTIONS");
-        std::vector<std::string> args = {"env",
-                                         "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0",
-                                         "timeout", "-k", "10", "60", QRV_QUORVANE};
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> args = {
+            "env",
+            leakChecked ? "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0"
+                        : "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+            "timeout",
+            "-k",
+            "10",
+            "60",
+            QRV_QUORVANE};
         args.insert(args.end(), options.begin(), options.end());
         return args;
     }
@@ -178,6 +189,7 @@ struct Hostile {
     const char* name;
     const char* script;
     std::vector<const char*> lines;
+    bool leakChecked = true;
 };
 
 class QuorvaneHostile : public Quorvane, public testing::WithParamInterface<Hostile>
@@ -189,7 +201,7 @@ class QuorvaneHostile : public Quorvane, public testing::WithParamInterface<Host
 TEST_P(QuorvaneHostile, IsRefusedWithALogLineAndTheProgramStaysUp)
 {
     writeInit(GetParam().script);
-    const std::string output = start({});
+    const std::string output = start({}, GetParam().leakChecked);
     EXPECT_EQ(exitCode, 0) << output.substr(0, 8192);
     for (const char* line : GetParam().lines)
         EXPECT_TRUE(hasLineStartingWith(output, line)) << line << "\n" << output.substr(0, 8192);
@@ -210,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "end "
                 "top:hide() for _, chain in ipairs(chains) do chain:hide() chain:destroy() end "
                 "print(#chains .. ' chains hidden and destroyed')",
-                {"WARNING: attempt to add a widget more than 200 levels deep", "498 chains hidden and destroyed"}},
+                {"WARNING: attempt to add a widget more than 200 levels deep", "498 chains hidden and destroyed"},
+                false},
         Hostile{"HugeImage",
                 "local w = UIWidget.create() w:setParent(g_ui.getRootWidget()) "
                 "local huge = string.rep('A', 10 * 1024 * 1024) "
