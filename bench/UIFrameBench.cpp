@@ -4,7 +4,7 @@
 // show as a per-widget ratio above 1. The reference is the same rects drawn through the same
 // painter by a plain loop: what the widgets add is their visibility, clip and opacity rules.
 #include "WidgetTree.h"
-#include "api/framework/UiApi.h"
+#include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "script/LuaInterface.h"
 #include "support/RecordingPainter.h"
@@ -79,9 +79,7 @@ FrameCost measure(int widgets, int frames)
 void BM_UIFrame(benchmark::State& state)
 {
     g_lua.init();
-    registerUIWidgetClass();
-    registerUILayoutClass();
-    registerUIAnchorLayoutClass();
+    registerWidgetApi();
     RecordingPainter painter(false);
     double small = 0, large = 0, plainSmall = 0, plainLarge = 0;
     for (auto _ : state) {

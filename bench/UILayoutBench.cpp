@@ -4,7 +4,7 @@
 // and 10,000 children. The parent is scrolled by one pixel to move them all. Each tenfold step
 // should cost about ten times as much: a step that grows with the children already placed would
 // show as a ratio far above 10. The reference is a plain loop computing the same rects.
-#include "api/framework/UiApi.h"
+#include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "script/LuaInterface.h"
 #include "ui/UIGridLayout.h"
@@ -117,12 +117,7 @@ void reportSteps(benchmark::State& state, Kind kind, const std::vector<int>& cou
 void BM_LayoutPass(benchmark::State& state)
 {
     g_lua.init();
-    registerUIWidgetClass();
-    registerUILayoutClass();
-    registerUIBoxLayoutClass();
-    registerUIVerticalLayoutClass();
-    registerUIGridLayoutClass();
-    registerUIAnchorLayoutClass();
+    registerWidgetApi();
     const Kind kind = static_cast<Kind>(state.range(0));
     for (auto _ : state)
         reportSteps(state, kind, kind == Kind::Anchors ? std::vector{100, 1000, 10000} : std::vector{1000, 10000});

@@ -5,7 +5,7 @@
 // same values through the widgets' setters in a plain loop: what styles add is the cloning,
 // reading and state matching of markup.
 #include "TenfoldBench.h"
-#include "api/framework/UiApi.h"
+#include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/qvml/QVMLDocument.h"
 #include "script/LuaInterface.h"
@@ -133,9 +133,7 @@ double plainSetters(int count)
 void BM_StyleAndHoverSiblings(benchmark::State& state)
 {
     g_lua.init();
-    registerUIWidgetClass();
-    registerUILayoutClass();
-    registerUIAnchorLayoutClass();
+    registerWidgetApi();
     importButtonStyle();
     const bench::TenfoldTimes times = bench::runTenfold(state, styleAndHover, plainSetters);
     g_ui.clearStyles();

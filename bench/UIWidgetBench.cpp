@@ -4,7 +4,7 @@
 // nodes, each with its two lists, linked and unlinked by hand: what the widgets cost beyond it is
 // their states, events and layout.
 #include "TenfoldBench.h"
-#include "api/framework/UiApi.h"
+#include "api/framework/FrameworkApi.h"
 #include "script/LuaInterface.h"
 #include "ui/UIWidget.h"
 
@@ -54,9 +54,7 @@ double plainTree(int children)
 void BM_BuildAndDestroyWidgetTree(benchmark::State& state)
 {
     g_lua.init();
-    registerUIWidgetClass();
-    registerUILayoutClass();
-    registerUIAnchorLayoutClass();
+    registerWidgetApi();
     bench::runTenfold(state, buildAndDestroy, plainTree);
     g_lua.terminate();
 }

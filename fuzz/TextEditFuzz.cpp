@@ -1,9 +1,11 @@
 // A text edit under random use: typed text, keys with any modifiers, pastes, clicks and drags,
-// flag changes, rects and paddings, and script calls with any numbers and bytes, laid out and drawn
-// after every step. Whatever comes, the cursor and the selection stay within the text and the
-// edit is drawn from the glyphs of its last layout. A run frees what it made: its edit goes with it.
+// flag changes, rects and paddings (some at the ends of the int range), and script calls with any
+// numbers and bytes, laid out and drawn after every step. Whatever comes, the cursor and the
+// selection stay within the text and the edit is drawn from the glyphs of its last layout. A run
+// frees what it made: its edit goes with it.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "WidgetFuzzing.h"
@@ -15,6 +17,9 @@
 
 namespace
 {
+
+constexpr int ExtremePaddings[] = {std::numeric_limits<int>::max() - 9, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()};
 
 void check(bool condition)
 {
@@ -114,10 +119,13 @@ void step(UITextEdit& edit, Input& in)
     case 5:
         flags(edit, in);
         break;
-    case 6:
+    case 6: {
         edit.setRect(Rect(in.small(), in.small(), Size(in.small(), in.small())));
-        edit.setPadding(in.small() % 8);
+        // the three lowest values stand for paddings at the ends of the int range
+        const int padding = in.small();
+        edit.setPadding(padding < -125 ? ExtremePaddings[padding + 128] : padding % 8);
         break;
+    }
     case 7:
         edit.setTextAlign(static_cast<Fw::AlignmentFlag>(in.byte() % 64));
         break;

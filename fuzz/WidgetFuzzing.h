@@ -4,7 +4,7 @@
 // and the textures (icons resolve and fail to load: the empty texture), and the end of a run.
 #include <iostream>
 
-#include "api/framework/UiApi.h"
+#include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/ResourceManager.h"
 #include "graphics/TextureManager.h"
@@ -15,9 +15,7 @@ inline void startWidgetFuzzing()
     // the errors of bad styles are expected by the thousand
     std::cout.rdbuf(nullptr);
     g_lua.init();
-    registerUIWidgetClass();
-    registerUILayoutClass();
-    registerUIAnchorLayoutClass();
+    registerWidgetApi();
     g_resources.init(nullptr);
     g_textures.init();
 }

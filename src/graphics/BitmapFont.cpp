@@ -4,6 +4,7 @@
 #include "foundation/ResourceManager.h"
 #include "foundation/qvml/QVMLException.h"
 #include "foundation/stdext/format.h"
+#include "foundation/stdext/math.h"
 #include "foundation/stdext/string.h"
 #include "graphics/CoordsBuffer.h"
 #include "graphics/Painter.h"
@@ -182,15 +183,18 @@ const std::vector<Point>& BitmapFont::calculateGlyphsPositions(const std::string
 
 Point BitmapFont::alignmentOffset(Fw::AlignmentFlag align, const Size& textBoxSize, const Size& area)
 {
+    // in 64 bits: a widget's paddings can make either size reach the ends of the int range
+    const int64 roomY = int64(area.height()) - textBoxSize.height();
+    const int64 roomX = int64(area.width()) - textBoxSize.width();
     Point offset;
     if (align & Fw::AlignBottom)
-        offset.y = area.height() - textBoxSize.height();
+        offset.y = stdext::clamp_to_int(roomY);
     else if (align & Fw::AlignVerticalCenter)
-        offset.y = (area.height() - textBoxSize.height()) / 2;
+        offset.y = stdext::clamp_to_int(roomY / 2);
     if (align & Fw::AlignRight)
-        offset.x = area.width() - textBoxSize.width();
+        offset.x = stdext::clamp_to_int(roomX);
     else if (align & Fw::AlignHorizontalCenter)
-        offset.x = (area.width() - textBoxSize.width()) / 2;
+        offset.x = stdext::clamp_to_int(roomX / 2);
     return offset;
 }
 

@@ -239,10 +239,15 @@ void PlatformWindow::processMouseWheel(int delta)
     sendInputEvent();
 }
 
+Size PlatformWindow::clampedSize(const Size& size)
+{
+    return Size(std::clamp(size.width(), int(MinimumWidth), int(MaximumWidth)),
+                std::clamp(size.height(), int(MinimumHeight), int(MaximumHeight)));
+}
+
 void PlatformWindow::processResize(const Size& size, bool forced)
 {
-    const Size clamped(std::clamp(size.width(), int(MinimumWidth), int(MaximumWidth)),
-                       std::clamp(size.height(), int(MinimumHeight), int(MaximumHeight)));
+    const Size clamped = clampedSize(size);
     if (!m_visible || (!forced && clamped == m_size)) return;
     m_size = clamped;
     if (m_resizeCallback) {

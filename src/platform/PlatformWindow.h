@@ -64,6 +64,9 @@ public:
     virtual std::string getClipboardText() = 0;
     virtual std::string getPlatformType() = 0;
 
+    // Brought into MinimumWidth..MaximumWidth x MinimumHeight..MaximumHeight.
+    static Size clampedSize(const Size& size);
+
     // A key number of the window system and its event flags to a key code; numLockActive is the
     // keyboard's Num Lock, toggled on or held, when the event happened.
     static Fw::Key translateVirtualKey(int virtualKey, int flags, bool numLockActive);

@@ -223,6 +223,8 @@ public:
     void* toUserdata(int index = -1);
 
 private:
+    // the object hook and the base class of every bound class
+    void initObjects();
     // native object handles
     static int luaObjectGetEvent(LuaInterface* lua);
     static int luaObjectSetEvent(LuaInterface* lua);

@@ -1,9 +1,7 @@
 #include "ui/UIAnchor.h"
 
+#include "foundation/stdext/math.h"
 #include "ui/UIWidget.h"
-
-#include <algorithm>
-#include <limits>
 
 UIAnchor::UIAnchor(Fw::AnchorEdge anchoredEdge, const std::string& hookedWidgetId, Fw::AnchorEdge hookedEdge)
     : m_anchoredEdge(anchoredEdge), m_hookedEdge(hookedEdge), m_hookedWidgetId(hookedWidgetId)
@@ -50,7 +48,7 @@ int UIAnchor::getHookedPoint(const UIWidgetPtr& hookedWidget, const UIWidgetPtr&
         return 0;
     }
     // scripts may scroll a parent to the ends of the int range
-    return static_cast<int>(std::clamp<int64>(point, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return stdext::clamp_to_int(point);
 }
 
 void UIAnchorGroup::addAnchor(const UIAnchorPtr& anchor)

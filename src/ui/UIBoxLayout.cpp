@@ -1,5 +1,6 @@
 #include "ui/UIBoxLayout.h"
 
+#include "ui/StyleKeys.h"
 #include "ui/UIWidget.h"
 
 #include <algorithm>
@@ -28,12 +29,11 @@ UIBoxLayout::~UIBoxLayout() = default;
 
 void UIBoxLayout::applyStyle(const QVMLNodePtr& styleNode)
 {
-    for (const QVMLNodePtr& node : styleNode->children()) {
-        if (node->tag() == "spacing")
-            setSpacing(node->valueAs<int>());
-        else if (node->tag() == "fit-children")
-            setFitChildren(node->valueAs<bool>());
-    }
+    static const StyleKeys<UIBoxLayout> keys = {
+        {"spacing", [](UIBoxLayout& b, const QVMLNode& n) { b.setSpacing(n.valueAs<int>()); }},
+        {"fit-children", [](UIBoxLayout& b, const QVMLNode& n) { b.setFitChildren(n.valueAs<bool>()); }},
+    };
+    readStyleKeys(*this, styleNode, keys);
 }
 
 void UIBoxLayout::addWidget(const UIWidgetPtr&)

@@ -1,5 +1,6 @@
 #include "ui/UIGridLayout.h"
 
+#include "ui/StyleKeys.h"
 #include "ui/UIWidget.h"
 
 #include <algorithm>
@@ -12,28 +13,27 @@ UIGridLayout::~UIGridLayout() = default;
 
 void UIGridLayout::applyStyle(const QVMLNodePtr& styleNode)
 {
-    for (const QVMLNodePtr& node : styleNode->children()) {
-        const std::string tag = node->tag();
-        if (tag == "cell-size")
-            setCellSize(node->valueAs<Size>());
-        else if (tag == "cell-width")
-            setCellWidth(node->valueAs<int>());
-        else if (tag == "cell-height")
-            setCellHeight(node->valueAs<int>());
-        else if (tag == "cell-spacing")
-            setCellSpacing(node->valueAs<int>());
-        else if (tag == "num-columns")
-            setNumColumns(node->valueAs<int>());
-        else if (tag == "num-lines")
-            setNumLines(node->valueAs<int>());
-        else if (tag == "flow")
-            setFlow(node->valueAs<bool>());
-        else if (tag == "fit-children" || tag == "auto-spacing") {
-            // only styles set these two
-            (tag == "fit-children" ? m_fitChildren : m_autoSpacing) = node->valueAs<bool>();
-            update();
-        }
-    }
+    static const StyleKeys<UIGridLayout> keys = {
+        {"cell-size", [](UIGridLayout& g, const QVMLNode& n) { g.setCellSize(n.valueAs<Size>()); }},
+        {"cell-width", [](UIGridLayout& g, const QVMLNode& n) { g.setCellWidth(n.valueAs<int>()); }},
+        {"cell-height", [](UIGridLayout& g, const QVMLNode& n) { g.setCellHeight(n.valueAs<int>()); }},
+        {"cell-spacing", [](UIGridLayout& g, const QVMLNode& n) { g.setCellSpacing(n.valueAs<int>()); }},
+        {"num-columns", [](UIGridLayout& g, const QVMLNode& n) { g.setNumColumns(n.valueAs<int>()); }},
+        {"num-lines", [](UIGridLayout& g, const QVMLNode& n) { g.setNumLines(n.valueAs<int>()); }},
+        {"flow", [](UIGridLayout& g, const QVMLNode& n) { g.setFlow(n.valueAs<bool>()); }},
+        // only styles set these two
+        {"fit-children",
+         [](UIGridLayout& g, const QVMLNode& n) {
+             g.m_fitChildren = n.valueAs<bool>();
+             g.update();
+         }},
+        {"auto-spacing",
+         [](UIGridLayout& g, const QVMLNode& n) {
+             g.m_autoSpacing = n.valueAs<bool>();
+             g.update();
+         }},
+    };
+    readStyleKeys(*this, styleNode, keys);
 }
 
 void UIGridLayout::addWidget(const UIWidgetPtr&)

@@ -1,5 +1,6 @@
 #include "ui/UIHorizontalLayout.h"
 
+#include "ui/StyleKeys.h"
 #include "ui/UIWidget.h"
 
 UIHorizontalLayout::UIHorizontalLayout(UIWidgetPtr parentWidget) : UIBoxLayout(std::move(parentWidget)) {}
@@ -8,9 +9,11 @@ UIHorizontalLayout::~UIHorizontalLayout() = default;
 
 void UIHorizontalLayout::applyStyle(const QVMLNodePtr& styleNode)
 {
+    static const StyleKeys<UIHorizontalLayout> keys = {
+        {"align-right", [](UIHorizontalLayout& h, const QVMLNode& n) { h.setAlignRight(n.valueAs<bool>()); }},
+    };
     UIBoxLayout::applyStyle(styleNode);
-    for (const QVMLNodePtr& node : styleNode->children())
-        if (node->tag() == "align-right") setAlignRight(node->valueAs<bool>());
+    readStyleKeys(*this, styleNode, keys);
 }
 
 void UIHorizontalLayout::setAlignRight(bool alignRight)

@@ -4,6 +4,7 @@
 #include "graphics/Painter.h"
 #include "particles/ParticleEffect.h"
 #include "particles/ParticleManager.h"
+#include "ui/StyleKeys.h"
 
 #include <algorithm>
 
@@ -52,17 +53,18 @@ PointF UIParticles::effectOrigin() const
 
 void UIParticles::onStyleApply(const std::string& styleName, const QVMLNodePtr& styleNode)
 {
+    static const StyleKeys<UIParticles> keys = {
+        {"effect",
+         [](UIParticles& p, const QVMLNode& n) {
+             const std::string name = n.valueAs<std::string>();
+             if (std::find(p.m_styleEffects.begin(), p.m_styleEffects.end(), name) != p.m_styleEffects.end()) return;
+             const size_t before = p.m_effects.size();
+             p.addEffect(name);
+             if (p.m_effects.size() > before) p.m_styleEffects.push_back(name);
+         }},
+        {"reference-pos", [](UIParticles& p, const QVMLNode& n) { p.m_referencePos = n.valueAs<PointF>(); }},
+    };
     UIWidget::onStyleApply(styleName, styleNode);
     if (isDestroyed()) return;
-    for (const QVMLNodePtr& child : styleNode->children()) {
-        if (child->tag() == "effect") {
-            const std::string name = child->valueAs<std::string>();
-            if (std::find(m_styleEffects.begin(), m_styleEffects.end(), name) != m_styleEffects.end()) continue;
-            const size_t before = m_effects.size();
-            addEffect(name);
-            if (m_effects.size() > before) m_styleEffects.push_back(name);
-        } else if (child->tag() == "reference-pos") {
-            m_referencePos = child->valueAs<PointF>();
-        }
-    }
+    readStyleKeys(*this, styleNode, keys);
 }

@@ -5,6 +5,7 @@
 #include "platform/Mouse.h"
 #include "platform/PlatformWindow.h"
 #include "ui/GraphicalApplication.h"
+#include "ui/StyleKeys.h"
 
 #include <algorithm>
 #include <utility>
@@ -384,37 +385,30 @@ void UITextEdit::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 
 void UITextEdit::onStyleApply(const std::string& styleName, const QVMLNodePtr& styleNode)
 {
+    static const StyleKeys<UITextEdit> keys = {
+        {"text",
+         [](UITextEdit& e, const QVMLNode& n) {
+             e.setText(n.valueAs<std::string>());
+             e.setCursorPos(e.textLength());
+         }},
+        {"text-hidden", [](UITextEdit& e, const QVMLNode& n) { e.setTextHidden(n.valueAs<bool>()); }},
+        {"shift-navigation", [](UITextEdit& e, const QVMLNode& n) { e.setShiftNavigation(n.valueAs<bool>()); }},
+        {"multiline", [](UITextEdit& e, const QVMLNode& n) { e.setMultiline(n.valueAs<bool>()); }},
+        {"max-length", [](UITextEdit& e, const QVMLNode& n) { e.setMaxLength(static_cast<uint32>(n.valueAs<int>())); }},
+        {"editable", [](UITextEdit& e, const QVMLNode& n) { e.setEditable(n.valueAs<bool>()); }},
+        {"selectable", [](UITextEdit& e, const QVMLNode& n) { e.setSelectable(n.valueAs<bool>()); }},
+        {"selection-color", [](UITextEdit& e, const QVMLNode& n) { e.setSelectionColor(n.valueAs<Color>()); }},
+        {"selection-background-color",
+         [](UITextEdit& e, const QVMLNode& n) { e.setSelectionBackgroundColor(n.valueAs<Color>()); }},
+        {"selection",
+         [](UITextEdit& e, const QVMLNode& n) {
+             const Point selection = n.valueAs<Point>();
+             e.setSelection(selection.x, selection.y);
+         }},
+        {"cursor-visible", [](UITextEdit& e, const QVMLNode& n) { e.setCursorVisible(n.valueAs<bool>()); }},
+        {"change-cursor-image", [](UITextEdit& e, const QVMLNode& n) { e.setChangeCursorImage(n.valueAs<bool>()); }},
+        {"auto-scroll", [](UITextEdit& e, const QVMLNode& n) { e.setAutoScroll(n.valueAs<bool>()); }},
+    };
     UIWidget::onStyleApply(styleName, styleNode);
-    for (const QVMLNodePtr& node : styleNode->children()) {
-        const std::string tag = node->tag();
-        if (tag == "text") {
-            setText(node->valueAs<std::string>());
-            setCursorPos(textLength());
-        } else if (tag == "text-hidden") {
-            setTextHidden(node->valueAs<bool>());
-        } else if (tag == "shift-navigation") {
-            setShiftNavigation(node->valueAs<bool>());
-        } else if (tag == "multiline") {
-            setMultiline(node->valueAs<bool>());
-        } else if (tag == "max-length") {
-            setMaxLength(static_cast<uint32>(node->valueAs<int>()));
-        } else if (tag == "editable") {
-            setEditable(node->valueAs<bool>());
-        } else if (tag == "selectable") {
-            setSelectable(node->valueAs<bool>());
-        } else if (tag == "selection-color") {
-            setSelectionColor(node->valueAs<Color>());
-        } else if (tag == "selection-background-color") {
-            setSelectionBackgroundColor(node->valueAs<Color>());
-        } else if (tag == "selection") {
-            const Point selection = node->valueAs<Point>();
-            setSelection(selection.x, selection.y);
-        } else if (tag == "cursor-visible") {
-            setCursorVisible(node->valueAs<bool>());
-        } else if (tag == "change-cursor-image") {
-            setChangeCursorImage(node->valueAs<bool>());
-        } else if (tag == "auto-scroll") {
-            setAutoScroll(node->valueAs<bool>());
-        }
-    }
+    readStyleKeys(*this, styleNode, keys);
 }

@@ -98,6 +98,8 @@ protected:
 
 private:
     int textLength() const { return static_cast<int>(m_text.length()); }
+    // the width inside the side paddings, in 64 bits: paddings may lie anywhere in the int range
+    int64 visibleWidth() const { return int64(getWidth()) - getPaddingLeft() - getPaddingRight(); }
     // one typed character; Enter in a multi-line edit
     void insertCharacter(char c);
     bool keyPressNoModifier(Fw::Key keyCode);
@@ -116,7 +118,6 @@ private:
     void drawGlyphs(int begin, int end, const Color& color, bool withBackground);
     void drawCursor(int glyphCount);
 
-    Rect m_drawArea;
     int m_cursorPos = 0;
     Point m_textVirtualOffset;
     Size m_textVirtualSize = Size(-1, -1);

@@ -14,11 +14,23 @@ namespace
 constexpr int32 CursorShownMillis = 333;
 constexpr int32 CursorCycleMillis = 665;
 
+using Rect64 = TRect<int64>;
+
 bool containsGlyph(const Rect& area, const Rect& glyph)
 {
     return area.contains(glyph.topLeft()) && area.contains(glyph.bottomRight());
 }
 
+// the part of the text in view from the scroll offset
+Rect visibleArea(const Point& offset, int64 width, int64 height)
+{
+    return clampedRect(offset.x, offset.y, offset.x + width - 1, offset.y + height - 1);
+}
+
+Rect64 rect64(const Rect& rect)
+{
+    return Rect64(TPoint<int64>(rect.left(), rect.top()), TPoint<int64>(rect.right(), rect.bottom()));
+}
 } // namespace
 
 std::string UITextEdit::getDisplayedText() const
@@ -38,12 +50,8 @@ void UITextEdit::updateTextArea(bool focusCursor)
     Size textBoxSize;
     const std::vector<Point>* positions = &m_font->calculateGlyphsPositions(text, m_textAlign, &textBoxSize);
     if (m_textHorizontalAutoResize || m_textVerticalAutoResize) {
-        textBoxSize = Size(textBoxSize.width() + getPaddingLeft() + getPaddingRight() + m_textOffset.x,
-                           textBoxSize.height() + getPaddingTop() + getPaddingBottom() + m_textOffset.y);
-        Size size = getSize();
-        if (size.width() <= 0 || (m_textHorizontalAutoResize && !m_textWrap)) size.setWidth(textBoxSize.width());
-        if (size.height() <= 0 || m_textVerticalAutoResize) size.setHeight(textBoxSize.height());
-        setRect(Rect(getPosition(), size));
+        // from here on the text box counts the paddings and the offset too
+        textBoxSize = resizeToTextBox(textBoxSize);
         // the positions live in a buffer every layout shares, and the resize may have used it
         positions = &m_font->calculateGlyphsPositions(text, m_textAlign);
     }
@@ -72,8 +80,7 @@ void UITextEdit::updateTextArea(bool focusCursor)
         if (cursorGlyphIndex < 0) {
             m_textVirtualOffset = Point(0, 0);
         } else {
-            const Rect visible(m_textVirtualOffset,
-                               Size(getWidth() - getPaddingLeft() - getPaddingRight(), getHeight()));
+            const Rect visible = visibleArea(m_textVirtualOffset, visibleWidth(), getHeight());
             if (!containsGlyph(visible, cursorGlyph)) scrollToCursor(glyphsPositions, count, cursorGlyph);
         }
         m_cursorInRange = true;
@@ -81,13 +88,11 @@ void UITextEdit::updateTextArea(bool focusCursor)
         m_cursorInRange = true;
     } else {
         // twice the left padding, as scripts have always measured it
-        const Rect visible(m_textVirtualOffset,
-                           Size(getWidth() - 2 * getPaddingLeft() - getPaddingRight(), getHeight()));
+        const Rect visible = visibleArea(m_textVirtualOffset, visibleWidth() - getPaddingLeft(), getHeight());
         m_cursorInRange = containsGlyph(visible, cursorGlyph);
     }
 
     bool changed = m_textVirtualOffset != oldOffset;
-    m_drawArea = paddingRect;
     if (m_textVirtualSize != paddingRect.size()) {
         m_textVirtualSize = paddingRect.size();
         changed = true;
@@ -100,7 +105,6 @@ void UITextEdit::updateTextArea(bool focusCursor)
     }
 
     const Point alignOffset = BitmapFont::alignmentOffset(m_textAlign, textBoxSize, paddingRect.size());
-    m_drawArea.translate(alignOffset);
     layoutGlyphs(text, glyphsPositions, alignOffset, paddingRect);
 
     if (changed) onTextAreaUpdate(m_textVirtualOffset, m_textVirtualSize, m_textTotalSize);
@@ -109,9 +113,8 @@ void UITextEdit::updateTextArea(bool focusCursor)
 
 void UITextEdit::scrollToCursor(const std::vector<Point>& glyphsPositions, int count, const Rect& cursorGlyph)
 {
-    const int visibleWidth = getWidth() - getPaddingLeft() - getPaddingRight();
-    const int wantedX = std::max(0, cursorGlyph.right() - visibleWidth);
-    const int wantedY = std::max(0, cursorGlyph.bottom() - getHeight());
+    const int64 wantedX = std::max<int64>(0, cursorGlyph.right() - visibleWidth());
+    const int64 wantedY = std::max<int64>(0, int64(cursorGlyph.bottom()) - getHeight());
     const Size& spacing = m_font->getGlyphSpacing();
     const int yOffset = m_font->getYOffset();
     for (int i = 0; i < count; ++i) {
@@ -131,7 +134,10 @@ void UITextEdit::layoutGlyphs(const std::string& text, const std::vector<Point>&
     const Rect* textureCoords = m_font->getGlyphsTextureCoords();
     const Size* glyphsSize = m_font->getGlyphsSize();
     const Point& offset = m_textVirtualOffset;
-    const Point toScreen = paddingRect.topLeft() - offset;
+    // in 64 bits: the padding rect, the scroll offset and the alignment may lie anywhere in the
+    // int range; what is kept lies inside the padding rect
+    const Rect64 area = rect64(paddingRect);
+    const TPoint<int64> toScreen(area.left() - offset.x, area.top() - offset.y);
     const int count = static_cast<int>(text.length());
     // nothing is drawn from the entries of a layout that did not finish
     m_laidOutGlyphs = 0;
@@ -143,29 +149,31 @@ void UITextEdit::layoutGlyphs(const std::string& text, const std::vector<Point>&
         const uint8 c = static_cast<uint8>(text[size_t(i)]);
         if (c < 32 && c != '\n') continue;
 
-        Rect screen(glyphsPositions[size_t(i)] + alignOffset, glyphsSize[c]);
+        const Point& position = glyphsPositions[size_t(i)];
+        Rect64 screen(int64(position.x) + alignOffset.x, int64(position.y) + alignOffset.y,
+                      TSize<int64>(glyphsSize[c].width(), glyphsSize[c].height()));
         Rect texture = textureCoords[c];
         // scrolled out above or to the left
         if (screen.bottom() < offset.y || screen.right() < offset.x) continue;
         if (screen.top() < offset.y) {
-            texture.setTop(texture.top() + offset.y - screen.top());
+            texture.setTop(texture.top() + int(offset.y - screen.top()));
             screen.setTop(offset.y);
         }
         if (screen.left() < offset.x) {
-            texture.setLeft(texture.left() + offset.x - screen.left());
+            texture.setLeft(texture.left() + int(offset.x - screen.left()));
             screen.setLeft(offset.x);
         }
         screen.translate(toScreen);
-        if (!paddingRect.isValid() || !screen.isValid() || !paddingRect.intersects(screen)) continue;
-        if (screen.bottom() > paddingRect.bottom()) {
-            texture.setBottom(texture.bottom() - (screen.bottom() - paddingRect.bottom()));
-            screen.setBottom(paddingRect.bottom());
+        if (!area.isValid() || !screen.isValid() || !area.intersects(screen)) continue;
+        if (screen.bottom() > area.bottom()) {
+            texture.setBottom(texture.bottom() - int(screen.bottom() - area.bottom()));
+            screen.setBottom(area.bottom());
         }
-        if (screen.right() > paddingRect.right()) {
-            texture.setRight(texture.right() - (screen.right() - paddingRect.right()));
-            screen.setRight(paddingRect.right());
+        if (screen.right() > area.right()) {
+            texture.setRight(texture.right() - int(screen.right() - area.right()));
+            screen.setRight(area.right());
         }
-        glyphScreen = screen;
+        glyphScreen = clampedRect(screen.left(), screen.top(), screen.right(), screen.bottom());
         glyphTexture = texture;
     }
     m_laidOutGlyphs = count;
@@ -234,19 +242,19 @@ void UITextEdit::drawCursor(int glyphCount)
     }
     if (elapsed > CursorShownMillis) return;
 
-    Point topLeft;
+    TPoint<int64> topLeft;
     if (m_cursorPos == 0) {
-        topLeft = getPosition() + Point(getPaddingLeft(), getPaddingTop());
+        topLeft = TPoint<int64>(int64(getX()) + getPaddingLeft(), int64(getY()) + getPaddingTop());
     } else {
         // no entry, or one scrolled out of sight: there is nowhere to draw it
         if (m_cursorPos > glyphCount) return;
         const Rect& glyph = m_glyphsCoords[size_t(m_cursorPos - 1)];
         if (!glyph.isValid()) return;
-        topLeft = Point(glyph.right(), glyph.top());
+        topLeft = TPoint<int64>(glyph.right(), glyph.top());
     }
     const bool inSelection = hasSelection() && m_selectionStart <= m_cursorPos && m_cursorPos <= m_selectionEnd;
     g_painter->setColor(inSelection ? m_selectionColor : getColor());
-    g_painter->drawFilledRect(Rect(topLeft, Size(1, m_font->getGlyphHeight())));
+    g_painter->drawFilledRect(clampedRect(topLeft.x, topLeft.y, topLeft.x, topLeft.y + m_font->getGlyphHeight() - 1));
 }
 
 int UITextEdit::getTextPos(const Point& pos) const

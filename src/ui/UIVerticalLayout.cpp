@@ -1,5 +1,6 @@
 #include "ui/UIVerticalLayout.h"
 
+#include "ui/StyleKeys.h"
 #include "ui/UIWidget.h"
 
 UIVerticalLayout::UIVerticalLayout(UIWidgetPtr parentWidget) : UIBoxLayout(std::move(parentWidget)) {}
@@ -8,9 +9,11 @@ UIVerticalLayout::~UIVerticalLayout() = default;
 
 void UIVerticalLayout::applyStyle(const QVMLNodePtr& styleNode)
 {
+    static const StyleKeys<UIVerticalLayout> keys = {
+        {"align-bottom", [](UIVerticalLayout& v, const QVMLNode& n) { v.setAlignBottom(n.valueAs<bool>()); }},
+    };
     UIBoxLayout::applyStyle(styleNode);
-    for (const QVMLNodePtr& node : styleNode->children())
-        if (node->tag() == "align-bottom") setAlignBottom(node->valueAs<bool>());
+    readStyleKeys(*this, styleNode, keys);
 }
 
 void UIVerticalLayout::setAlignBottom(bool alignBottom)

@@ -451,6 +451,12 @@ protected:
     void readImageStyle(const QVMLNodePtr& styleNode);
     void drawText(const Rect& screenRect);
     void readTextStyle(const QVMLNodePtr& styleNode);
+    // The auto-resize rule of every widget with text: the text box grown by the paddings and the
+    // text offset gives the width where the horizontal flag asks (and the text is not wrapped),
+    // the height where the vertical one asks, and either side the widget has none of. Worked in
+    // 64 bits, so paddings near the int limit are clamped, never overflowed. Returns the grown
+    // box, clamped to the int range.
+    Size resizeToTextBox(const Size& textBox);
 
     // the text and the image, for the classes that lay them out themselves
     std::string m_text;

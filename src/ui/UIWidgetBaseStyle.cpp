@@ -5,6 +5,7 @@
 #include "foundation/stdext/string.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
+#include "ui/StyleKeys.h"
 #include "ui/UIAnchorLayout.h"
 #include "ui/UIGridLayout.h"
 #include "ui/UIHorizontalLayout.h"
@@ -14,14 +15,12 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 using Edges = EdgeValues<int>;
 
 namespace
 {
-using KeyReader = void (*)(UIWidget& widget, const QVMLNode& node);
 using EdgeSetter = void (UIWidget::*)(int);
 
 // "1 2 3": one to four numbers for top, right, bottom and left; any other count changes nothing.
@@ -51,10 +50,14 @@ void readIcon(UIWidget& widget, const QVMLNode& node)
 {
     widget.setIcon(stdext::resolve_path(node.valueAs<std::string>(), node.source()));
 }
+} // namespace
 
-const std::unordered_map<std::string, KeyReader>& baseStyleKeys()
+// Keys are compared exactly and a key given twice applies twice; a key the table does not hold
+// goes to the layout and anchor reader, which passes over what is not its own either (a child
+// widget of markup, a key of another reader).
+void UIWidget::readBaseStyle(const QVMLNodePtr& styleNode)
 {
-    static const std::unordered_map<std::string, KeyReader> keys = {
+    static const StyleKeys<UIWidget> keys = {
         {"x", [](UIWidget& w, const QVMLNode& n) { w.setX(n.valueAs<int>()); }},
         {"y", [](UIWidget& w, const QVMLNode& n) { w.setY(n.valueAs<int>()); }},
         {"pos", [](UIWidget& w, const QVMLNode& n) { w.setPosition(n.valueAs<Point>()); }},
@@ -122,8 +125,9 @@ const std::unordered_map<std::string, KeyReader>& baseStyleKeys()
         {"margin-left", [](UIWidget& w, const QVMLNode& n) { w.setMarginLeft(n.valueAs<int>()); }},
         {"margin",
          [](UIWidget& w, const QVMLNode& n) {
-             setEdgesFromWords(w, n, {&UIWidget::setMarginTop, &UIWidget::setMarginRight, &UIWidget::setMarginBottom,
-                                      &UIWidget::setMarginLeft});
+             setEdgesFromWords(w, n,
+                               {&UIWidget::setMarginTop, &UIWidget::setMarginRight, &UIWidget::setMarginBottom,
+                                &UIWidget::setMarginLeft});
          }},
         {"padding-top", [](UIWidget& w, const QVMLNode& n) { w.setPaddingTop(n.valueAs<int>()); }},
         {"padding-right", [](UIWidget& w, const QVMLNode& n) { w.setPaddingRight(n.valueAs<int>()); }},
@@ -131,27 +135,14 @@ const std::unordered_map<std::string, KeyReader>& baseStyleKeys()
         {"padding-left", [](UIWidget& w, const QVMLNode& n) { w.setPaddingLeft(n.valueAs<int>()); }},
         {"padding",
          [](UIWidget& w, const QVMLNode& n) {
-             setEdgesFromWords(w, n, {&UIWidget::setPaddingTop, &UIWidget::setPaddingRight,
-                                      &UIWidget::setPaddingBottom, &UIWidget::setPaddingLeft});
+             setEdgesFromWords(w, n,
+                               {&UIWidget::setPaddingTop, &UIWidget::setPaddingRight, &UIWidget::setPaddingBottom,
+                                &UIWidget::setPaddingLeft});
          }},
     };
-    return keys;
-}
-} // namespace
-
-// Keys are compared exactly; a key no table holds (a child widget of markup, a key of another
-// reader) is passed over, and a key given twice applies twice.
-void UIWidget::readBaseStyle(const QVMLNodePtr& styleNode)
-{
     applyStyleFunctionsAndFields(styleNode);
-    const std::unordered_map<std::string, KeyReader>& keys = baseStyleKeys();
-    for (const QVMLNodePtr& node : styleNode->children()) {
-        const auto key = keys.find(node->tag());
-        if (key != keys.end())
-            key->second(*this, *node);
-        else
-            readLayoutStyle(node, m_firstStyleApply);
-    }
+    readStyleKeys(*this, styleNode, keys,
+                  [this](const QVMLNodePtr& node) { readLayoutStyle(node, m_firstStyleApply); });
 }
 
 void UIWidget::setBackgroundOffsetX(int x)

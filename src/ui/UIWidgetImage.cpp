@@ -7,46 +7,15 @@
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "ui/InlineImage.h"
+#include "ui/StyleKeys.h"
 
 #include <string_view>
-#include <unordered_map>
 
 using Edges = EdgeValues<int>;
 
 namespace
 {
 constexpr std::string_view InlinePrefix = "data:image/png;base64,";
-
-using KeyReader = void (*)(UIWidget& widget, const QVMLNode& node);
-
-const std::unordered_map<std::string, KeyReader>& imageStyleKeys()
-{
-    static const std::unordered_map<std::string, KeyReader> keys = {
-        {"image-source",
-         [](UIWidget& w, const QVMLNode& n) {
-             w.setImageSource(stdext::resolve_path(n.valueAs<std::string>(), n.source()));
-         }},
-        {"image-offset-x", [](UIWidget& w, const QVMLNode& n) { w.setImageOffsetX(n.valueAs<int>()); }},
-        {"image-offset-y", [](UIWidget& w, const QVMLNode& n) { w.setImageOffsetY(n.valueAs<int>()); }},
-        {"image-offset", [](UIWidget& w, const QVMLNode& n) { w.setImageOffset(n.valueAs<Point>()); }},
-        {"image-width", [](UIWidget& w, const QVMLNode& n) { w.setImageWidth(n.valueAs<int>()); }},
-        {"image-height", [](UIWidget& w, const QVMLNode& n) { w.setImageHeight(n.valueAs<int>()); }},
-        {"image-size", [](UIWidget& w, const QVMLNode& n) { w.setImageSize(n.valueAs<Size>()); }},
-        {"image-rect", [](UIWidget& w, const QVMLNode& n) { w.setImageRect(n.valueAs<Rect>()); }},
-        {"image-clip", [](UIWidget& w, const QVMLNode& n) { w.setImageClip(n.valueAs<Rect>()); }},
-        {"image-fixed-ratio", [](UIWidget& w, const QVMLNode& n) { w.setImageFixedRatio(n.valueAs<bool>()); }},
-        {"image-repeated", [](UIWidget& w, const QVMLNode& n) { w.setImageRepeated(n.valueAs<bool>()); }},
-        {"image-smooth", [](UIWidget& w, const QVMLNode& n) { w.setImageSmooth(n.valueAs<bool>()); }},
-        {"image-color", [](UIWidget& w, const QVMLNode& n) { w.setImageColor(n.valueAs<Color>()); }},
-        {"image-border-top", [](UIWidget& w, const QVMLNode& n) { w.setImageBorderTop(n.valueAs<int>()); }},
-        {"image-border-right", [](UIWidget& w, const QVMLNode& n) { w.setImageBorderRight(n.valueAs<int>()); }},
-        {"image-border-bottom", [](UIWidget& w, const QVMLNode& n) { w.setImageBorderBottom(n.valueAs<int>()); }},
-        {"image-border-left", [](UIWidget& w, const QVMLNode& n) { w.setImageBorderLeft(n.valueAs<int>()); }},
-        {"image-border", [](UIWidget& w, const QVMLNode& n) { w.setImageBorder(n.valueAs<int>()); }},
-        {"image-auto-resize", [](UIWidget& w, const QVMLNode& n) { w.setImageAutoResize(n.valueAs<bool>()); }},
-    };
-    return keys;
-}
 
 using Rect64 = TRect<int64>;
 
@@ -257,11 +226,31 @@ int UIWidget::getImageTextureHeight() const
 // Keys are compared exactly and applied in their order; other tags belong to other readers.
 void UIWidget::readImageStyle(const QVMLNodePtr& styleNode)
 {
-    const std::unordered_map<std::string, KeyReader>& keys = imageStyleKeys();
-    for (const QVMLNodePtr& node : styleNode->children()) {
-        const auto key = keys.find(node->tag());
-        if (key != keys.end()) key->second(*this, *node);
-    }
+    static const StyleKeys<UIWidget> keys = {
+        {"image-source",
+         [](UIWidget& w, const QVMLNode& n) {
+             w.setImageSource(stdext::resolve_path(n.valueAs<std::string>(), n.source()));
+         }},
+        {"image-offset-x", [](UIWidget& w, const QVMLNode& n) { w.setImageOffsetX(n.valueAs<int>()); }},
+        {"image-offset-y", [](UIWidget& w, const QVMLNode& n) { w.setImageOffsetY(n.valueAs<int>()); }},
+        {"image-offset", [](UIWidget& w, const QVMLNode& n) { w.setImageOffset(n.valueAs<Point>()); }},
+        {"image-width", [](UIWidget& w, const QVMLNode& n) { w.setImageWidth(n.valueAs<int>()); }},
+        {"image-height", [](UIWidget& w, const QVMLNode& n) { w.setImageHeight(n.valueAs<int>()); }},
+        {"image-size", [](UIWidget& w, const QVMLNode& n) { w.setImageSize(n.valueAs<Size>()); }},
+        {"image-rect", [](UIWidget& w, const QVMLNode& n) { w.setImageRect(n.valueAs<Rect>()); }},
+        {"image-clip", [](UIWidget& w, const QVMLNode& n) { w.setImageClip(n.valueAs<Rect>()); }},
+        {"image-fixed-ratio", [](UIWidget& w, const QVMLNode& n) { w.setImageFixedRatio(n.valueAs<bool>()); }},
+        {"image-repeated", [](UIWidget& w, const QVMLNode& n) { w.setImageRepeated(n.valueAs<bool>()); }},
+        {"image-smooth", [](UIWidget& w, const QVMLNode& n) { w.setImageSmooth(n.valueAs<bool>()); }},
+        {"image-color", [](UIWidget& w, const QVMLNode& n) { w.setImageColor(n.valueAs<Color>()); }},
+        {"image-border-top", [](UIWidget& w, const QVMLNode& n) { w.setImageBorderTop(n.valueAs<int>()); }},
+        {"image-border-right", [](UIWidget& w, const QVMLNode& n) { w.setImageBorderRight(n.valueAs<int>()); }},
+        {"image-border-bottom", [](UIWidget& w, const QVMLNode& n) { w.setImageBorderBottom(n.valueAs<int>()); }},
+        {"image-border-left", [](UIWidget& w, const QVMLNode& n) { w.setImageBorderLeft(n.valueAs<int>()); }},
+        {"image-border", [](UIWidget& w, const QVMLNode& n) { w.setImageBorder(n.valueAs<int>()); }},
+        {"image-auto-resize", [](UIWidget& w, const QVMLNode& n) { w.setImageAutoResize(n.valueAs<bool>()); }},
+    };
+    readStyleKeys(*this, styleNode, keys);
 }
 
 void UIWidget::drawImage(const Rect& screenRect)

@@ -1,11 +1,13 @@
 #include "ui/UIWidget.h"
 
+#include "foundation/stdext/math.h"
 #include "foundation/stdext/string.h"
 #include "graphics/BitmapFont.h"
 #include "graphics/FontManager.h"
 #include "graphics/Painter.h"
 #include "script/LuaInterface.h"
 #include "ui/GraphicalApplication.h"
+#include "ui/StyleKeys.h"
 #include "ui/UITranslator.h"
 
 #include <algorithm>
@@ -111,16 +113,21 @@ void UIWidget::updateText()
         return;
     }
 
+    resizeToTextBox(getTextSize());
+    m_textMustRecache = true;
+}
+
+Size UIWidget::resizeToTextBox(const Size& textBox)
+{
     // in 64 bits: paddings and offsets from scripts may lie anywhere in the int range
-    const Size box = getTextSize();
-    const int64 boxWidth = int64(box.width()) + m_padding.left + m_padding.right + m_textOffset.x;
-    const int64 boxHeight = int64(box.height()) + m_padding.top + m_padding.bottom + m_textOffset.y;
+    const int64 boxWidth = int64(textBox.width()) + m_padding.left + m_padding.right + m_textOffset.x;
+    const int64 boxHeight = int64(textBox.height()) + m_padding.top + m_padding.bottom + m_textOffset.y;
     const int width = m_rect.width();
     const int height = m_rect.height();
     const int64 newWidth = width <= 0 || (m_textHorizontalAutoResize && !m_textWrap) ? boxWidth : width;
     const int64 newHeight = height <= 0 || m_textVerticalAutoResize ? boxHeight : height;
     setRect(clampedResize(m_rect, newWidth, newHeight));
-    m_textMustRecache = true;
+    return Size(stdext::clamp_to_int(boxWidth), stdext::clamp_to_int(boxHeight));
 }
 
 void UIWidget::onTextChange(const std::string& text, const std::string& oldText)
@@ -182,25 +189,19 @@ void UIWidget::drawText(const Rect& screenRect)
 // Keys are compared exactly and applied in their order; other tags belong to other readers.
 void UIWidget::readTextStyle(const QVMLNodePtr& styleNode)
 {
-    for (const QVMLNodePtr& node : styleNode->children()) {
-        const std::string& tag = node->tag();
-        if (tag == "text")
-            setText(node->valueAs<std::string>());
-        else if (tag == "text-align")
-            setTextAlign(Fw::parseAlignment(node->valueAs<std::string>()));
-        else if (tag == "text-offset")
-            setTextOffset(node->valueAs<Point>());
-        else if (tag == "text-wrap")
-            setTextWrap(node->valueAs<bool>());
-        else if (tag == "text-auto-resize")
-            setTextAutoResize(node->valueAs<bool>());
-        else if (tag == "text-horizontal-auto-resize")
-            setTextHorizontalAutoResize(node->valueAs<bool>());
-        else if (tag == "text-vertical-auto-resize")
-            setTextVerticalAutoResize(node->valueAs<bool>());
-        else if (tag == "text-only-upper-case")
-            setTextOnlyUpperCase(node->valueAs<bool>());
-        else if (tag == "font")
-            setFont(node->valueAs<std::string>());
-    }
+    static const StyleKeys<UIWidget> keys = {
+        {"text", [](UIWidget& w, const QVMLNode& n) { w.setText(n.valueAs<std::string>()); }},
+        {"text-align",
+         [](UIWidget& w, const QVMLNode& n) { w.setTextAlign(Fw::parseAlignment(n.valueAs<std::string>())); }},
+        {"text-offset", [](UIWidget& w, const QVMLNode& n) { w.setTextOffset(n.valueAs<Point>()); }},
+        {"text-wrap", [](UIWidget& w, const QVMLNode& n) { w.setTextWrap(n.valueAs<bool>()); }},
+        {"text-auto-resize", [](UIWidget& w, const QVMLNode& n) { w.setTextAutoResize(n.valueAs<bool>()); }},
+        {"text-horizontal-auto-resize",
+         [](UIWidget& w, const QVMLNode& n) { w.setTextHorizontalAutoResize(n.valueAs<bool>()); }},
+        {"text-vertical-auto-resize",
+         [](UIWidget& w, const QVMLNode& n) { w.setTextVerticalAutoResize(n.valueAs<bool>()); }},
+        {"text-only-upper-case", [](UIWidget& w, const QVMLNode& n) { w.setTextOnlyUpperCase(n.valueAs<bool>()); }},
+        {"font", [](UIWidget& w, const QVMLNode& n) { w.setFont(n.valueAs<std::string>()); }},
+    };
+    readStyleKeys(*this, styleNode, keys);
 }

@@ -12,6 +12,7 @@
 #include "sound/CombinedSoundSource.h"
 #include "sound/SoundChannel.h"
 #include "support/FrameworkApiFixture.h"
+#include "support/FrameworkNames.h"
 #include "ui/UIAnchorLayout.h"
 #include "ui/UIGridLayout.h"
 #include "ui/UIHorizontalLayout.h"
@@ -50,8 +51,8 @@ protected:
 };
 
 struct TableCase {
-    const char* global;
-    // the count is given apart, so a slip in the list below shows as well
+    std::string global;
+    // the count is given apart, by the steps of the list, so a slip in a table's names shows as well
     std::size_t count;
     std::vector<std::string> names;
 };
@@ -59,6 +60,37 @@ struct TableCase {
 std::ostream& operator<<(std::ostream& out, const TableCase& c)
 {
     return out << c.global;
+}
+
+// every singleton and class of the name list, with the names all its steps add
+std::vector<TableCase> tableCases()
+{
+    const FrameworkNames& list = FrameworkNames::get();
+    std::vector<TableCase> cases;
+    for (const FrameworkNames::Step& step : list.steps) {
+        if (step.kind == "functions") continue;
+        TableCase table{step.name, 0, list.of(step.name)};
+        for (const FrameworkNames::Step& other : list.steps)
+            if (other.name == step.name) table.count += other.count;
+        cases.push_back(table);
+    }
+    return cases;
+}
+
+// the steps counted in the text itself: a reader that stopped early would leave cases out
+TEST(FrameworkNameList, IsReadWithEveryStep)
+{
+    const FrameworkNames& list = FrameworkNames::get();
+    EXPECT_EQ(list.error, "");
+    const std::string text = FrameworkNames::text();
+    std::size_t steps = 0;
+    for (const char* kind : {"\", \"singleton\", ", "\", \"class\", ", "\", \"functions\", "})
+        for (std::size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1))
+            ++steps;
+    EXPECT_GT(steps, 0u);
+    EXPECT_EQ(list.steps.size(), steps);
+    EXPECT_FALSE(list.globals.empty());
+    EXPECT_EQ(list.names.size(), steps - 1) << "g_app's second step adds to the table of its first";
 }
 
 class TableNames : public FrameworkApiTest, public testing::WithParamInterface<TableCase>
@@ -73,218 +105,24 @@ TEST_P(TableNames, AreExactlyTheFrameworksNames)
     EXPECT_EQ(namesOf(GetParam().global), expected);
 }
 
-const TableCase Tables[] = {
-    {"g_platform",
-     13,
-     {"spawnProcess", "getProcessId", "isProcessRunning", "copyFile", "fileExists", "removeFile", "killProcess",
-      "getTempPath", "openUrl", "getCPUName", "getTotalSystemMemory", "getOSName", "getFileModificationTime"}},
-    {"g_app",
-     24,
-     {"setName",
-      "setCompactName",
-      "setVersion",
-      "isRunning",
-      "isStopping",
-      "getName",
-      "getCompactName",
-      "getVersion",
-      "getBuildCompiler",
-      "getBuildDate",
-      "getBuildRevision",
-      "getBuildCommit",
-      "getBuildType",
-      "getBuildArch",
-      "getOs",
-      "getStartupOptions",
-      "exit",
-      "setForegroundPaneMaxFps",
-      "setBackgroundPaneMaxFps",
-      "isOnInputEvent",
-      "getForegroundPaneFps",
-      "getBackgroundPaneFps",
-      "getForegroundPaneMaxFps",
-      "getBackgroundPaneMaxFps"}},
-    {"g_crypt",
-     12,
-     {"genUUID", "setMachineUUID", "getMachineUUID", "encrypt", "decrypt", "sha1Encode", "md5Encode", "rsaGenerateKey",
-      "rsaSetPublicKey", "rsaSetPrivateKey", "rsaCheckKey", "rsaGetSize"}},
-    {"g_clock", 3, {"micros", "millis", "seconds"}},
-    {"g_configs", 6, {"getSettings", "get", "loadSettings", "load", "unload", "create"}},
-    {"g_logger", 9, {"log", "fireOldMessages", "setLogFile", "setOnLog", "debug", "info", "warning", "error", "fatal"}},
-    {"g_modules",
-     8,
-     {"discoverModules", "autoLoadModules", "discoverModule", "ensureModuleLoaded", "unloadModules", "reloadModules",
-      "getModule", "getModules"}},
-    {"g_dispatcher", 3, {"addEvent", "scheduleEvent", "cycleEvent"}},
-    {"g_resources", 22, {"addSearchPath",    "setupUserWriteDir",  "setWriteDir",       "searchAndAddPackages",
-                         "removeSearchPath", "fileExists",         "directoryExists",   "getRealDir",
-                         "getWorkDir",       "getUserDir",         "getWriteDir",       "getSearchPaths",
-                         "getRealPath",      "listDirectoryFiles", "getDirectoryFiles", "readFileContents",
-                         "guessFilePath",    "isFileType",         "getFileTime",       "makeDir",
-                         "deleteFile",       "resolvePath"}},
-    {"Config",
-     11,
-     {"save", "setValue", "setList", "getValue", "getList", "exists", "remove", "setNode", "getNode", "mergeNode",
-      "getFileName"}},
-    {"Module",
-     16,
-     {"load", "unload", "reload", "canReload", "canUnload", "isLoaded", "isReloadble", "isSandboxed", "getDescription",
-      "getName", "getAuthor", "getWebsite", "getVersion", "getSandbox", "isAutoLoad", "getAutoLoadPriority"}},
-    {"Event", 4, {"cancel", "execute", "isCanceled", "isExecuted"}},
-    {"UITextEdit",
-     47,
-     {"create",
-      "setCursorPos",
-      "setSelection",
-      "setCursorVisible",
-      "setChangeCursorImage",
-      "setTextHidden",
-      "setValidCharacters",
-      "setShiftNavigation",
-      "setMultiline",
-      "setEditable",
-      "setSelectable",
-      "setSelectionColor",
-      "setSelectionBackgroundColor",
-      "setMaxLength",
-      "setTextVirtualOffset",
-      "getTextVirtualOffset",
-      "getTextVirtualSize",
-      "getTextTotalSize",
-      "moveCursorHorizontally",
-      "moveCursorVertically",
-      "appendText",
-      "wrapText",
-      "removeCharacter",
-      "blinkCursor",
-      "del",
-      "paste",
-      "copy",
-      "cut",
-      "selectAll",
-      "clearSelection",
-      "getDisplayedText",
-      "getSelection",
-      "getTextPos",
-      "getCursorPos",
-      "getMaxLength",
-      "getSelectionStart",
-      "getSelectionEnd",
-      "getSelectionColor",
-      "getSelectionBackgroundColor",
-      "hasSelection",
-      "isEditable",
-      "isSelectable",
-      "isCursorVisible",
-      "isChangingCursorImage",
-      "isTextHidden",
-      "isShiftNavigation",
-      "isMultiline"}},
-    {"ScheduledEvent", 6, {"nextCycle", "ticks", "remainingTicks", "delay", "cyclesExecuted", "maxCycles"}},
-    {"g_window",
-     37,
-     {"move",
-      "resize",
-      "show",
-      "hide",
-      "poll",
-      "maximize",
-      "restoreMouseCursor",
-      "showMouse",
-      "hideMouse",
-      "setTitle",
-      "setMouseCursor",
-      "setMinimumSize",
-      "setFullscreen",
-      "setVerticalSync",
-      "setIcon",
-      "setClipboardText",
-      "getDisplaySize",
-      "getClipboardText",
-      "getPlatformType",
-      "getDisplayWidth",
-      "getDisplayHeight",
-      "getUnmaximizedSize",
-      "getSize",
-      "getWidth",
-      "getHeight",
-      "getUnmaximizedPos",
-      "getPosition",
-      "getX",
-      "getY",
-      "getMousePosition",
-      "getKeyboardModifiers",
-      "isKeyPressed",
-      "isMouseButtonPressed",
-      "isVisible",
-      "isFullscreen",
-      "isMaximized",
-      "hasFocus"}},
-    {"g_mouse", 6, {"loadCursors", "addCursor", "pushCursor", "popCursor", "isCursorChanged", "isPressed"}},
-    {"g_graphics",
-     11,
-     {"isPainterEngineAvailable", "selectPainterEngine", "canCacheBackbuffer", "canUseShaders", "shouldUseShaders",
-      "setShouldUseShaders", "getPainterEngine", "getViewportSize", "getVendor", "getRenderer", "getVersion"}},
-    {"g_textures", 3, {"preload", "clearCache", "liveReload"}},
-    {"g_ui",
-     15,
-     {"clearStyles", "importStyle", "getStyle", "getStyleClass", "loadUI", "displayUI", "createWidget",
-      "createWidgetFromQVML", "getRootWidget", "getDraggingWidget", "getPressedWidget", "setDebugBoxesDrawing",
-      "isDrawingDebugBoxes", "isMouseGrabbed", "isKeyboardGrabbed"}},
-    {"g_fonts", 4, {"clearFonts", "importFont", "fontExists", "setDefaultFont"}},
-    {"g_particles", 2, {"importParticle", "getEffectsTypes"}},
-    {"ShaderProgram", 0, {}},
-    {"PainterShaderProgram", 1, {"addMultiTexture"}},
-    {"ParticleEffectType", 3, {"create", "getName", "getDescription"}},
-    {"UILayout",
-     16,
-     {"update", "updateLater", "applyStyle", "addWidget", "removeWidget", "disableUpdates", "enableUpdates",
-      "setParent", "getParentWidget", "isUpdateDisabled", "isUpdating", "isUIAnchorLayout", "isUIBoxLayout",
-      "isUIHorizontalLayout", "isUIVerticalLayout", "isUIGridLayout"}},
-    {"UIBoxLayout", 2, {"setSpacing", "setFitChildren"}},
-    {"UIVerticalLayout", 3, {"create", "setAlignBottom", "isAlignBottom"}},
-    {"UIHorizontalLayout", 2, {"create", "setAlignRight"}},
-    {"UIGridLayout",
-     13,
-     {"create", "setCellSize", "setCellWidth", "setCellHeight", "setCellSpacing", "setFlow", "setNumColumns",
-      "setNumLines", "getNumColumns", "getNumLines", "getCellSize", "getCellSpacing", "isUIGridLayout"}},
-    {"UIAnchorLayout", 4, {"create", "removeAnchors", "centerIn", "fill"}},
-    {"Server", 4, {"create", "close", "isOpen", "acceptNext"}},
-    {"Connection", 1, {"getIp"}},
-    {"Protocol",
-     14,
-     {"create", "connect", "disconnect", "isConnected", "isConnecting", "getConnection", "setConnection", "send",
-      "recv", "setXteaKey", "getXteaKey", "generateXteaKey", "enableXteaEncryption", "enableChecksum"}},
-    {"ProtocolHttp", 5, {"create", "connect", "disconnect", "send", "recv"}},
-    {"InputMessage",
-     18,
-     {"create", "setBuffer", "getBuffer", "skipBytes", "getU8", "getU16", "getU32", "getU64", "getString", "peekU8",
-      "peekU16", "peekU32", "peekU64", "decryptRsa", "getReadSize", "getUnreadSize", "getMessageSize", "eof"}},
-    {"OutputMessage",
-     14,
-     {"create", "getBuffer", "reset", "addU8", "addU16", "addU32", "addU64", "addString", "addPaddingBytes",
-      "encryptRsa", "getMessageSize", "setMessageSize", "getWritePos", "setWritePos"}},
-    {"g_sounds",
-     8,
-     {"preload", "play", "getChannel", "stopAll", "enableAudio", "disableAudio", "setAudioEnabled", "isAudioEnabled"}},
-    {"SoundSource", 0, {}},
-    {"CombinedSoundSource", 0, {}},
-    {"StreamSoundSource", 0, {}},
-    {"SoundChannel",
-     10,
-     {"play", "stop", "enqueue", "enable", "disable", "setGain", "getGain", "setEnabled", "isEnabled", "getId"}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Framework, TableNames, testing::ValuesIn(Tables));
+INSTANTIATE_TEST_SUITE_P(Framework, TableNames, testing::ValuesIn(tableCases()));
 
 struct ClassCase {
-    const char* name;
-    const char* base;
+    std::string name;
+    std::string base;
 };
 
 std::ostream& operator<<(std::ostream& out, const ClassCase& c)
 {
     return out << c.name;
+}
+
+std::vector<ClassCase> classCases()
+{
+    std::vector<ClassCase> cases;
+    for (const FrameworkNames::Step& step : FrameworkNames::get().steps)
+        if (step.kind == "class") cases.push_back({step.name, step.base});
+    return cases;
 }
 
 class ClassTables : public FrameworkApiTest, public testing::WithParamInterface<ClassCase>
@@ -303,20 +141,7 @@ TEST_P(ClassTables, FallBackToTheirBase)
               "true true table");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Framework, ClassTables,
-    testing::Values(ClassCase{"Config", "LuaObject"}, ClassCase{"Module", "LuaObject"}, ClassCase{"Event", "LuaObject"},
-                    ClassCase{"ScheduledEvent", "Event"}, ClassCase{"UIWidget", "LuaObject"},
-                    ClassCase{"UILayout", "LuaObject"}, ClassCase{"UIBoxLayout", "UILayout"},
-                    ClassCase{"UIVerticalLayout", "UIBoxLayout"}, ClassCase{"UIHorizontalLayout", "UIBoxLayout"},
-                    ClassCase{"UIGridLayout", "UILayout"}, ClassCase{"UIAnchorLayout", "UILayout"}, ClassCase{"UITextEdit", "UIWidget"},
-                    ClassCase{"ShaderProgram", "LuaObject"}, ClassCase{"PainterShaderProgram", "LuaObject"},
-                    ClassCase{"ParticleEffectType", "LuaObject"}, ClassCase{"Server", "LuaObject"},
-                    ClassCase{"Connection", "LuaObject"}, ClassCase{"Protocol", "LuaObject"},
-                    ClassCase{"ProtocolHttp", "LuaObject"}, ClassCase{"InputMessage", "LuaObject"},
-                    ClassCase{"OutputMessage", "LuaObject"}, ClassCase{"SoundSource", "LuaObject"},
-                    ClassCase{"CombinedSoundSource", "SoundSource"}, ClassCase{"StreamSoundSource", "SoundSource"},
-                    ClassCase{"SoundChannel", "LuaObject"}));
+INSTANTIATE_TEST_SUITE_P(Framework, ClassTables, testing::ValuesIn(classCases()));
 
 TEST_F(FrameworkApiTest, ScheduledEventsAnswerTheEventMethods)
 {

@@ -1,10 +1,9 @@
 #include "api/framework/FrameworkApi.h"
+#include "support/FrameworkNames.h"
 #include "support/ScriptFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 // The framework registers its names in the order scripts were written against: every new global
@@ -15,17 +14,9 @@ namespace
 
 using RegistrationOrder = ScriptFixture;
 
-std::string readNameList()
-{
-    std::ifstream in(std::string(QRV_TEST_DATA_DIR) + "/api/framework-names.lua");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(RegistrationOrder, FollowsTheStepsOfTheNameList)
 {
-    const std::string list = readNameList();
+    const std::string list = FrameworkNames::text();
     ASSERT_FALSE(list.empty());
     g_lua.loadBuffer(list, "=framework-names");
     g_lua.safeCall(0, 1);

@@ -1,6 +1,12 @@
 #include "support/WidgetFixture.h"
 
 #include "api/framework/FoundationApi.h"
+#include "api/framework/UiApi.h"
+#include "support/FrameworkNames.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -113,10 +119,13 @@ TEST_F(UiApiTest, TheManagersNamesReachTheOneManager)
     setGlobalObject("ui_root", g_ui.getRootWidget());
     run("names = {} for name in pairs(g_ui) do table.insert(names, name) end table.sort(names) "
         "w = UIWidget.create() ui_root:addChild(w)");
-    EXPECT_EQ(evalString("table.concat(names, ' ')"),
-              "clearStyles createWidget createWidgetFromQVML displayUI getDraggingWidget getPressedWidget "
-              "getRootWidget getStyle getStyleClass importStyle isDrawingDebugBoxes isKeyboardGrabbed "
-              "isMouseGrabbed loadUI setDebugBoxesDrawing");
+    std::vector<std::string> expected = FrameworkNames::get().of("g_ui");
+    ASSERT_FALSE(expected.empty());
+    std::sort(expected.begin(), expected.end());
+    std::string joined;
+    for (const std::string& name : expected)
+        joined += (joined.empty() ? "" : " ") + name;
+    EXPECT_EQ(evalString("table.concat(names, ' ')"), joined);
     EXPECT_EQ(evalString("tostring(g_ui.getRootWidget() == ui_root) .. ' ' .. tostring(g_ui.getPressedWidget()) .. "
                          "' ' .. tostring(g_ui.getDraggingWidget()) .. ' ' .. tostring(g_ui.isMouseGrabbed())"),
               "true nil nil false");

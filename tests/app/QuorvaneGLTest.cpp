@@ -2,9 +2,12 @@
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +20,7 @@ namespace
 
 // The program itself, started in a scratch work directory on the X server the tests run under.
 // Every script here ends the program within its first frames; a program that hangs anyway is
-// ended after a minute, and killed ten seconds later if a script keeps it from its main loop.
+// ended after a minute.
 class Quorvane : public testing::Test
 {
 protected:
@@ -29,22 +32,20 @@ protected:
     {
         return runProgram(command(options, leakChecked), exitCode, workDir);
     }
-    // A sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
-    // suppressions. That unwind on every allocation makes a script that allocates by the million
-    // take minutes: such a run goes without the leak check, which the tests of the classes make.
-    static std::vector<std::string> command(const std::vector<std::string>& options, bool leakChecked = true)
+    // the program with its options under env (with `environment` first) and timeout, which kills
+    // a program that does not end on its signal
+    std::vector<std::string> command(const std::vector<std::string>& options, bool leakChecked = true) const
     {
+        // A sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
+        // suppressions. That unwind on every allocation makes a script that allocates by the
+        // million take minutes: such a run goes without the leak check, which the class tests make.
         const char* lsan = std::getenv("LSAN_OPTIONS");
         const char* asan = std::getenv("ASAN_OPTIONS");
-        std::vector<std::string> args = {
-            "env",
-            leakChecked ? "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0"
-                        : "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
-            "timeout",
-            "-k",
-            "10",
-            "60",
-            QRV_QUORVANE};
+        std::vector<std::string> args = {"env"};
+        args.insert(args.end(), environment.begin(), environment.end());
+        args.push_back(leakChecked ? "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0"
+                                   : "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0");
+        args.insert(args.end(), {"timeout", "-k", "5", "60", QRV_QUORVANE});
         args.insert(args.end(), options.begin(), options.end());
         return args;
     }
@@ -83,6 +84,8 @@ protected:
 
     ScratchDir dir;
     int exitCode = -1;
+    // arguments of env before the program: "-u NAME", "NAME=value"
+    std::vector<std::string> environment;
 };
 
 struct Startup {
@@ -261,6 +264,142 @@ TEST_F(Quorvane, ASyntaxErrorInInitLuaIsFatal)
     EXPECT_TRUE(hasLine(output, "FATAL ERROR: Unable to run script init.lua!")) << output;
     EXPECT_FALSE(hasLine(output, "run")) << output;
 }
+
+// The children of a process's main thread, as the kernel lists them.
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+    const std::string id = std::to_string(pid);
+    std::ifstream in("/proc/" + id + "/task/" + id + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;)
+        children.push_back(child);
+    return children;
+}
+
+// Reads the rest of a program's output; false when a process still holds it open after the wait.
+bool readToEnd(int output, std::string& text, int waitMillis)
+{
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{output, POLLIN, 0};
+        if (::poll(&ready, 1, waitMillis) <= 0) return false;
+        const ssize_t n = ::read(output, buffer, sizeof(buffer));
+        if (n <= 0) return true;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool fatalBoxShown()
+{
+    int code = -1;
+    const std::string windows = runProgram({"xwininfo", "-root", "-tree"}, code);
+    EXPECT_EQ(code, 0) << "xwininfo (x11-utils) must be installed: " << windows;
+    return windows.find("\"FATAL ERROR\"") != std::string::npos;
+}
+
+// A user who started a work directory with a broken init.lua sees the box and stops the program
+// (as timeout or Ctrl+C would): it ends with the fatal code and takes its box with it.
+TEST_F(Quorvane, ASignalEndsTheProgramWhileItsFatalBoxIsUp)
+{
+    dir.write("init.lua", "this is not lua\n");
+    // the box shows only where a user could click it away, as on the tests' X server
+    environment = {"-u", "QRV_HEADLESS"};
+    const StartedProgram program = startProgram(command({}), dir.path());
+    ASSERT_GT(program.pid, 0);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n;
+         output.find("FATAL ERROR") == std::string::npos && (n = ::read(program.output, buffer, sizeof(buffer))) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_NE(output.find("/init.lua:1: "), std::string::npos) << output;
+
+    bool shown = false;
+    for (int attempt = 0; attempt < 1000 && !shown; ++attempt)
+        shown = fatalBoxShown();
+    EXPECT_TRUE(shown) << output;
+    // timeout's child is the program, whose child shows the box
+    const std::vector<pid_t> programs = childrenOf(program.pid);
+    ASSERT_EQ(programs.size(), 1u);
+    const std::vector<pid_t> boxes = childrenOf(programs[0]);
+    EXPECT_EQ(boxes.size(), 1u);
+    ::kill(programs[0], SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program.pid, &status, 0), program.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << "status " << status;
+    // the box's process holds the output too: its end comes with the program's
+    if (!readToEnd(program.output, output, 10000)) {
+        ADD_FAILURE() << "the box outlived the program";
+        for (const pid_t box : boxes)
+            ::kill(box, SIGKILL);
+        readToEnd(program.output, output, 10000);
+    }
+    ::close(program.output);
+    EXPECT_TRUE(hasLine(output, "FATAL ERROR: Unable to run script init.lua!")) << output;
+}
+
+// Sizes that X cannot hold (65536 wraps to 0, 2^31 - 1 to 65535) are logged and brought into
+// range; the window goes on drawing and the program leaves as it should.
+TEST_F(Quorvane, SizesPastTheRangeAreLoggedAndTheWindowDrawsOn)
+{
+    dir.write("init.lua", "g_app.onRun = function() "
+                          "  for _, size in ipairs({65536, 70000, 2147483647}) do "
+                          "    g_window.setMinimumSize({width = 600, height = 480}) "
+                          "    g_window.resize({width = size, height = size}) "
+                          "    g_window.setMinimumSize({width = size, height = size}) "
+                          "  end "
+                          "  frames = 0 "
+                          "  tick = function() frames = frames + 1 g_window.poll() "
+                          "    print('frame ' .. frames .. ' ' .. g_window.getWidth() .. 'x' .. g_window.getHeight()) "
+                          "    if frames == 3 then g_app.exit() else g_dispatcher.scheduleEvent(tick, 1) end end "
+                          "  tick() "
+                          "end\n");
+    const std::string output = start({});
+    EXPECT_EQ(exitCode, 0) << output;
+    for (const char* size : {"65536x65536", "70000x70000", "2147483647x2147483647"}) {
+        EXPECT_TRUE(hasLine(output, "WARNING: window size " + std::string(size) + " is out of range, using 7680x4320"))
+            << output;
+        EXPECT_TRUE(
+            hasLine(output, "WARNING: minimum window size " + std::string(size) + " is out of range, using 7680x4320"))
+            << output;
+    }
+    EXPECT_TRUE(hasLine(output, "frame 3 7680x4320")) << output;
+}
+
+// A newcomer who starts the client without X reads why before the failure it leads to.
+struct NoDisplay {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* logged;
+};
+
+class QuorvaneWithoutDisplay : public Quorvane, public testing::WithParamInterface<NoDisplay>
+{
+};
+
+TEST_P(QuorvaneWithoutDisplay, SaysSoBeforeItEnds)
+{
+    environment = GetParam().environment;
+    writeInit("");
+    const std::string output = start({});
+    EXPECT_EQ(exitCode, 255) << output;
+    const std::vector<std::string> all = lines(output);
+    const auto said = std::find(all.begin(), all.end(), GetParam().logged);
+    const auto fatal =
+        std::find_if(all.begin(), all.end(), [](const std::string& line) { return line.starts_with("FATAL ERROR: "); });
+    EXPECT_TRUE(said != all.end() && said < fatal) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quorvane, QuorvaneWithoutDisplay,
+    testing::Values(NoDisplay{"Unset",
+                              {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
+                              "ERROR: No display found (DISPLAY is not set): the client runs under X, or under "
+                              "xvfb-run without a screen"},
+                    NoDisplay{"Unusable",
+                              {"-u", "WAYLAND_DISPLAY", "DISPLAY=:qrv"},
+                              "ERROR: No display found (DISPLAY ':qrv' cannot be opened): the client runs under X, "
+                              "or under xvfb-run without a screen"}),
+    [](const testing::TestParamInfo<NoDisplay>& info) { return std::string(info.param.name); });
 
 // What scripts see is exactly the framework's names: the audit script compares every table with
 // the list it is given and errors out, naming table and name, on any difference.

@@ -4,9 +4,9 @@
 #include "foundation/Logger.h"
 #include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
-#include "support/PinnedGLDriver.h"
 #include "support/InputLog.h"
 #include "support/LogCapture.h"
+#include "support/PinnedGLDriver.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
@@ -47,7 +47,7 @@ std::string windowProperty(const std::vector<std::string>& query)
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if(!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         ADD_FAILURE() << "no X window: " << SDL_GetError();
         return {};
     }
@@ -134,6 +134,7 @@ TEST_F(SDLWindowOnX, PushedEventsGiveTheInputFields)
     event.type = SDL_KEYDOWN;
     event.key.keysym.scancode = SDL_SCANCODE_E;
     event.key.keysym.sym = SDLK_e;
+    event.key.keysym.mod = KMOD_LSHIFT;
     push(event);
     event.type = SDL_TEXTINPUT;
     std::strcpy(event.text.text, "\xC3\xA9");
@@ -170,6 +171,96 @@ TEST_F(SDLWindowOnX, PushedEventsGiveTheInputFields)
     EXPECT_EQ(events[5].mousePosition, Point(8, 10));
     EXPECT_TRUE(g_window.isMouseButtonPressed(Fw::MouseRightButton));
     EXPECT_TRUE(g_window.isKeyPressed(Fw::KeyE));
+}
+
+TEST_F(SDLWindowOnX, AMoveIsRememberedAsTheWindowSystemWouldReportIt)
+{
+    g_window.show();
+    g_window.poll();
+    const Point before = g_window.getPosition();
+    const Point target = before + Point(-100, 50);
+    g_window.move(target);
+    EXPECT_EQ(g_window.getPosition(), target);
+    g_window.poll();
+    EXPECT_EQ(g_window.getPosition(), target);
+    EXPECT_EQ(g_window.getUnmaximizedPos(), target);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(SDL_GL_GetCurrentWindow(), &x, &y);
+    EXPECT_EQ(Point(x, y), target);
+}
+
+// Sizes past what X can hold (16 bits: 65536 wraps to 0 and ends the client) and past what the
+// window reports are brought into the range before they reach SDL.
+struct SizeCase {
+    const char* name;
+    Size minimum;
+    Size asked;
+    Size expected;
+    Lines logged;
+};
+
+const SizeCase SizeCases[] = {
+    {"65536 wide",
+     Size(600, 480),
+     Size(65536, 600),
+     Size(7680, 600),
+     {"WARNING: window size 65536x600 is out of range, using 7680x600"}},
+    {"70000 wide",
+     Size(600, 480),
+     Size(70000, 600),
+     Size(7680, 600),
+     {"WARNING: window size 70000x600 is out of range, using 7680x600"}},
+    {"the largest int",
+     Size(600, 480),
+     Size(2147483647, 2147483647),
+     Size(7680, 4320),
+     {"WARNING: window size 2147483647x2147483647 is out of range, using 7680x4320"}},
+    {"below the range without a minimum",
+     Size(0, 0),
+     Size(10, 700),
+     Size(32, 700),
+     {"WARNING: window size 10x700 is out of range, using 32x700"}},
+    {"below the minimum is ignored", Size(600, 480), Size(500, 700), Size(600, 480), {}},
+    {"a minimum of 65536",
+     Size(65536, 600),
+     Size(600, 600),
+     Size(7680, 600),
+     {"WARNING: minimum window size 65536x600 is out of range, using 7680x600"}},
+    {"a minimum of the largest int",
+     Size(2147483647, 2147483647),
+     Size(600, 600),
+     Size(7680, 4320),
+     {"WARNING: minimum window size 2147483647x2147483647 is out of range, using 7680x4320"}},
+};
+
+TEST_F(SDLWindowOnX, SizesAreBroughtIntoTheRangeTheWindowReports)
+{
+    g_window.show();
+    g_window.poll();
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    for (const SizeCase& c : SizeCases) {
+        SCOPED_TRACE(c.name);
+        g_window.setMinimumSize(Size(600, 480));
+        g_window.resize(Size(600, 480));
+        g_window.poll();
+        ASSERT_EQ(g_window.getSize(), Size(600, 480));
+
+        LogCapture log;
+        g_window.setMinimumSize(c.minimum);
+        g_window.resize(c.asked);
+        g_window.poll();
+        std::vector<std::string> firstLines;
+        for (const std::string& line : log.take())
+            firstLines.push_back(line.substr(0, line.find('\n')));
+        EXPECT_EQ(firstLines, c.logged);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        EXPECT_EQ(Size(width, height), c.expected);
+        EXPECT_EQ(g_window.getSize(), c.expected);
+    }
+    // still a window that draws
+    g_window.swapBuffers();
+    EXPECT_TRUE(g_window.isVisible());
 }
 
 TEST_F(SDLWindowOnX, TitleAndClipboardSpeakLatin1)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/framework/UiApi.h"
+#include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "platform/null/NullWindow.h"
 #include "support/ScriptFixture.h"
@@ -20,13 +20,7 @@ protected:
     void SetUp() override
     {
         ScriptFixture::SetUp();
-        registerUIWidgetClass();
-        registerUILayoutClass();
-        registerUIBoxLayoutClass();
-        registerUIVerticalLayoutClass();
-        registerUIHorizontalLayoutClass();
-        registerUIGridLayoutClass();
-        registerUIAnchorLayoutClass();
+        registerWidgetApi();
         m_root = tree("root");
         setGlobalObject("root", m_root);
         installRecorder();

@@ -1,3 +1,4 @@
+#include "api/framework/UiApi.h"
 #include "foundation/ResourceManager.h"
 #include "support/ScratchDir.h"
 #include "support/WidgetFixture.h"

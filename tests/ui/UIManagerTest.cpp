@@ -1,5 +1,6 @@
 #include "support/WidgetFixture.h"
 
+#include "api/framework/UiApi.h"
 #include "platform/InputEvent.h"
 
 #include <gmock/gmock.h>

@@ -6,6 +6,7 @@
 #include "ui/UIManager.h"
 #include "ui/UITextEdit.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,46 @@ TEST_F(UITextEditGLTest, DrawsTheSelectionBehindItsGlyphsOnTheScreen)
     EXPECT_EQ(colourAt(picture, 17, 12), (Rgba{0, 0, 255, 255})) << "the selected E's stroke";
     EXPECT_EQ(colourAt(picture, 19, 12), (Rgba{250, 220, 0, 255})) << "the selection's background between its strokes";
     EXPECT_EQ(colourAt(picture, 12, 25), (Rgba{0, 0, 0, 255})) << "below the line";
+}
+
+// A plain widget and an edit follow one auto-resize rule: the text box grown by the paddings and
+// the text offset, worked in 64 bits. Paddings of 2^31 - 10 clamp both to the widest rect that
+// starts at (10, 10), whatever the alignment, and the edit lays out and draws no glyph in the
+// padding area they leave empty.
+TEST_F(UITextEditGLTest, TextAutoResizeAddsThePaddingsAndClampsAtTheIntLimit)
+{
+    const Size ab = g_fonts.getFont("edit")->calculateTextRectSize("AB");
+    const int limit = std::numeric_limits<int>::max();
+    const struct {
+        const char* name;
+        int padding;
+        Fw::AlignmentFlag align;
+        Size expected;
+        std::size_t glyphsDrawn;
+    } cases[] = {
+        {"small", 3, Fw::AlignTopLeft, Size(ab.width() + 6 + 1, ab.height() + 6 + 2), 2},
+        {"extreme top left", limit - 9, Fw::AlignTopLeft, Size(limit - 9, limit - 9), 0},
+        {"extreme centred", limit - 9, Fw::AlignCenter, Size(limit - 9, limit - 9), 0},
+        {"extreme bottom right", limit - 9, Fw::AlignBottomRight, Size(limit - 9, limit - 9), 0},
+    };
+    for (const auto& c : cases) {
+        const UIWidgetPtr label(new UIWidget);
+        form->addChild(label);
+        for (const UIWidgetPtr& w : {label, UIWidgetPtr(edit)}) {
+            w->setRect(Rect(10, 10, Size(50, 12)));
+            w->setFont("edit");
+            w->setTextAlign(c.align);
+            w->setTextOffset(Point(1, 2));
+            w->setPadding(c.padding);
+            w->setTextAutoResize(true);
+            w->setText("AB");
+            EXPECT_EQ(w->getSize(), c.expected) << c.name << " " << w->getClassName();
+        }
+        EXPECT_EQ(drawn("texture").size(), c.glyphsDrawn) << c.name;
+        edit->setText("");
+        edit->setTextAutoResize(false);
+        label->destroy();
+    }
 }
 
 } // namespace

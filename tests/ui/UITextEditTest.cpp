@@ -1,5 +1,4 @@
 #include "ui/UITextEdit.h"
-#include "api/framework/UITextEditApi.h"
 #include "platform/PlatformWindow.h"
 #include "support/StyleText.h"
 #include "support/WidgetFixture.h"
@@ -18,7 +17,6 @@ protected:
     void SetUp() override
     {
         WidgetFixture::SetUp();
-        registerUITextEditClass();
         form = tree("form");
         edit = UITextEditPtr(new UITextEdit);
         edit->setId("edit");

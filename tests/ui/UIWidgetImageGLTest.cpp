@@ -2,6 +2,7 @@
 #include "foundation/EventDispatcher.h"
 #include "net/Crypt.h"
 #include "support/FontFixture.h"
+#include "support/FrameworkNames.h"
 #include "support/MadeWidgets.h"
 #include "support/RecordingPainter.h"
 #include "support/ScriptFixture.h"
@@ -10,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,17 +289,16 @@ TEST_F(UIWidgetImageGLTest, ANineSliceFrameHasTheSameCornersAtEverySize)
 
 TEST_F(UIWidgetImageGLTest, ScriptsReachEveryImageAndTextName)
 {
+    // the image's names and then the text's close the widget's names
+    const std::vector<std::string>& names = FrameworkNames::get().of("UIWidget");
+    const auto image = std::find(names.begin(), names.end(), "setImageSource");
+    ASSERT_NE(image, names.end());
+    std::string imageAndText;
+    for (auto name = image; name != names.end(); ++name)
+        imageAndText += *name + " ";
     setGlobalObject("w", widget);
-    run("missing = {} for name in string.gmatch([[setImageSource setImageSourceBase64 setImageClip setImageOffsetX "
-        "setImageOffsetY setImageOffset setImageWidth setImageHeight setImageSize setImageRect setImageColor "
-        "setImageFixedRatio setImageRepeated setImageSmooth setImageAutoResize setImageBorderTop setImageBorderRight "
-        "setImageBorderBottom setImageBorderLeft setImageBorder getImageClip getImageOffsetX getImageOffsetY "
-        "getImageOffset getImageWidth getImageHeight getImageSize getImageRect getImageColor isImageFixedRatio "
-        "isImageSmooth isImageAutoResize getImageBorderTop getImageBorderRight getImageBorderBottom getImageBorderLeft "
-        "getImageTextureWidth getImageTextureHeight resizeToText clearText setMultiColor addMultiColorTextPosition "
-        "addMultiColorTextLength addColor setText setTextAlign setTextOffset setTextWrap setTextAutoResize "
-        "setTextVerticalAutoResize setTextHorizontalAutoResize setFont getText getDrawText getTextAlign getTextOffset "
-        "getTextWrap getFont getTextSize]], '%S+') do "
+    run("missing = {} for name in string.gmatch([[" + imageAndText +
+        "]], '%S+') do "
         "if type(w[name]) ~= 'function' then table.insert(missing, name) end end");
     EXPECT_EQ(evalString("table.concat(missing, ' ')"), "");
     run("w:setImageBorderLeft(3) w:setImageBorderTop(2)");

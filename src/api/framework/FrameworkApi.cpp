@@ -9,9 +9,19 @@
 #include "api/framework/UITextEditApi.h"
 #include "api/framework/UiApi.h"
 
-// The order is the one scripts were written against; a class comes after its base. Parts that do
-// not exist yet take their places when they arrive, as the comments say.
+// The order is the one scripts were written against; a class comes after its base. A subsystem
+// still to come registers its names at its own place in it.
 void registerFrameworkApi()
+{
+    registerCoreApi();
+    registerGraphicalApi();
+    registerWidgetApi();
+    registerEffectsApi();
+    registerNetApi();
+    registerSoundApi();
+}
+
+void registerCoreApi()
 {
     registerGlobalHelpers();
     registerPlatformSingleton();
@@ -27,6 +37,10 @@ void registerFrameworkApi()
     registerModuleClass();
     registerEventClass();
     registerScheduledEventClass();
+}
+
+void registerGraphicalApi()
+{
     registerGraphicalAppFunctions();
     registerWindowSingleton();
     registerMouseSingleton();
@@ -35,6 +49,10 @@ void registerFrameworkApi()
     registerUISingleton();
     registerFontsSingleton();
     registerParticlesSingleton();
+}
+
+void registerWidgetApi()
+{
     registerUIWidgetClass();
     registerUILayoutClass();
     registerUIBoxLayoutClass();
@@ -43,16 +61,28 @@ void registerFrameworkApi()
     registerUIGridLayoutClass();
     registerUIAnchorLayoutClass();
     registerUITextEditClass();
+}
+
+void registerEffectsApi()
+{
     registerShaderProgramClass();
     registerPainterShaderProgramClass();
     registerParticleEffectTypeClass();
     registerUIParticlesClass();
+}
+
+void registerNetApi()
+{
     registerServerClass();
     registerConnectionClass();
     registerProtocolClass();
     registerProtocolHttpClass();
     registerInputMessageClass();
     registerOutputMessageClass();
+}
+
+void registerSoundApi()
+{
     registerSoundsSingleton();
     registerSoundSourceClass();
     registerCombinedSoundSourceClass();

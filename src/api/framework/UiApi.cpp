@@ -29,11 +29,11 @@ void registerUISingleton()
     g_lua.bindSingletonFunction("g_ui", "isKeyboardGrabbed", &UIManager::isKeyboardGrabbed, &g_ui);
 }
 
-void registerUIWidgetClass()
+namespace
 {
-    g_lua.registerClass<UIWidget>();
-    g_lua.registerClassStaticFunction<UIWidget>("create",
-                                                luabinder::bind_fun([] { return UIWidgetPtr(new UIWidget); }));
+// the tree: children, styles, anchors, focus and grabs, and taking it apart
+void bindWidgetTree()
+{
     g_lua.bindClassMemberFunction<UIWidget>("addChild", &UIWidget::addChild);
     g_lua.bindClassMemberFunction<UIWidget>("insertChild", &UIWidget::insertChild);
     g_lua.bindClassMemberFunction<UIWidget>("removeChild", &UIWidget::removeChild);
@@ -66,6 +66,11 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("bindRectToParent", &UIWidget::bindRectToParent);
     g_lua.bindClassMemberFunction<UIWidget>("destroy", &UIWidget::destroy);
     g_lua.bindClassMemberFunction<UIWidget>("destroyChildren", &UIWidget::destroyChildren);
+}
+
+// the flags a widget is given and what it answers of its place in the tree
+void bindWidgetProperties()
+{
     g_lua.bindClassMemberFunction<UIWidget>("setId", &UIWidget::setId);
     g_lua.bindClassMemberFunction<UIWidget>("setParent", &UIWidget::setParent);
     g_lua.bindClassMemberFunction<UIWidget>("setLayout", &UIWidget::setLayout);
@@ -106,6 +111,11 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("recursiveGetChildrenByMarginPos",
                                             &UIWidget::recursiveGetChildrenByMarginPos);
     g_lua.bindClassMemberFunction<UIWidget>("backwardsGetWidgetById", &UIWidget::backwardsGetWidgetById);
+}
+
+// moving and showing it, its states, and what it holds
+void bindWidgetStates()
+{
     g_lua.bindClassMemberFunction<UIWidget>("resize", &UIWidget::resize);
     g_lua.bindClassMemberFunction<UIWidget>("move", &UIWidget::move);
     g_lua.bindClassMemberFunction<UIWidget>("rotate", &UIWidget::rotate);
@@ -154,6 +164,11 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("getVirtualOffset", &UIWidget::getVirtualOffset);
     g_lua.bindClassMemberFunction<UIWidget>("getStyleName", &UIWidget::getStyleName);
     g_lua.bindClassMemberFunction<UIWidget>("getLastClickPosition", &UIWidget::getLastClickPosition);
+}
+
+// the base style: geometry, colours, the icon, borders, margins and paddings
+void bindWidgetBaseStyle()
+{
     g_lua.bindClassMemberFunction<UIWidget>("setX", &UIWidget::setX);
     g_lua.bindClassMemberFunction<UIWidget>("setY", &UIWidget::setY);
     g_lua.bindClassMemberFunction<UIWidget>("setWidth", &UIWidget::setWidth);
@@ -206,6 +221,11 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("setPaddingLeft", &UIWidget::setPaddingLeft);
     g_lua.bindClassMemberFunction<UIWidget>("setOpacity", &UIWidget::setOpacity);
     g_lua.bindClassMemberFunction<UIWidget>("setRotation", &UIWidget::setRotation);
+}
+
+// the base style read back
+void bindWidgetBaseStyleQueries()
+{
     g_lua.bindClassMemberFunction<UIWidget>("getX", &UIWidget::getX);
     g_lua.bindClassMemberFunction<UIWidget>("getY", &UIWidget::getY);
     g_lua.bindClassMemberFunction<UIWidget>("getPosition", &UIWidget::getPosition);
@@ -250,7 +270,11 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("getPaddingLeft", &UIWidget::getPaddingLeft);
     g_lua.bindClassMemberFunction<UIWidget>("getOpacity", &UIWidget::getOpacity);
     g_lua.bindClassMemberFunction<UIWidget>("getRotation", &UIWidget::getRotation);
-    // image
+}
+
+// the image
+void bindWidgetImage()
+{
     g_lua.bindClassMemberFunction<UIWidget>("setImageSource", &UIWidget::setImageSource);
     g_lua.bindClassMemberFunction<UIWidget>("setImageSourceBase64", &UIWidget::setImageSourceBase64);
     g_lua.bindClassMemberFunction<UIWidget>("setImageClip", &UIWidget::setImageClip);
@@ -289,7 +313,11 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("getImageBorderLeft", &UIWidget::getImageBorderLeft);
     g_lua.bindClassMemberFunction<UIWidget>("getImageTextureWidth", &UIWidget::getImageTextureWidth);
     g_lua.bindClassMemberFunction<UIWidget>("getImageTextureHeight", &UIWidget::getImageTextureHeight);
-    // text
+}
+
+// the text
+void bindWidgetText()
+{
     g_lua.bindClassMemberFunction<UIWidget>("resizeToText", &UIWidget::resizeToText);
     g_lua.bindClassMemberFunction<UIWidget>("clearText", &UIWidget::clearText);
     g_lua.bindClassMemberFunction<UIWidget>("setMultiColor", &UIWidget::setMultiColor);
@@ -311,6 +339,22 @@ void registerUIWidgetClass()
     g_lua.bindClassMemberFunction<UIWidget>("getTextWrap", &UIWidget::getTextWrap);
     g_lua.bindClassMemberFunction<UIWidget>("getFont", &UIWidget::getFont);
     g_lua.bindClassMemberFunction<UIWidget>("getTextSize", &UIWidget::getTextSize);
+}
+} // namespace
+
+// the widget's names, by topic as the widget's own files are, in the order scripts have always seen
+void registerUIWidgetClass()
+{
+    g_lua.registerClass<UIWidget>();
+    g_lua.registerClassStaticFunction<UIWidget>("create",
+                                                luabinder::bind_fun([] { return UIWidgetPtr(new UIWidget); }));
+    bindWidgetTree();
+    bindWidgetProperties();
+    bindWidgetStates();
+    bindWidgetBaseStyle();
+    bindWidgetBaseStyleQueries();
+    bindWidgetImage();
+    bindWidgetText();
 }
 
 // The names bound to virtual members run the layout's own class's version. Scripts make no bare

@@ -2,6 +2,9 @@
 
 #include "foundation/stdext/types.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace stdext
 {
 
@@ -12,6 +15,11 @@ uint32 adler32(const uint8* buffer, uint32 size);
 double round(double x);
 // When lower is above upper, lower wins.
 float clamp(float value, float lower, float upper);
+// A value worked in 64 bits, brought back into the int range.
+inline int clamp_to_int(int64 value)
+{
+    return static_cast<int>(std::clamp<int64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // Uniform in [min, max). Main thread only: the generators are shared.
 float random_range(float min, float max);
