@@ -38,7 +38,8 @@ protected:
     {
         // A sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
         // suppressions. That unwind on every allocation makes a script that allocates by the
-        // million take minutes: such a run goes without the leak check, which the class tests make.
+        // million take minutes, and can deadlock against the driver's shader compiler in a program
+        // that draws for a while: such runs go without the leak check, which the class tests make.
         const char* lsan = std::getenv("LSAN_OPTIONS");
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::vector<std::string> args = {"env"};
@@ -166,7 +167,7 @@ TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)
 TEST_F(Quorvane, TheSampleRefusesAnExitAfterItCannotSchedule)
 {
     for (const std::string seconds : {"2147484", "4294968"}) {
-        const StartedProgram program = startProgram(command({"--exit-after", seconds}), QRV_BINARY_DIR "/data");
+        const StartedProgram program = startProgram(command({"--exit-after", seconds}, false), QRV_BINARY_DIR "/data");
         ASSERT_GT(program.pid, 0);
         const std::string refusal = "WARNING: --exit-after " + seconds +
                                     " refused: at most 2147483 seconds, the sample runs until it is closed";
