@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -123,8 +124,7 @@ TEST_F(Presence, HandshakeNamesTheApplicationOnce)
     update();
     const std::unique_ptr<PeerConnection> peer = listener.accept();
     ASSERT_TRUE(peer);
-    const PeerFrame expected = {0, R"({"v":1,"client_id":")" + std::string(PresenceSettings::ApplicationId) + R"("})"};
-    EXPECT_EQ(peer->frames(), Frames{expected});
+    EXPECT_EQ(peer->frames(), Frames{handshake()});
     update();
     EXPECT_TRUE(peer->frames().empty());
     EXPECT_FALSE(peer->closedByClient());
