@@ -57,7 +57,8 @@ LAYERS = {
     "game/world": Layer(on=["game/assets"]),
     "game/session": Layer(on=["game/world", "ui", "net"]),
     "game/render": Layer(on=["game/session"]),
-    "presence": Layer(on=["script"]),
+    # the presence client needs the log and the clock, nothing of the script engine
+    "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),
     "api/game": Layer(on=["game/assets"]),
     # the program picks the backends and installs every hook
