@@ -6,12 +6,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "foundation/BinaryTree.h"
-#include "foundation/FileStream.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
-#include "game/world/Item.h"
 #include "script/LuaInterface.h"
+#include "support/ItemNodes.h"
 #include "tools/fixturegen/Seeds.h"
 
 namespace
@@ -39,33 +37,14 @@ void setUp()
 }
 
 // the node's item, null when the node is no item node
-ItemPtr read(const std::string& bytes)
+ItemPtr read(const std::string& node)
 {
-    const FileStreamPtr stream(new FileStream("item.qvbm", bytes));
-    const BinaryTreePtr node(new BinaryTree(stream));
     try {
-        if (node->getU8() != 6) return nullptr;
-        const ItemPtr item = Item::createQvb(node->getU16());
-        item->unserializeItem(node);
-        return item;
+        return itemnodes::read(node);
     } catch (const stdext::exception&) {
-        // a node too short for its server id
+        // cut off by the end of the input, or too short for its server id
         return nullptr;
     }
-}
-
-// the item's node from its type byte on
-std::string write(const ItemPtr& item)
-{
-    const FileStreamPtr stream(new FileStream("item.qvbm", nullptr, true));
-    stream->cache();
-    const OutputBinaryTreePtr tree(new OutputBinaryTree(stream));
-    item->serializeItem(tree);
-    tree->endNode();
-    stream->seek(0);
-    const std::string bytes = stream->readBytes(stream->size());
-    // the writer's root around the node, and the node's start byte
-    return bytes.substr(3, bytes.size() - 4);
 }
 
 } // namespace
@@ -75,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = (setUp(), true);
     (void)ready;
 
-    const ItemPtr item = read(std::string(reinterpret_cast<const char*>(data), size));
+    // the input is the node after its start byte
+    const ItemPtr item = read("\xFE" + std::string(reinterpret_cast<const char*>(data), size));
     if (!item) return 0;
-    const std::string written = write(item);
+    const std::string written = itemnodes::write(item);
     const ItemPtr again = read(written);
     check(again != nullptr);
     check(again->getServerId() == item->getServerId() && again->getId() == item->getId());
-    check(write(again) == written);
+    check(itemnodes::write(again) == written);
     return 0;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "foundation/BinaryTree.h"
-#include "foundation/FileStream.h"
 #include "game/world/Item.h"
 #include "support/GameApiFixture.h"
 #include "support/GameFixture.h"
+#include "support/ItemNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -69,27 +68,11 @@ protected:
         g_things.addReverseItemType(type);
     }
 
-    // An item node of the map file read as the map loader reads it.
     static ItemPtr readItemNode(const std::string& bytes)
     {
-        const FileStreamPtr stream(new FileStream("item.qvbm", bytes));
-        const BinaryTreePtr node = stream->getBinaryTree();
-        EXPECT_EQ(node->getU8(), 6);
-        const ItemPtr item = Item::createQvb(node->getU16());
-        item->unserializeItem(node);
-        return item;
+        const ItemPtr item = itemnodes::read(bytes);
+        EXPECT_TRUE(item) << "not an item node";
+        return item ? item : Item::create(0);
     }
-
-    // The item node the item writes, without the writer's root around it.
-    static std::string writeItemNode(const ItemPtr& item)
-    {
-        const FileStreamPtr stream(new FileStream("item.qvbm", nullptr, true));
-        stream->cache();
-        const OutputBinaryTreePtr tree(new OutputBinaryTree(stream));
-        item->serializeItem(tree);
-        tree->endNode();
-        stream->seek(0);
-        const std::string bytes = stream->readBytes(stream->size());
-        return bytes.substr(2, bytes.size() - 3);
-    }
+    static std::string writeItemNode(const ItemPtr& item) { return itemnodes::write(item); }
 };

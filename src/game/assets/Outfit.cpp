@@ -89,27 +89,3 @@ void Outfit::resetClothes()
     setFeet(0);
     m_mount = 0;
 }
-
-void Outfit::setHead(int head)
-{
-    m_head = head;
-    m_headColor = getColor(head);
-}
-
-void Outfit::setBody(int body)
-{
-    m_body = body;
-    m_bodyColor = getColor(body);
-}
-
-void Outfit::setLegs(int legs)
-{
-    m_legs = legs;
-    m_legsColor = getColor(legs);
-}
-
-void Outfit::setFeet(int feet)
-{
-    m_feet = feet;
-    m_feetColor = getColor(feet);
-}

@@ -27,10 +27,10 @@ public:
     void setAuxId(int id) { m_auxId = id; }
     int getAuxId() const { return m_auxId; }
     // each also sets the colour of its index
-    void setHead(int head);
-    void setBody(int body);
-    void setLegs(int legs);
-    void setFeet(int feet);
+    void setHead(int head) { dress(m_head, m_headColor, head); }
+    void setBody(int body) { dress(m_body, m_bodyColor, body); }
+    void setLegs(int legs) { dress(m_legs, m_legsColor, legs); }
+    void setFeet(int feet) { dress(m_feet, m_feetColor, feet); }
     int getHead() const { return m_head; }
     int getBody() const { return m_body; }
     int getLegs() const { return m_legs; }
@@ -46,6 +46,12 @@ public:
     const Color& getFeetColor() const { return m_feetColor; }
 
 private:
+    static void dress(int& part, Color& color, int index)
+    {
+        part = index;
+        color = getColor(index);
+    }
+
     ThingCategory m_category = ThingCategoryCreature;
     int m_id = 128;
     int m_auxId = 0;
