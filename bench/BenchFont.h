@@ -7,8 +7,10 @@
 #include "graphics/FontManager.h"
 #include "graphics/Graphics.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
 #include "support/ScratchDir.h"
 
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -45,11 +47,12 @@ struct FontScene {
     explicit FontScene(const std::string& name)
     {
         g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
+        g_window = std::make_unique<SDLWindow>();
+        g_window->init();
         g_resources.init(nullptr);
         g_resources.addSearchPath(dir.path());
         g_graphics.init();
-        g_graphics.resize(g_window.getSize());
+        g_graphics.resize(g_window->getSize());
 
         const int width = 128, height = 168;
         std::vector<uint8> pixels(size_t(width) * height * 4);
@@ -70,7 +73,7 @@ struct FontScene {
         font = nullptr;
         g_graphics.terminate();
         g_resources.terminate();
-        g_window.terminate();
+        g_window->terminate();
     }
     FontScene(const FontScene&) = delete;
     FontScene& operator=(const FontScene&) = delete;

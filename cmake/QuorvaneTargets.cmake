@@ -40,8 +40,8 @@ function(qrv_tests folder)
       QRV_BINARY_DIR="${CMAKE_BINARY_DIR}")
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     # The switches read once per process stay unset unless a run sets them. GL tests open the
-    # SDL window, each on an X server of its own (tests/support/own-display);
-    # every other test gets the scripted window.
+    # SDL window, each on an X server of its own (tests/support/own-display); a test installs
+    # the window it runs on.
     set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
     set(labels ${ARG_LABELS})
     if(base MATCHES "GLTest$")
@@ -49,8 +49,6 @@ function(qrv_tests folder)
       # llvmpipe's linear rasterizer (Mesa 22.3) mixes up the channels of plain colour fills in
       # scenes that begin after a read-back of the screen; its general path draws them right
       list(APPEND env SDL_VIDEODRIVER=x11 LP_PERF=no_rast_linear ${CMAKE_SOURCE_DIR}/tests/support/own-display)
-    else()
-      list(APPEND env QRV_WINDOW=null)
     endif()
     # CMake 3.25 cuts a list-valued property of discovered tests apart, and of an ENVIRONMENT only
     # the first variable took effect: the environment comes from the launcher instead, which runs

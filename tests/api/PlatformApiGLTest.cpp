@@ -2,6 +2,7 @@
 #include "foundation/PngCodec.h"
 #include "platform/Mouse.h"
 #include "platform/sdl/SDLWindow.h"
+#include "support/Backends.h"
 #include "support/FrameworkApiFixture.h"
 #include "support/PinnedGLDriver.h"
 #include "support/ScratchResources.h"
@@ -23,11 +24,13 @@ class PlatformApiOnX : public FrameworkApiFixtureOn<ScratchResources>
 protected:
     void SetUp() override
     {
+        // before the script names, which bind the window
+        installWindow<SDLWindow>();
         FrameworkApiFixtureOn<ScratchResources>::SetUp();
-        ASSERT_NE(dynamic_cast<SDLWindow*>(&g_window), nullptr);
+        ASSERT_NE(dynamic_cast<SDLWindow*>(g_window.get()), nullptr);
         g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
-        g_window.poll();
+        g_window->init();
+        g_window->poll();
         window = SDL_GL_GetCurrentWindow();
         ASSERT_NE(window, nullptr);
         std::ostringstream png;
@@ -42,7 +45,7 @@ protected:
         while (g_mouse.isCursorChanged())
             g_mouse.popCursor("");
         g_mouse.terminate();
-        g_window.terminate();
+        g_window->terminate();
         FrameworkApiFixtureOn<ScratchResources>::TearDown();
     }
 

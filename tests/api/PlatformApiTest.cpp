@@ -3,6 +3,7 @@
 #include "platform/Mouse.h"
 #include "platform/null/NullWindow.h"
 #include "support/ArgsRecorder.h"
+#include "support/Backends.h"
 #include "support/FrameworkApiFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchResources.h"
@@ -19,17 +20,19 @@ namespace
 
 using testing::ElementsAre;
 
-// Scripts driving the scripted window (the tests' environment selects it), shown at 640 x 480
+// Scripts driving the scripted window, installed by the test, shown at 640 x 480
 // with no minimum size, and g_mouse with the cursor "pointer" loaded.
 class PlatformApiTest : public FrameworkApiFixtureOn<ScratchResources>
 {
 protected:
     void SetUp() override
     {
+        // before the script names, which bind the window
+        installWindow<NullWindow>();
         FrameworkApiFixtureOn<ScratchResources>::SetUp();
-        window = dynamic_cast<NullWindow*>(&g_window);
-        ASSERT_NE(window, nullptr) << "QRV_WINDOW=null selects the scripted window";
-        g_window.init();
+        window = dynamic_cast<NullWindow*>(g_window.get());
+        ASSERT_NE(window, nullptr) << "the test installs the scripted window";
+        g_window->init();
         run("g_window.setMinimumSize({width = 0, height = 0}) g_window.resize({width = 640, height = 480}) "
             "g_window.show() g_window.poll()");
         std::ostringstream png;
@@ -46,7 +49,7 @@ protected:
             while (g_mouse.isCursorChanged())
                 g_mouse.popCursor("");
             g_mouse.terminate();
-            g_window.terminate();
+            g_window->terminate();
         }
         FrameworkApiFixtureOn<ScratchResources>::TearDown();
     }

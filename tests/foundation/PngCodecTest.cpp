@@ -516,6 +516,44 @@ TEST(PngCodec, DamagedCompressedDataStillSucceeds)
     EXPECT_TRUE(slotIs(data, 0, [](uint32, uint32) { return Clear; }));
 }
 
+// A still RGBA image is first inflated in one go into its own pixels; where that fails part way,
+// what was written there must not show: the image is what zlib makes of the data, row by row.
+TEST(PngCodec, StillImagesWhoseStreamFailsLateGiveWhatZlibReads)
+{
+    constexpr uint32 Side = 16;
+    const std::string raw = rgbaRows(Side, Side, [](uint32 x, uint32 y) {
+        return Rgba{uint8(x * 16), uint8(y * 16), 90, 255};
+    });
+    const std::string whole = zlibCompress(raw);
+    std::string badChecksum = whole;
+    badChecksum.back() = char(badChecksum.back() ^ 0x5A);
+    struct Case {
+        const char* what;
+        std::string compressed;
+    };
+    for (const Case& c :
+         {Case{"cut in the middle", whole.substr(0, whole.size() / 2)}, Case{"with a wrong checksum", badChecksum}}) {
+        // what zlib gives from the start of the data, in place of a decoder that gives up
+        std::string inflated(raw.size(), '\0');
+        z_stream stream{};
+        ASSERT_EQ(inflateInit(&stream), Z_OK);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(c.compressed.data()));
+        stream.avail_in = uInt(c.compressed.size());
+        stream.next_out = reinterpret_cast<Bytef*>(inflated.data());
+        stream.avail_out = uInt(inflated.size());
+        inflate(&stream, Z_SYNC_FLUSH);
+        inflateEnd(&stream);
+        PngFile file;
+        file.ihdr(Side, Side).idat(c.compressed).iend();
+        ApngData data;
+        ASSERT_EQ(decode(file.bytes, data), 0) << c.what;
+        EXPECT_TRUE(slotIs(data, 0, [&](uint32 x, uint32 y) {
+            const auto* p = reinterpret_cast<const uint8*>(inflated.data()) + y * (Side * 4 + 1) + 1 + x * 4;
+            return Rgba{p[0], p[1], p[2], p[3]};
+        })) << c.what;
+    }
+}
+
 TEST(PngCodec, ImageDataSplitOverSeveralChunksIsJoined)
 {
     std::string compressed = solid(5, 5, Blue);

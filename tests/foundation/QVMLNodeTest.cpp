@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -290,6 +294,32 @@ INSTANTIATE_TEST_SUITE_P(Values, QVMLNodeText,
                                          TextCase{"\"say \\\"hi\\\"\"", "say \"hi\""}, TextCase{"\"it\\'s\"", "it's"},
                                          TextCase{"\"back\\\\slash\"", "back\\slash"}, TextCase{"\"a\"b", "\"a\"b"},
                                          TextCase{"\"  padded  \"", "  padded  "}, TextCase{"", ""}));
+
+// Quoted text is resolved in one pass; it must give what replacing each escape in turn over the
+// whole text gives, for every mix of backslashes and the characters they escape.
+TEST(QVMLNode, ResolvesEscapesAsReplacingEachInTurnDoes)
+{
+    const auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string alphabet = "\\\"tn'a";
+    std::vector<std::string> texts = {""};
+    for (std::size_t begin = 0, length = 1; length <= 6; ++length) {
+        const std::size_t end = texts.size();
+        for (std::size_t i = begin; i < end; ++i)
+            for (const char c : alphabet)
+                texts.push_back(texts[i] + c);
+        begin = end;
+    }
+    for (const std::string& text : texts) {
+        std::string expected = replaceAll(text, "\\\\", "\\");
+        for (const auto& [from, to] : {std::pair{"\\\"", "\""}, {"\\t", "\t"}, {"\\n", "\n"}, {"\\'", "'"}})
+            expected = replaceAll(expected, from, to);
+        ASSERT_EQ(valueNode('"' + text + '"')->valueAs<std::string>(), expected) << text;
+    }
+}
 
 TEST(QVMLNode, ConvertsValuesToTypes)
 {

@@ -420,6 +420,28 @@ TEST(QVMLParser, SiblingsFollowTheRuleOfAddChildWhateverTheirOrder)
     }
 }
 
+// Among siblings of many different tags the index grows several times, and it must still find the
+// first of each tag, also where repeated plain tags made a chain before a key replaced them.
+TEST(QVMLParser, SiblingsOfManyTagsFollowTheRuleOfAddChild)
+{
+    std::mt19937 random(36);
+    for (const int tags : {3, 15, 17, 40, 300}) {
+        std::string text;
+        const QVMLNodePtr expected = QVMLNode::create();
+        for (int i = 0; i < 4 * tags; ++i) {
+            const std::string tag = "t" + std::to_string(random() % tags);
+            const bool unique = random() % 3 == 0;
+            const std::string value = std::to_string(i);
+            text += unique ? tag + ": " + value + "\n" : tag + "\n";
+            QVMLNodePtr node = QVMLNode::create(tag, unique);
+            if (unique) node->setValue(value);
+            expected->addChild(node);
+        }
+        SCOPED_TRACE(text);
+        ASSERT_EQ(describeChildren(parseText(text)), describeChildren(expected));
+    }
+}
+
 // A parsed node keeps the memory of its document alive, and code changes it like any other node:
 // its texts, its children, and texts taken from another document, which may then go.
 TEST(QVMLParser, ParsedNodesOutliveTheirDocumentAndChangeLikeAnyNode)

@@ -5,6 +5,7 @@
 #include "foundation/ResourceManager.h"
 #include "platform/VirtualKeys.h"
 #include "platform/null/NullWindow.h"
+#include "support/Backends.h"
 #include "support/InputLog.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
@@ -470,11 +471,16 @@ TEST_F(WindowFiles, UnusableCursorAndIconImagesAreLoggedAndRefused)
     EXPECT_EQ(window.getIcon()->getSize(), Size(16, 16));
 }
 
-TEST(PlatformWindow, TheEnvironmentSelectsTheScriptedWindow)
+TEST(PlatformWindow, ATestInstallsTheScriptedWindow)
 {
-    // the tests' environment has QRV_WINDOW=null
-    EXPECT_NE(dynamic_cast<NullWindow*>(&g_window), nullptr);
-    EXPECT_EQ(g_window.getPlatformType(), "LINUX-SDL2");
+    // the library picks no window of its own (no other test of this file installs one)
+    EXPECT_EQ(g_window, nullptr);
+    NullWindow& window = installWindow<NullWindow>();
+    EXPECT_EQ(g_window.get(), &window);
+    EXPECT_NE(dynamic_cast<NullWindow*>(g_window.get()), nullptr);
+    EXPECT_EQ(g_window->getPlatformType(), "LINUX-SDL2");
+    // a second install keeps it
+    EXPECT_EQ(&installWindow<NullWindow>(), &window);
 }
 
 } // namespace

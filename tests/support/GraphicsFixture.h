@@ -10,6 +10,8 @@
 #include "graphics/Painter.h"
 #include "graphics/SpriteAtlas.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
+#include "support/Backends.h"
 #include "support/PngFile.h"
 #include "support/ScratchDir.h"
 
@@ -21,9 +23,9 @@
 #include <string>
 #include <vector>
 
-// The window's context on the X server the tests run under, with the graphics up on it and a
-// scratch directory searched by the resource manager. The window stays hidden: its back buffer
-// is still drawn into and read back.
+// The SDL window, installed by the fixture, with its context on the X server the tests run
+// under, the graphics up on it and a scratch directory searched by the resource manager. The
+// window stays hidden: its back buffer is still drawn into and read back.
 class GraphicsFixture : public testing::Test
 {
 protected:
@@ -35,7 +37,7 @@ protected:
         static bool windowUp = false;
         if (windowUp) return;
         g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
+        installWindow<SDLWindow>().init();
         windowUp = true;
     }
 
@@ -69,7 +71,7 @@ protected:
     {
         g_graphics.setDriverOverrides(overrides);
         g_graphics.init();
-        g_graphics.resize(g_window.getSize());
+        g_graphics.resize(g_window->getSize());
     }
 
     // The back buffer's pixels inside rect (window coordinates, y down), rows from the top.
@@ -79,7 +81,7 @@ protected:
         std::vector<uint8> rows(size_t(rect.width()) * rect.height() * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(rect.left(), g_window.getHeight() - rect.bottom() - 1, rect.width(), rect.height(), GL_RGBA,
+        glReadPixels(rect.left(), g_window->getHeight() - rect.bottom() - 1, rect.width(), rect.height(), GL_RGBA,
                      GL_UNSIGNED_BYTE, rows.data());
         const size_t row = size_t(rect.width()) * 4;
         for (int y = 0; y < rect.height(); ++y)

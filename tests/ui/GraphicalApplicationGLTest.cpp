@@ -9,7 +9,11 @@
 #include "particles/ParticleManager.h"
 #include "particles/ParticleSystem.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
 #include "script/LuaInterface.h"
+#include "sound/SoundManager.h"
+#include "sound/null/NullSoundDriver.h"
+#include "support/Backends.h"
 #include "support/LogCapture.h"
 #include "support/PinnedGLDriver.h"
 #include "support/RecordingPainter.h"
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,8 +54,11 @@ protected:
         g_app.terminate();
     }
 
+    // on the backends a test installs: SDL's window for the pictures, no sound
     void startApplication()
     {
+        installWindow<SDLWindow>();
+        g_sounds.setDriver(std::make_unique<NullSoundDriver>());
         g_app.setLuaFunctionsHook(&registerFrameworkApi);
         std::vector<std::string> args = {"quorvane"};
         g_app.init(args);
@@ -110,6 +118,18 @@ protected:
     std::optional<LogCapture> log;
 };
 
+// The application opens what the test installed and picks nothing of its own.
+TEST_F(MainLoop, ComesUpOnTheBackendsTheTestInstalled)
+{
+    EXPECT_NE(dynamic_cast<SDLWindow*>(g_window.get()), nullptr);
+    // on the window's context
+    EXPECT_TRUE(g_graphics.ok());
+    const auto* driver = dynamic_cast<NullSoundDriver*>(&g_sounds.driver());
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(driver->hasDevice());
+    EXPECT_TRUE(g_sounds.isAudioEnabled());
+}
+
 TEST_F(MainLoop, TheBackgroundLimitPacesTheLoopAndTheForegroundLimitItsCache)
 {
     ASSERT_TRUE(g_app.getForegroundFrameBuffer());
@@ -127,7 +147,7 @@ TEST_F(MainLoop, TheForegroundIsDrawnIntoItsFrameBuffer)
     const FrameBufferPtr& frameBuffer = g_app.getForegroundFrameBuffer();
     ASSERT_TRUE(frameBuffer);
     const TexturePtr& texture = frameBuffer->getTexture();
-    ASSERT_EQ(texture->getSize(), g_window.getSize());
+    ASSERT_EQ(texture->getSize(), g_window->getSize());
     const int width = texture->getWidth(), height = texture->getHeight();
     std::vector<uint8> pixels(size_t(width) * size_t(height) * 4);
     glBindTexture(GL_TEXTURE_2D, texture->getId());
@@ -170,14 +190,14 @@ TEST_F(MainLoop, ACachedFrameLaysTheForegroundCopyOverTheBackground)
     std::optional<RecordingPainter> painter;
     at(1000, [&] {
         painter.emplace();
-        painter->setResolution(g_window.getSize());
+        painter->setResolution(g_window->getSize());
     });
     at(1100, [&] { g_app.exit(); });
     runLoopUntil(2000);
     const std::vector<std::string> calls = painter->take();
     painter.reset();
     const std::string overlay =
-        "texture 0,0-" + std::to_string(g_window.getWidth() - 1) + "," + std::to_string(g_window.getHeight() - 1);
+        "texture 0,0-" + std::to_string(g_window->getWidth() - 1) + "," + std::to_string(g_window->getHeight() - 1);
     // the foreground between its two clears; the background pane (the root's opacity, no look);
     // then the copy of the foreground over it
     const std::vector<std::string> redraw = {"clear", "color #00ff00ff", "outline 10,10-59,49 1", "opacity 1", "clear"};
@@ -222,7 +242,7 @@ protected:
 
 TEST_F(MainLoopOnASmallDriver, AWindowOverTheMaximumTextureSizeGetsNoForegroundCache)
 {
-    ASSERT_GT(g_window.getWidth(), 512);
+    ASSERT_GT(g_window->getWidth(), 512);
     EXPECT_FALSE(g_app.getForegroundFrameBuffer());
     EXPECT_FALSE(g_app.hasForegroundTexture());
     run("g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
@@ -320,10 +340,10 @@ TEST_F(MainLoop, AHiddenWindowSleepsElevenMillisecondsAndGivesNoFps)
 {
     recordFps();
     run("g_app.setBackgroundPaneMaxFps(60)");
-    at(1500, [] { g_window.hide(); });
+    at(1500, [] { g_window->hide(); });
     at(4500, [this] {
         time.clearSleeps();
-        g_window.show();
+        g_window->show();
     });
     at(1600, [this] { time.clearSleeps(); });
     at(4400, [this] {
@@ -437,10 +457,10 @@ TEST_F(MainLoopProfiling, ABlockEveryFiveSecondsOfDrawnFramesNoneWhileHiddenThen
 {
     run("g_app.setBackgroundPaneMaxFps(60)");
     int whileHidden = -1, afterShown = -1;
-    at(1000, [] { g_window.hide(); });
+    at(1000, [] { g_window->hide(); });
     at(7000, [&] {
         whileHidden = profileBlocks();
-        g_window.show();
+        g_window->show();
     });
     at(7050, [&] { afterShown = profileBlocks(); });
     runLoopUntil(12100);
@@ -483,7 +503,7 @@ protected:
     // holds what was swapped (the front buffer of the X server's window reads back empty).
     static std::vector<uint8> shownPixels(const std::string& name)
     {
-        const int width = g_window.getWidth(), height = g_window.getHeight();
+        const int width = g_window->getWidth(), height = g_window->getHeight();
         std::vector<uint8> rows(size_t(width) * size_t(height) * 4), pixels(rows.size());
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -524,9 +544,9 @@ TEST_F(MainLoopParticles, TwoCapturesDifferInsideTheWidgetAndNowhereElse)
     ASSERT_EQ(first.size(), second.size());
     ASSERT_FALSE(first.empty());
 
-    const int width = g_window.getWidth();
+    const int width = g_window->getWidth();
     int changedInside = 0, changedOutside = 0;
-    for (int y = 0; y < g_window.getHeight(); ++y)
+    for (int y = 0; y < g_window->getHeight(); ++y)
         for (int x = 0; x < width; ++x) {
             const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
             if (std::equal(&first[at], &first[at] + 3, &second[at])) continue;

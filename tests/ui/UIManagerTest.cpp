@@ -143,7 +143,7 @@ protected:
 
     static void send(Fw::InputEventType type, const Point& position, Fw::MouseButton button = Fw::MouseLeftButton)
     {
-        const Point from = g_window.getMousePosition();
+        const Point from = g_window->getMousePosition();
         pointAt(position);
         InputEvent event;
         event.reset(type);
@@ -376,5 +376,5 @@ TEST_F(UIManagerInputTest, TheRootTakesTheWindowsSizeAtItsCorner)
 {
     uiRoot->setRect(Rect(5, 6, Size(10, 10)));
     g_ui.resize(Size(1, 1));
-    EXPECT_EQ(uiRoot->getRect(), Rect(Point(5, 6), g_window.getSize()));
+    EXPECT_EQ(uiRoot->getRect(), Rect(Point(5, 6), g_window->getSize()));
 }

@@ -24,7 +24,7 @@ protected:
         form->addChild(widget("next"));
         setGlobalObject("edit", edit);
         setGlobalObject("form", form);
-        g_window.setClipboardText("clip");
+        g_window->setClipboardText("clip");
     }
 
     void setUp(const std::string& text, int cursor)
@@ -235,16 +235,16 @@ TEST_F(UITextEditTest, CopyAndCutPutTheSelectionOnTheClipboard)
     // without a selection Ctrl+C goes on and the clipboard stays
     EXPECT_FALSE(key(Fw::KeyC, Ctrl));
     EXPECT_FALSE(key(Fw::KeyX, Ctrl));
-    EXPECT_EQ(g_window.getClipboardText(), "clip");
+    EXPECT_EQ(g_window->getClipboardText(), "clip");
 
     EXPECT_TRUE(key(Fw::KeyA, Ctrl));
     EXPECT_EQ(edit->getSelection(), "hello world");
     edit->setSelection(0, 5);
     EXPECT_TRUE(key(Fw::KeyC, Ctrl));
-    EXPECT_EQ(g_window.getClipboardText(), "hello");
+    EXPECT_EQ(g_window->getClipboardText(), "hello");
     edit->setSelection(5, 11);
     EXPECT_TRUE(key(Fw::KeyX, Ctrl));
-    EXPECT_EQ(g_window.getClipboardText(), " world");
+    EXPECT_EQ(g_window->getClipboardText(), " world");
     EXPECT_EQ(edit->getText(), "hello");
     EXPECT_EQ(edit->getCursorPos(), 5);
 
@@ -265,7 +265,7 @@ TEST_F(UITextEditTest, AHiddenEditNeverPutsItsTextOnTheClipboard)
     EXPECT_FALSE(key(Fw::KeyX, Ctrl));
     EXPECT_EQ(edit->copy(), "");
     EXPECT_EQ(edit->cut(), "");
-    EXPECT_EQ(g_window.getClipboardText(), "clip");
+    EXPECT_EQ(g_window->getClipboardText(), "clip");
     EXPECT_EQ(edit->getText(), "secret");
     EXPECT_TRUE(edit->hasSelection());
     // pasting works as anywhere
