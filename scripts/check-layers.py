@@ -53,7 +53,8 @@ LAYERS = {
     "particles": Layer(on=["graphics"]),
     "ui": Layer(on=["net", "particles", "sound"]),
     # assets and world need no widgets
-    "game/assets": Layer(on=["graphics"], outside=["tinyxml"]),
+    # the thing types and versions raise their events on the script tables of the game
+    "game/assets": Layer(on=["graphics", "script"], outside=["tinyxml"]),
     "game/world": Layer(on=["game/assets"]),
     "game/session": Layer(on=["game/world", "ui", "net"]),
     "game/render": Layer(on=["game/session"]),
