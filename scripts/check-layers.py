@@ -53,16 +53,15 @@ LAYERS = {
     "particles": Layer(on=["graphics"]),
     "ui": Layer(on=["net", "particles", "sound"]),
     # assets and world need no widgets
-    # the thing types and versions raise their events on the script tables of the game
     "game/assets": Layer(on=["graphics", "script"], outside=["tinyxml"]),
     "game/world": Layer(on=["game/assets"]),
     "game/session": Layer(on=["game/world", "ui", "net"]),
     "game/render": Layer(on=["game/session"]),
     "presence": Layer(on=["script"]),
     "api/framework": Layer(on=["ui"]),
-    "api/game": Layer(on=["api/framework", "game/render", "presence"]),
+    "api/game": Layer(on=["game/world"]),
     # the program picks the backends and installs every hook
-    "app": Layer(on=["api/game"]),
+    "app": Layer(on=["api/framework"]),
 }
 
 # name: (include prefixes, the CMake target that provides them); the longest prefix decides

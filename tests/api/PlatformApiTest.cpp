@@ -1,17 +1,16 @@
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "platform/Mouse.h"
 #include "platform/null/NullWindow.h"
 #include "support/ArgsRecorder.h"
 #include "support/Backends.h"
 #include "support/FrameworkApiFixture.h"
+#include "support/PngBytes.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchResources.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,7 @@ protected:
         g_window->init();
         run("g_window.setMinimumSize({width = 0, height = 0}) g_window.resize({width = 640, height = 480}) "
             "g_window.show() g_window.poll()");
-        std::ostringstream png;
-        const std::vector<uint8> pixels(32 * 32 * 4, 255);
-        savePng(png, 32, 32, 4, pixels.data());
-        dir.write("pointer.png", png.str());
+        dir.write("pointer.png", pngOf(32, 32, std::vector<uint8>(32 * 32 * 4, 255)));
         run("g_mouse.addCursor('pointer', '/pointer.png', {x = 1, y = 2})");
         ASSERT_EQ(window->getCursors().size(), 1u);
     }

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
@@ -110,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     Quorvane, QuorvaneStartup,
     testing::Values(Startup{{"--alpha", "b c"}, "Startup options:  --alpha b c"}, Startup{{}, nullptr},
                     Startup{{"--password=x", "--user", "bob"}, "Startup options:  --password=*** --user bob"},
-                    Startup{{"--token", "abc"}, "Startup options:  --token ***"}));
+                    Startup{{"--token", "abc"}, "Startup options:  --token ***"}),
+    caseNamesBy([](const Startup& s) { return s.options; }));
 
 TEST_F(Quorvane, KeepsTheSecretOutOfTheLogHistory)
 {

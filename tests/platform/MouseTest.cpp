@@ -1,16 +1,15 @@
 #include "platform/Mouse.h"
 
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "platform/PlatformWindow.h"
 #include "platform/null/NullWindow.h"
 #include "support/Backends.h"
 #include "support/LogCapture.h"
+#include "support/PngBytes.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,7 @@ namespace
 
 std::string cursorPng(int side, uint8 fill)
 {
-    std::ostringstream out;
-    const std::vector<uint8> pixels(size_t(side) * side * 4, fill);
-    savePng(out, uint32(side), uint32(side), 4, pixels.data());
-    return out.str();
+    return pngOf(side, side, std::vector<uint8>(size_t(side) * side * 4, fill));
 }
 
 // g_mouse over the scripted window, installed by the test, with the cursors A, B

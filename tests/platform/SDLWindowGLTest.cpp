@@ -2,12 +2,12 @@
 
 #include "foundation/ApplicationIdentity.h"
 #include "foundation/Logger.h"
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "support/Backends.h"
 #include "support/InputLog.h"
 #include "support/LogCapture.h"
 #include "support/PinnedGLDriver.h"
+#include "support/PngBytes.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
@@ -18,7 +18,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,13 +32,6 @@ namespace
 {
 
 using Lines = std::vector<std::string>;
-
-std::string pngOf(int width, int height, const std::vector<uint8>& rgba)
-{
-    std::ostringstream out;
-    savePng(out, uint32(width), uint32(height), 4, rgba.data());
-    return out.str();
-}
 
 // the window's X properties, as xprop prints them; asked by id, since a search by name walks
 // every window on the display and fails when another test's window closes meanwhile

@@ -1,5 +1,6 @@
 #include "sound/SoundManager.h"
-#include "sound/SoundFixture.h"
+#include "support/CaseNames.h"
+#include "support/SoundFixture.h"
 
 #include "script/LuaInterface.h"
 #include "support/ThrownBy.h"
@@ -284,6 +285,6 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceFailure{"NoDevice", false, false, false, "ERROR: unable to open audio device", false},
         DeviceFailure{"NoContext", true, false, false, "ERROR: unable to create audio context: Invalid Device", false},
         DeviceFailure{"NotCurrent", true, true, false, "ERROR: unable to make context current: Invalid Device", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseByName());
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
-#include "foundation/PngCodec.h"
+#include "foundation/Image.h"
 #include "foundation/ResourceManager.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/Graphics.h"
@@ -13,7 +13,9 @@
 #include "script/LuaInterface.h"
 #include "sound/SoundManager.h"
 #include "sound/null/NullSoundDriver.h"
+#include "support/BackBuffer.h"
 #include "support/Backends.h"
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 #include "support/PinnedGLDriver.h"
 #include "support/RecordingPainter.h"
@@ -163,9 +165,7 @@ TEST_F(MainLoop, TheForegroundIsDrawnIntoItsFrameBuffer)
         for (int x = 0; x < 80; ++x)
             for (int channel : pixel(x, y))
                 shot.push_back(uint8(channel));
-    std::filesystem::create_directories(QRV_BINARY_DIR "/screenshots");
-    std::ofstream png(QRV_BINARY_DIR "/screenshots/foreground-frame-buffer.png", std::ios::binary);
-    savePng(png, 80, 80, 4, shot.data());
+    saveScreenshot(ImagePtr(new Image(Size(80, 80), 4, shot.data())), "foreground-frame-buffer");
 
     EXPECT_EQ(pixel(10, 10), (std::vector<int>{0, 255, 0, 255}));
     EXPECT_EQ(pixel(59, 49), (std::vector<int>{0, 255, 0, 255}));
@@ -334,7 +334,8 @@ TEST_P(MainLoopPacing, SleepsOnlyWhenAtLeastFourMillisecondsRemain)
 
 INSTANTIATE_TEST_SUITE_P(GraphicalApplication, MainLoopPacing,
                          testing::Values(Pacing{60, true}, Pacing{200, true}, Pacing{300, false}, Pacing{1000, false},
-                                         Pacing{0, false}));
+                                         Pacing{0, false}),
+                         caseNamesBy([](const Pacing& p) { return std::to_string(p.backgroundMaxFps) + " fps"; }));
 
 TEST_F(MainLoop, AHiddenWindowSleepsElevenMillisecondsAndGivesNoFps)
 {
@@ -437,7 +438,13 @@ INSTANTIATE_TEST_SUITE_P(GraphicalApplication, MainLoopGpuQueue,
                                          GpuQueue{"", "abc", "Render gpu-queue: off (frames=0, sync=1)", 0},
                                          GpuQueue{"1", "-2", "Render gpu-queue: off (frames=0, sync=1)", 0},
                                          GpuQueue{"1", nullptr, "Render gpu-queue: off (frames=0, sync=1)", 0},
-                                         GpuQueue{nullptr, "2", nullptr, 2}));
+                                         GpuQueue{nullptr, "2", nullptr, 2}),
+                         caseNamesBy([](const GpuQueue& c) {
+                             const auto shown = [](const char* value) {
+                                 return value ? *value ? value : "empty" : "unset";
+                             };
+                             return std::string("profile ") + shown(c.profile) + " queue " + shown(c.queue);
+                         }));
 
 // The render profile of the loop, with the variable present.
 class MainLoopProfiling : public MainLoop
@@ -499,23 +506,12 @@ protected:
     enum { Width = 200, Height = 150 };
     static const inline Rect Area{100, 100, Size(Width, Height)};
 
-    // The last frame drawn, top row first: read between two iterations, the back buffer still
-    // holds what was swapped (the front buffer of the X server's window reads back empty).
+    // The last frame drawn, top row first, read between two iterations.
     static std::vector<uint8> shownPixels(const std::string& name)
     {
-        const int width = g_window->getWidth(), height = g_window->getHeight();
-        std::vector<uint8> rows(size_t(width) * size_t(height) * 4), pixels(rows.size());
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        const size_t row = size_t(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::copy_n(&rows[size_t(height - 1 - y) * row], row, &pixels[size_t(y) * row]);
-        const std::filesystem::path dir = std::filesystem::path(QRV_BINARY_DIR) / "screenshots";
-        std::filesystem::create_directories(dir);
-        std::ofstream out(dir / (name + ".png"), std::ios::binary);
-        savePng(out, uint32(width), uint32(height), 4, pixels.data());
-        return pixels;
+        const ImagePtr image = readBackBuffer(Rect(0, 0, g_window->getSize()));
+        saveScreenshot(image, name);
+        return image->getPixels();
     }
 
     ScratchDir dir;
