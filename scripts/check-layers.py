@@ -60,7 +60,7 @@ LAYERS = {
     # the presence client needs the log and the clock, nothing of the script engine
     "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),
-    "api/game": Layer(on=["game/assets"]),
+    "api/game": Layer(on=["game/world"]),
     # the program picks the backends and installs every hook
     "app": Layer(on=["api/framework"]),
 }
