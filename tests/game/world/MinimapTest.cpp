@@ -27,18 +27,8 @@ void PrintTo(const MinimapTile& tile, std::ostream* out)
 namespace
 {
 
-using fixturegen::MinimapSquare;
 using fixturegen::QvmmFile;
 using fixturegen::QvmmRecord;
-
-MinimapTile tileOf(uint8 flags, uint8 color, uint8 speed)
-{
-    MinimapTile tile;
-    tile.flags = flags;
-    tile.color = color;
-    tile.speed = speed;
-    return tile;
-}
 
 const MinimapTile Default;
 
@@ -112,13 +102,13 @@ INSTANTIATE_TEST_SUITE_P(Positions, MinimapOffMap, testing::ValuesIn(OffMapPosit
 
 TEST_F(MinimapTest, ANeverSeenSquareHasTheDefaultRecord)
 {
-    EXPECT_EQ(g_minimap.getTile(Position(100, 100, 7)), tileOf(0, 255, 10));
+    EXPECT_EQ(g_minimap.getTile(Position(100, 100, 7)), (MinimapTile{0, 255, 10}));
     // a block made by asking for it holds defaults only
     ASSERT_NE(g_minimap.blockAt(Position(100, 100, 7)), nullptr);
     EXPECT_TRUE(g_minimap.hasBlockAt(Position(127, 127, 7)));
     EXPECT_FALSE(g_minimap.hasBlockAt(Position(128, 127, 7)));
     EXPECT_FALSE(g_minimap.hasBlockAt(Position(100, 100, 6)));
-    EXPECT_EQ(g_minimap.getTile(Position(101, 100, 7)), tileOf(0, 255, 10));
+    EXPECT_EQ(g_minimap.getTile(Position(101, 100, 7)), (MinimapTile{0, 255, 10}));
     EXPECT_FALSE(g_minimap.blockAt(Position(100, 100, 7))->wasSeen());
 }
 
@@ -130,9 +120,7 @@ struct SeenCase {
     MinimapTile record;
 };
 
-class MinimapSeen : public testing::TestWithParam<SeenCase>
-{
-};
+using MinimapSeen = testing::TestWithParam<SeenCase>;
 
 TEST_P(MinimapSeen, RecordsFlagsAndSpeedInTensRoundedUp)
 {
@@ -141,10 +129,14 @@ TEST_P(MinimapSeen, RecordsFlagsAndSpeedInTensRoundedUp)
 }
 
 const SeenCase SeenCases[] = {
-    {"walkable_150", true, true, 150, tileOf(1, 24, 15)},  {"walkable_2600", true, true, 2600, tileOf(1, 24, 255)},
-    {"speed_2550", true, true, 2550, tileOf(1, 24, 255)},  {"speed_151_rounds_up", true, true, 151, tileOf(1, 24, 16)},
-    {"no_ground", true, true, 0, tileOf(1, 24, 0)},        {"not_walkable", false, true, 100, tileOf(5, 24, 10)},
-    {"not_pathable", true, false, 100, tileOf(3, 24, 10)}, {"neither", false, false, 100, tileOf(7, 24, 10)},
+    {"walkable_150", true, true, 150, MinimapTile{1, 24, 15}},
+    {"walkable_2600", true, true, 2600, MinimapTile{1, 24, 255}},
+    {"speed_2550", true, true, 2550, MinimapTile{1, 24, 255}},
+    {"speed_151_rounds_up", true, true, 151, MinimapTile{1, 24, 16}},
+    {"no_ground", true, true, 0, MinimapTile{1, 24, 0}},
+    {"not_walkable", false, true, 100, MinimapTile{5, 24, 10}},
+    {"not_pathable", true, false, 100, MinimapTile{3, 24, 10}},
+    {"neither", false, false, 100, MinimapTile{7, 24, 10}},
 };
 INSTANTIATE_TEST_SUITE_P(Records, MinimapSeen, testing::ValuesIn(SeenCases), CaseByName());
 
@@ -221,7 +213,7 @@ TEST_F(MinimapTest, SavesSeenBlocksOnlyAndLoadsThemBack)
     ASSERT_TRUE(g_minimap.loadQvmm("/saved.qvmm"));
     EXPECT_TRUE(squaresAt(firstOrigin) == firstSquares);
     EXPECT_TRUE(squaresAt(secondOrigin) == secondSquares);
-    EXPECT_EQ(g_minimap.getTile(first.translated(3, 9)), tileOf(5, 86, 255));
+    EXPECT_EQ(g_minimap.getTile(first.translated(3, 9)), (MinimapTile{5, 86, 255}));
     EXPECT_FALSE(g_minimap.hasBlockAt(unseen));
     EXPECT_TRUE(g_minimap.blockAt(second)->wasSeen());
     EXPECT_TRUE(g_minimap.blockAt(second)->mustUpdate());
@@ -246,7 +238,8 @@ TEST_F(MinimapTest, LoadsWhatTheGeneratorWrites)
     EXPECT_TRUE(squaresAt(Position(64, 128, 0)) == squares);
     EXPECT_TRUE(squaresAt(Position(65472, 65472, 15)) == squares);
     EXPECT_FALSE(g_minimap.hasBlockAt(Position(64, 128, 1)));
-    EXPECT_EQ(g_minimap.getTile(Position(65, 128, 0)), tileOf(uint8(squares[3]), uint8(squares[4]), uint8(squares[5])));
+    EXPECT_EQ(g_minimap.getTile(Position(65, 128, 0)),
+              (MinimapTile{uint8(squares[3]), uint8(squares[4]), uint8(squares[5])}));
     // the last column of the last blocks is off the map
     EXPECT_EQ(g_minimap.getTile(Position(65535, 65472, 15)), Default);
 }
@@ -320,7 +313,7 @@ TEST_P(MinimapBadFile, IsRefusedWithOneErrorKeepingTheBlocksBefore)
         EXPECT_THAT(errors[0], testing::StartsWith("ERROR: failed to load QVMM minimap: "));
     else
         EXPECT_EQ(errors[0], "ERROR: failed to load QVMM minimap: " + c.error);
-    EXPECT_EQ(g_minimap.getTile(Position(3000, 3000, 7)), tileOf(1, 24, 10));
+    EXPECT_EQ(g_minimap.getTile(Position(3000, 3000, 7)), (MinimapTile{1, 24, 10}));
     // the good first block stays, unless the head was refused; the bad second one is not there
     EXPECT_EQ(g_minimap.hasBlockAt(Position(0, 0, 7)), c.file.signature == "QVMM" && c.file.version == 1);
     if (c.file.endMarker) {
@@ -372,11 +365,11 @@ TEST_F(MinimapImage, ColoursUnseenSquaresButLeavesSeenOnesWaterAndClearPixels)
 
     ASSERT_TRUE(g_minimap.loadImage("/picture", topLeft, 1.0f));
     EXPECT_THAT(log.texts(), testing::IsEmpty());
-    EXPECT_EQ(g_minimap.getTile(topLeft), tileOf(0, 180, 10));
+    EXPECT_EQ(g_minimap.getTile(topLeft), (MinimapTile{0, 180, 10}));
     EXPECT_EQ(g_minimap.getTile(topLeft.translated(0, 1)), seen);
     EXPECT_EQ(g_minimap.getTile(topLeft.translated(1, 0)), Default);
     EXPECT_EQ(g_minimap.getTile(topLeft.translated(2, 0)), Default);
-    EXPECT_EQ(g_minimap.getTile(topLeft.translated(3, 1)), tileOf(0, 30, 10));
+    EXPECT_EQ(g_minimap.getTile(topLeft.translated(3, 1)), (MinimapTile{0, 30, 10}));
     EXPECT_EQ(g_minimap.getTile(topLeft.translated(4, 0)), Default);
     EXPECT_EQ(g_minimap.getTile(topLeft.translated(0, 2)), Default);
 }
@@ -434,9 +427,7 @@ struct Geometry {
     Rect rect;
 };
 
-class MinimapGeometry : public testing::TestWithParam<Geometry>
-{
-};
+using MinimapGeometry = testing::TestWithParam<Geometry>;
 
 TEST_P(MinimapGeometry, PlacesSquaresOnTheScreenAndBack)
 {
