@@ -5,8 +5,12 @@
 #include <vector>
 
 class GameVersions;
+class LightView;
+class ShaderManager;
+class SpriteManager;
 class ThingType;
 class ThingTypeManager;
 
 using ThingTypePtr = stdext::shared_object_ptr<ThingType>;
 using ThingTypeList = std::vector<ThingTypePtr>;
+using LightViewPtr = stdext::shared_object_ptr<LightView>;
