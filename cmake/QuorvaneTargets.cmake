@@ -42,7 +42,8 @@ function(qrv_tests folder)
     # The switches read once per process stay unset unless a run sets them. GL tests open the
     # SDL window, each on an X server of its own (tests/support/own-display);
     # every other test gets the scripted window.
-    set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
+    set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS -u VORLAN_TEXTURE_BUDGET_MS -u VORLAN_TEXTURE_PRELOAD
+      ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
     set(labels ${ARG_LABELS})
     if(base MATCHES "GLTest$")
       list(APPEND labels gl)

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "game/assets/GameVersions.h"
+#include "game/assets/SpriteManager.h"
+#include "game/assets/TextureBudget.h"
 #include "game/assets/ThingTypeManager.h"
 #include "support/ScratchResources.h"
 #include "support/ScriptFixture.h"
 #include "tools/fixturegen/DatFixture.h"
+#include "tools/fixturegen/SprFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // A scratch directory that is both the write directory and the search path.
 class GameFiles : public ScratchResources
@@ -21,21 +25,24 @@ protected:
     }
 };
 
-// The game's asset singletons over a fresh script state and the scratch directory, with the
-// tiny asset files a test writes there with the generator's library.
-class GameFixture : public ScriptFixtureOn<GameFiles>
+// The game's asset singletons over a fresh script state and a scratch directory the resources
+// search (Base's dir: the plain GameFiles, or the graphics of a GL test), with the tiny asset
+// files a test writes there with the generator's library.
+template <class Base> class GameFixtureOn : public ScriptFixtureOn<Base>
 {
 protected:
     void SetUp() override
     {
-        ScriptFixtureOn<GameFiles>::SetUp();
+        ScriptFixtureOn<Base>::SetUp();
         g_things.init();
+        g_textureBudget.restart();
     }
     void TearDown() override
     {
         g_things.terminate();
+        g_sprites.terminate();
         g_versions.terminate();
-        ScriptFixtureOn<GameFiles>::TearDown();
+        ScriptFixtureOn<Base>::TearDown();
     }
 
     // the client version with the layout's features 18 and 59
@@ -50,8 +57,20 @@ protected:
     bool loadDat(const fixturegen::DatFile& file, const fixturegen::Layout& layout,
                  const std::string& name = "things.dat")
     {
-        dir.write(name, fixturegen::datFile(file, layout));
+        this->dir.write(name, fixturegen::datFile(file, layout));
         useLayout(layout);
         return g_things.loadDat("/" + name);
     }
+
+    // sprite ids 1, 2 ... loaded with the layout's features 18 and 56, which stay set
+    bool loadSpr(const std::vector<fixturegen::Picture>& sprites, const fixturegen::SprLayout& layout,
+                 const std::string& name = "things.spr")
+    {
+        this->dir.write(name, fixturegen::sprFile(0x5350, sprites, layout));
+        g_versions.setFeature(Qrv::GameSpriteIdsU32, layout.countU32);
+        g_versions.setFeature(Qrv::GameSpriteAlpha, layout.alpha);
+        return g_sprites.loadSpr("/" + name);
+    }
 };
+
+using GameFixture = GameFixtureOn<GameFiles>;

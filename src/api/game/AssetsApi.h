@@ -2,3 +2,4 @@
 
 // The game's assets as scripts see them, one function per step of the game's registration.
 void registerThingTypeClass();
+void registerLightViewClass();

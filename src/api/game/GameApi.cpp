@@ -7,9 +7,15 @@
 void registerGameApi()
 {
     registerGameObjectApi();
+    registerGameDrawingApi();
 }
 
 void registerGameObjectApi()
 {
     registerThingTypeClass();
+}
+
+void registerGameDrawingApi()
+{
+    registerLightViewClass();
 }

@@ -4,6 +4,7 @@
 #include "foundation/Rect.h"
 #include "graphics/Texture.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -30,6 +31,15 @@ struct PhaseFrames {
     std::vector<Point> offsets;
     // creatures only: the spans of the frames of y pattern 0, layer 0
     std::vector<CreatureSpans> spans;
+
+    // The larger side of the frame's cell less its offset, 0 for an index without a frame.
+    int exactSize(int index) const
+    {
+        if (index < 0 || size_t(index) >= originRects.size()) return 0;
+        const Size cell = originRects[size_t(index)].size();
+        const Point offset = offsets[size_t(index)];
+        return std::max(cell.width() - offset.x, cell.height() - offset.y);
+    }
 };
 
 // One phase of a thing type as it is drawn: a texture that holds every frame of the phase.

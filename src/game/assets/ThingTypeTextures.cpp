@@ -135,12 +135,7 @@ void ThingType::draw(const Point& dest, float scaleFactor, int layer, int xPatte
 int ThingType::getExactSize(int layer, int xPattern, int yPattern, int zPattern, int phase)
 {
     if (m_null || !getTexture(phase)) return 0;
-    const PhaseFrames& frames = m_phaseTextures[size_t(phase)].frames;
-    const int index = getTextureIndex(layer, xPattern, yPattern, zPattern);
-    if (index < 0 || size_t(index) >= frames.originRects.size()) return 0;
-    const Size cell = frames.originRects[size_t(index)].size();
-    const Point offset = frames.offsets[size_t(index)];
-    return std::max(cell.width() - offset.x, cell.height() - offset.y);
+    return m_phaseTextures[size_t(phase)].frames.exactSize(getTextureIndex(layer, xPattern, yPattern, zPattern));
 }
 
 void ThingType::exportImage(const std::string& file) const

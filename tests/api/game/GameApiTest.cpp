@@ -20,7 +20,7 @@ struct GameClass {
 };
 
 // the game's classes in the order they are registered, each after its base
-const GameClass GameClasses[] = {{"ThingType", "LuaObject"}};
+const GameClass GameClasses[] = {{"ThingType", "LuaObject"}, {"LightView", "LuaObject"}};
 
 TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
 {
