@@ -71,6 +71,17 @@ protected:
         g_versions.setFeature(Qrv::GameSpriteAlpha, layout.alpha);
         return g_sprites.loadSpr("/" + name);
     }
+
+    // The thing, alone in its category, in a file at 860 over the sprites 1, 2 ... (with alpha).
+    ThingType& loadThing(const fixturegen::Thing& thing, ThingCategory category,
+                         const std::vector<fixturegen::Picture>& sprites)
+    {
+        fixturegen::DatFile file;
+        file.things[category].push_back(thing);
+        EXPECT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
+        EXPECT_TRUE(loadSpr(sprites, fixturegen::SprLayout{false, true}));
+        return *g_things.getThingType(category == ThingCategoryItem ? 100 : 1, category);
+    }
 };
 
 using GameFixture = GameFixtureOn<GameFiles>;

@@ -28,6 +28,8 @@ LightView::LightView() : m_lightFrameBuffer(g_framebuffers.createFrameBuffer())
     m_lightTexture->setSmooth(true);
 }
 
+LightView::~LightView() = default;
+
 ImagePtr LightView::buildLightImage(float centerFraction)
 {
     const int half = GlowSide / 2;

@@ -32,6 +32,7 @@ public:
     enum { MaxIntensity = 8, GlowSide = 512 };
 
     LightView();
+    ~LightView() override;
 
     // The glow: white up to the centre fraction of its radius, then falling with the square of
     // what is left to black at the edge, on an opaque square of GlowSide pixels.

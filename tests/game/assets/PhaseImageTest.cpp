@@ -15,7 +15,6 @@ namespace
 
 using fixturegen::Picture;
 using fixturegen::Rgba;
-using fixturegen::SprLayout;
 using Lines = std::vector<std::string>;
 
 constexpr Rgba Clear{0, 0, 0, 0}, Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, Yellow{255, 255, 0},
@@ -64,16 +63,6 @@ Picture painted(Rgba colour, bool (*inside)(int, int))
 class PhaseImages : public GameFixture
 {
 protected:
-    // the one thing of its category in a file of its own, over the sprites 1, 2 ...
-    ThingType& loadThing(const fixturegen::Thing& thing, ThingCategory category, const std::vector<Picture>& sprites)
-    {
-        fixturegen::DatFile file;
-        file.things[category].push_back(thing);
-        EXPECT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
-        EXPECT_TRUE(loadSpr(sprites, SprLayout{false, true}));
-        return *g_things.getThingType(category == ThingCategoryItem ? 100 : 1, category);
-    }
-
     static Rgba colourAt(const PhaseImage& built, int x, int y)
     {
         const uint8* p = built.image->getPixel(x, y);
