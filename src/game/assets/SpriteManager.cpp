@@ -2,13 +2,14 @@
 
 #include "foundation/Logger.h"
 #include "foundation/ResourceManager.h"
+#include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
 #include "game/assets/GameVersions.h"
 #include "script/LuaInterface.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
 
 SpriteManager g_sprites;
 
@@ -17,12 +18,38 @@ namespace
 
 enum { ColourKeySize = 3, TableEntrySize = 4 };
 
-// count items or the stream's own failure: a sprite never reads past the file
-void readExactly(FileStream& fin, uint8* out, uint32 itemSize, uint32 count)
+// The bytes of the sprite file in memory from a position on, every read checked against the end,
+// failing as the stream does.
+class SpriteReader
 {
-    if (fin.read(out, itemSize, count) != count)
-        throw stdext::exception(stdext::format("in file '%s': read failed", fin.name()));
-}
+public:
+    SpriteReader(FileStream& file, uint64 position)
+        : m_file(file), m_bytes(file.cachedData()), m_size(m_bytes ? file.size() : 0), m_at(position)
+    {
+        if (position > m_size) fail("seek failed");
+    }
+
+    uint16 getU16() { return stdext::read_le<uint16>(take(2)); }
+    uint32 getU32() { return stdext::read_le<uint32>(take(4)); }
+    const uint8* take(uint64 count)
+    {
+        if (m_at + count > m_size) fail("read failed");
+        const uint8* at = m_bytes + m_at;
+        m_at += count;
+        return at;
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) const
+    {
+        throw stdext::exception(stdext::format("in file '%s': %s", m_file.name(), what));
+    }
+
+    const FileStream& m_file;
+    const uint8* m_bytes;
+    uint64 m_size;
+    uint64 m_at;
+};
 
 bool countIsU32()
 {
@@ -60,14 +87,10 @@ void SpriteManager::unload()
     m_spritesCount = 0;
 }
 
-uint32 SpriteManager::spriteOffset(uint32 id)
+uint32 SpriteManager::spriteOffset(uint32 id) const
 {
-    // a count from the file can put the entry past what 32 bits reach
-    const uint64 entry = uint64(m_spritesOffset) + uint64(id - 1) * TableEntrySize;
-    if (entry > std::numeric_limits<uint32>::max())
-        throw stdext::exception(stdext::format("in file '%s': seek failed", m_spritesFile->name()));
-    m_spritesFile->seek(uint32(entry));
-    return m_spritesFile->getU32();
+    // in 64 bits: a count from the file can put the entry past what 32 bits reach
+    return SpriteReader(*m_spritesFile, uint64(m_spritesOffset) + uint64(id - 1) * TableEntrySize).getU32();
 }
 
 ImagePtr SpriteManager::getSpriteImage(int id)
@@ -76,9 +99,8 @@ ImagePtr SpriteManager::getSpriteImage(int id)
     try {
         const uint32 offset = spriteOffset(uint32(id));
         if (offset == 0) return nullptr;
-        m_spritesFile->seek(offset);
         ImagePtr image(new Image(Size(SpriteSide, SpriteSide)));
-        decode(image->getPixelData());
+        decode(offset, image->getPixelData());
         return image;
     } catch (const stdext::exception& e) {
         g_logger.error(stdext::format("Failed to get sprite id %d: %s", id, e.what()));
@@ -86,29 +108,29 @@ ImagePtr SpriteManager::getSpriteImage(int id)
     }
 }
 
-void SpriteManager::decode(uint8* pixels)
+void SpriteManager::decode(uint32 offset, uint8* pixels) const
 {
-    FileStream& fin = *m_spritesFile;
-    fin.skip(ColourKeySize);
-    const uint32 dataSize = fin.getU16();
+    SpriteReader data(*m_spritesFile, offset + uint64(ColourKeySize));
+    const uint32 dataSize = data.getU16();
     const bool alpha = g_versions.getFeature(Qrv::GameSpriteAlpha);
     const uint32 pixelSize = alpha ? 4 : 3;
-    uint8 colours[SpritePixels * 3];
     // the pixels stay transparent (zero) where no run colours them
     uint32 used = 0, written = 0;
     while (used < dataSize && written < SpritePixels) {
-        const uint32 transparent = fin.getU16();
-        const uint32 coloured = fin.getU16();
+        const uint32 transparent = data.getU16();
+        const uint32 coloured = data.getU16();
         written = std::min<uint32>(written + transparent, SpritePixels);
         // what would pass the last pixel is neither read nor written
         const uint32 count = std::min<uint32>(coloured, SpritePixels - written);
+        const uint8* in = data.take(uint64(count) * pixelSize);
         uint8* out = pixels + size_t(written) * 4;
         if (alpha) {
-            readExactly(fin, out, 4, count);
+            std::memcpy(out, in, size_t(count) * 4);
         } else {
-            readExactly(fin, colours, 3, count);
-            for (uint32 i = 0; i < count; ++i, out += 4) {
-                std::copy_n(&colours[i * 3], 3, out);
+            for (uint32 i = 0; i < count; ++i, in += 3, out += 4) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
                 out[3] = 0xFF;
             }
         }
@@ -140,17 +162,15 @@ void SpriteManager::saveSpr(const std::string& file)
         for (uint32 id = 1; id <= m_spritesCount; ++id) {
             const uint32 offset = spriteOffset(id);
             if (offset == 0) continue;
+            // the colour key and the data size with the data
+            SpriteReader sprite(*m_spritesFile, offset + uint64(ColourKeySize));
+            const uint32 length = ColourKeySize + 2 + sprite.getU16();
+            const uint8* bytes = SpriteReader(*m_spritesFile, offset).take(length);
             const uint32 dataPosition = fout->size();
             fout->seek(table + (id - 1) * TableEntrySize);
             fout->addU32(dataPosition);
-            m_spritesFile->seek(offset);
-            const std::string key = m_spritesFile->readBytes(ColourKeySize);
-            const uint16 dataSize = m_spritesFile->getU16();
-            const std::string data = m_spritesFile->readBytes(dataSize);
             fout->seek(dataPosition);
-            fout->write(key.data(), ColourKeySize);
-            fout->addU16(dataSize);
-            fout->write(data.data(), dataSize);
+            fout->write(bytes, length);
         }
         fout->flush();
         fout->close();

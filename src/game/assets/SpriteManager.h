@@ -8,7 +8,7 @@
 
 // The sprite file: every 32 × 32 picture of the game world, kept whole in memory and decoded one
 // sprite at a time into RGBA images when a texture needs it. Nothing decoded is kept here: thing
-// types keep their textures. Main thread only; decoding moves the file's one read position.
+// types keep their textures. Main thread only.
 class SpriteManager
 {
 public:
@@ -32,8 +32,10 @@ public:
 
 private:
     // the file offset of the sprite's data, 0 for an empty sprite; throws past the table
-    uint32 spriteOffset(uint32 id);
-    void decode(uint8* pixels);
+    uint32 spriteOffset(uint32 id) const;
+    // the runs of the sprite at the offset into 32 × 32 RGBA pixels, read where the file lies in
+    // memory; throws past its end
+    void decode(uint32 offset, uint8* pixels) const;
 
     bool m_loaded = false;
     uint32 m_signature = 0;
