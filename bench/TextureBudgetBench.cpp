@@ -17,6 +17,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Painter.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
 #include "script/LuaInterface.h"
 #include "tools/fixturegen/DatFixture.h"
 #include "tools/fixturegen/SprFixture.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
@@ -62,9 +64,10 @@ void setUp()
     g_resources.init(nullptr);
     if (!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir)) std::abort();
     g_appIdentity.setCompactName("Vorlan Client");
-    g_window.init();
+    g_window = std::make_unique<SDLWindow>();
+    g_window->init();
     g_graphics.init();
-    g_graphics.resize(g_window.getSize());
+    g_graphics.resize(g_window->getSize());
     g_lua.init();
     g_things.init();
     g_versions.setClientVersion(Version);
@@ -74,7 +77,7 @@ void setUp()
 
 Point destOf(int item)
 {
-    const int columns = g_window.getWidth() / 32, rows = g_window.getHeight() / 32;
+    const int columns = g_window->getWidth() / 32, rows = g_window->getHeight() / 32;
     return Point(item % columns * 32 + 32, item / columns % rows * 32 + 32);
 }
 

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
@@ -61,6 +62,12 @@ protected:
             if (candidate == line) return true;
         return false;
     }
+    static bool hasLineStartingWith(const std::string& output, const std::string& start)
+    {
+        for (const std::string& candidate : lines(output))
+            if (candidate.starts_with(start)) return true;
+        return false;
+    }
     std::string readFile(const std::string& name)
     {
         std::ifstream in(dir / name);
@@ -104,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     Quorvane, QuorvaneStartup,
     testing::Values(Startup{{"--alpha", "b c"}, "Startup options:  --alpha b c"}, Startup{{}, nullptr},
                     Startup{{"--password=x", "--user", "bob"}, "Startup options:  --password=*** --user bob"},
-                    Startup{{"--token", "abc"}, "Startup options:  --token ***"}));
+                    Startup{{"--token", "abc"}, "Startup options:  --token ***"}),
+    caseNamesBy([](const Startup& s) { return s.options; }));
 
 TEST_F(Quorvane, KeepsTheSecretOutOfTheLogHistory)
 {
@@ -137,6 +145,44 @@ TEST_F(Quorvane, StopsInOrderAndSavesTheSettings)
     EXPECT_EQ(events, (std::vector<std::string>{"run 1", "exit", "terminate, running false"})) << output;
     EXPECT_NE(readFile("settings.qvml").find("hello"), std::string::npos) << readFile("settings.qvml");
 }
+
+struct BackendChoice {
+    const char* name;
+    std::vector<std::string> environment;
+    int exitCode;
+    // the starts of lines the program prints
+    std::vector<std::string> printed;
+};
+
+class QuorvaneBackends : public Quorvane, public testing::WithParamInterface<BackendChoice>
+{
+};
+
+// The program picks its backends at start-up: SDL's window, whose GL context the graphics come up
+// on, unless QRV_WINDOW=null asks for the scripted one, which has none; and OpenAL's sound, whose
+// own backend list ALSOFT_DRIVERS gives (the tests' environment names its null backend).
+TEST_P(QuorvaneBackends, AreTheProgramsOwn)
+{
+    writeInit("print('audio ' .. tostring(g_sounds.isAudioEnabled()))");
+    environment = GetParam().environment;
+    const std::string output = start({});
+    EXPECT_EQ(exitCode, GetParam().exitCode) << output;
+    for (const std::string& start : GetParam().printed)
+        EXPECT_TRUE(hasLineStartingWith(output, start)) << start << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quorvane, QuorvaneBackends,
+    testing::Values(BackendChoice{"SdlAndOpenAl", {}, 0, {"GPU llvmpipe", "audio true"}},
+                    BackendChoice{"TheScriptedWindow",
+                                  {"QRV_WINDOW=null"},
+                                  255,
+                                  {"FATAL ERROR: Unable to init GLEW: Missing GL version"}},
+                    BackendChoice{"OpenAlWithoutADevice",
+                                  {"ALSOFT_DRIVERS=nosuchdriver"},
+                                  0,
+                                  {"GPU llvmpipe", "ERROR: unable to open audio device", "audio false"}}),
+    [](const testing::TestParamInfo<BackendChoice>& info) { return std::string(info.param.name); });
 
 // the sample work directory the build assembles, started as the run command starts it
 TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)

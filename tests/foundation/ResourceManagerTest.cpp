@@ -1,5 +1,6 @@
 #include "foundation/ResourceManager.h"
 
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "support/ThrownBy.h"
@@ -154,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResolvePath,
                                          ResolveCase{"/m", "", "/m/"},
                                          ResolveCase{"/modules/game", "images/x.png", "/modules/game/images/x.png"},
                                          ResolveCase{"/modules/game", "/abs/x.png", "/abs/x.png"},
-                                         ResolveCase{"", "/a///b", "/a//b"}));
+                                         ResolveCase{"", "/a///b", "/a//b"}),
+                         numberedCaseNamesBy([](const ResolveCase& c) { return c.scriptDir + " " + c.path; }));
 
 TEST_F(ResourceManagerTest, TellsFilesFromDirectories)
 {
@@ -200,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileTypes,
                          testing::Values(FileTypeCase{"x", "png", false, "x.png"},
                                          FileTypeCase{"x.png", "png", true, "x.png"},
                                          FileTypeCase{"x.PNG", "png", false, "x.PNG.png"},
-                                         FileTypeCase{"xpng", "png", false, "xpng.png"}));
+                                         FileTypeCase{"xpng", "png", false, "xpng.png"}),
+                         caseNamesBy([](const FileTypeCase& c) { return c.fileName; }));
 
 TEST_F(ResourceManagerTest, RealPathAppendsTheNameAsGiven)
 {
@@ -478,7 +481,8 @@ TEST_P(ClimbingWritePath, IsRefusedByEveryWriter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ClimbingWritePath,
-                         testing::Values("../escaped", "/../escaped", "sub/../../escaped", "../escaped.keep"));
+                         testing::Values("../escaped", "/../escaped", "sub/../../escaped", "../escaped.keep"),
+                         numberedCaseNamesBy([](const std::string& path) { return path; }));
 
 TEST_F(ResourceManagerTest, ListsVirtualDirectoriesOverTheWholeSearchPath)
 {

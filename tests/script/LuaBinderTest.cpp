@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+// scripts know classes by their native names: these stay out of the anonymous namespace, under
+// names no other test file of the folder uses
 class TestThing : public LuaObject
 {
 public:
@@ -56,7 +58,6 @@ std::tuple<std::vector<int>, int> findPath(int steps)
         directions.push_back(i % 4);
     return {directions, steps > 0 ? 0 : 1};
 }
-} // namespace
 
 class LuaBinderTest : public ScriptFixture
 {
@@ -207,3 +208,5 @@ TEST_F(LuaBinderTest, AnExceptionOfTheCallableIsReported)
     EXPECT_EQ(errorOf("failing(7)"), "C++ call failed: code 7");
     EXPECT_EQ(g_lua.getCallbackDepth(), 0);
 }
+
+} // namespace

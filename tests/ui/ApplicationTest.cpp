@@ -3,6 +3,7 @@
 #include "foundation/ApplicationIdentity.h"
 #include "foundation/EventDispatcher.h"
 #include "script/LuaInterface.h"
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,8 @@ TEST_P(ApplicationClose, AnythingButTrueFromTheScriptsExits)
 
 INSTANTIATE_TEST_SUITE_P(Application, ApplicationClose,
                          testing::Values(CloseCase{"true", true}, CloseCase{"false", false}, CloseCase{"nil", false},
-                                         CloseCase{"1", true}, CloseCase{"error('refused')", false}));
+                                         CloseCase{"1", true}, CloseCase{"error('refused')", false}),
+                         caseNamesBy([](const CloseCase& c) { return c.handlerResult; }));
 
 TEST_F(ApplicationTest, ExitWithoutAScriptTableStillStops)
 {
@@ -214,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Application, StartupOptions,
                                          Options{{"-passwd", "hunter2"}, " -passwd ***"},
                                          Options{{"--keyfile"}, " --keyfile"},
                                          Options{{"key=42", "plain"}, " key=*** plain"},
-                                         Options{{"--token=", "x"}, " --token=*** x"}));
+                                         Options{{"--token=", "x"}, " --token=*** x"}),
+                         caseNamesBy([](const Options& o) { return o.args; }));
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/WidgetFixture.h"
 
 #include <gmock/gmock.h>
@@ -7,11 +8,11 @@ using ::testing::IsEmpty;
 
 namespace
 {
+
 std::string firstLine(const std::string& text)
 {
     return text.substr(0, text.find('\n'));
 }
-} // namespace
 
 class UIWidgetTest : public WidgetFixture
 {
@@ -37,7 +38,8 @@ TEST_P(UIWidgetChildByIndexTest, CountsFromOneAtTheFrontAndFromTheBackForZeroAnd
 INSTANTIATE_TEST_SUITE_P(Positions, UIWidgetChildByIndexTest,
                          ::testing::Values(IndexCase{1, "A"}, IndexCase{3, "C"}, IndexCase{4, "nil"},
                                            IndexCase{0, "nil"}, IndexCase{-1, "C"}, IndexCase{-3, "A"},
-                                           IndexCase{-4, "nil"}));
+                                           IndexCase{-4, "nil"}),
+                         caseNamesBy([](const IndexCase& c) { return std::to_string(c.index); }));
 
 class UIWidgetInsertChildTest : public UIWidgetTest, public ::testing::WithParamInterface<IndexCase>
 {
@@ -56,7 +58,8 @@ TEST_P(UIWidgetInsertChildTest, PlacesTheChildAndClampsPositionsBeyondTheEnds)
 
 INSTANTIATE_TEST_SUITE_P(Positions, UIWidgetInsertChildTest,
                          ::testing::Values(IndexCase{0, "A B C D"}, IndexCase{1, "D A B C"}, IndexCase{-1, "A B D C"},
-                                           IndexCase{100, "A B C D"}, IndexCase{-100, "D A B C"}));
+                                           IndexCase{100, "A B C D"}, IndexCase{-100, "D A B C"}),
+                         caseNamesBy([](const IndexCase& c) { return std::to_string(c.index); }));
 
 TEST_F(UIWidgetTest, MovingAChildOutsideTheListIsRefusedAndToTheCountMakesItLast)
 {
@@ -165,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "root:moveChildToIndex(nil, 1)",
                    "", ""},
         MisuseCase{"stranger:setParent(stranger)", "WARNING: attempt to add a widget into its own subtree",
-                   "addChild"}));
+                   "addChild"}),
+    caseNamesBy([](const MisuseCase& c) { return c.call; }));
 
 TEST_F(UIWidgetTest, DestroyRaisesOnDestroyDescendantsFirstAndTakesTheWidgetApart)
 {
@@ -321,3 +325,5 @@ TEST_F(UIWidgetTest, ADestroyedTreeHeldByAScriptIsFreedOnceTheScriptDropsIt)
     EXPECT_EQ(layout->getUseCount(), 1);
     EXPECT_EQ(layout->getParentWidget(), nullptr);
 }
+
+} // namespace
