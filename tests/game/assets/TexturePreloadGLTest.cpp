@@ -101,23 +101,17 @@ TEST_F(TexturePreload, OnBuildsTwoAtATimeAfterOneAndThenEveryTwoMilliseconds)
     loadItems(2, 3);
     g_things.queueMapTexture(100);
     g_things.queueMapTexture(101);
-    at(0);
-    EXPECT_FALSE(built(100, 0));
-    // the items' phases take turns
-    at(1);
-    EXPECT_TRUE(built(100, 0));
-    EXPECT_TRUE(built(101, 0));
-    EXPECT_FALSE(built(100, 1));
-    EXPECT_EQ(g_things.getPreloadQueue(), (Queue{{100, 1}, {101, 1}}));
-    at(2);
-    EXPECT_FALSE(built(100, 1));
-    at(3);
-    EXPECT_TRUE(built(100, 1));
-    EXPECT_TRUE(built(101, 1));
-    EXPECT_FALSE(built(100, 2));
-    at(5);
-    EXPECT_TRUE(built(100, 2));
-    EXPECT_TRUE(built(101, 2));
+    // how many phases of each item are built by then: the items' phases take turns
+    const std::pair<int64, int> steps[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}};
+    for (const auto& [ms, phases] : steps) {
+        at(ms);
+        for (uint16 id : {100, 101})
+            for (int phase = 0; phase < 3; ++phase)
+                EXPECT_EQ(built(id, phase), phase < phases) << "at " << ms << " ms: " << id << " phase " << phase;
+        if (ms == 1) {
+            EXPECT_EQ(g_things.getPreloadQueue(), (Queue{{100, 1}, {101, 1}}));
+        }
+    }
     // done: nothing queued, nothing pending, and nothing to queue again
     EXPECT_TRUE(g_things.getPreloadQueue().empty());
     EXPECT_FALSE(g_things.isPreloadPending());

@@ -51,6 +51,14 @@ fixturegen::Thing sized(int width, int height, std::vector<fixturegen::Attribute
 class ThingTypeDrawing : public GameFixtureOn<GraphicsFixture>
 {
 protected:
+    // the file at 860 over one sprite, with the render profile counting
+    void loadOver(const fixturegen::DatFile& file, const Picture& sprite)
+    {
+        g_renderProfile.enabled = true;
+        ASSERT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
+        ASSERT_TRUE(loadSpr({sprite}, fixturegen::SprLayout{false, true}));
+    }
+
     static Lines drawn(ThingType& type, const Point& dest, float scale, int xPattern = 0, LightView* lights = nullptr)
     {
         RecordingPainter painter;
@@ -167,15 +175,12 @@ protected:
     void SetUp() override
     {
         ThingTypeDrawing::SetUp();
-        g_renderProfile.enabled = true;
         // items 100 to 18240, an effect, an outfit and a missile, all of one sprite
         fixturegen::DatFile file;
         file.things[0].assign(18141, sized(1, 1));
-        file.things[1] = {sized(1, 1)};
-        file.things[2] = {sized(1, 1)};
-        file.things[3] = {sized(1, 1)};
-        ASSERT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
-        ASSERT_TRUE(loadSpr({fixturegen::disc(Yellow, 10)}, fixturegen::SprLayout{false, true}));
+        for (int category = 1; category < 4; ++category)
+            file.things[size_t(category)] = {sized(1, 1)};
+        loadOver(file, fixturegen::disc(Yellow, 10));
     }
 
     static const TexturePtr& textureOf(uint16 id, ThingCategory category)
@@ -256,7 +261,6 @@ protected:
     void SetUp() override
     {
         ThingTypeDrawing::SetUp();
-        g_renderProfile.enabled = true;
         // items 100 to 109, two grounds and a border after them, effects, outfits and missiles
         fixturegen::DatFile file;
         file.things[0].assign(10, sized(1, 1));
@@ -265,8 +269,7 @@ protected:
         file.things[0].push_back(sized(1, 1, {{1}}));
         for (int category = 1; category < 4; ++category)
             file.things[size_t(category)].assign(4, sized(1, 1));
-        ASSERT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
-        ASSERT_TRUE(loadSpr({fixturegen::solid(Red)}, fixturegen::SprLayout{false, true}));
+        loadOver(file, fixturegen::solid(Red));
         m_start = time.now();
         frameAt(1000000);
     }
