@@ -127,11 +127,10 @@ void SpriteManager::decode(uint32 offset, uint8* pixels) const
         if (alpha) {
             std::memcpy(out, in, size_t(count) * 4);
         } else {
+            // one store a pixel, opaque
             for (uint32 i = 0; i < count; ++i, in += 3, out += 4) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = 0xFF;
+                const uint8 pixel[4] = {in[0], in[1], in[2], 0xFF};
+                std::memcpy(out, pixel, 4);
             }
         }
         written += count;
