@@ -57,9 +57,10 @@ LAYERS = {
     "game/world": Layer(on=["game/assets"]),
     "game/session": Layer(on=["game/world", "ui", "net"]),
     "game/render": Layer(on=["game/session"]),
-    "presence": Layer(on=["script"]),
+    # the presence client needs the log and the clock, nothing of the script engine
+    "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),
-    "api/game": Layer(on=["game/assets"]),
+    "api/game": Layer(on=["game/world"]),
     # the program picks the backends and installs every hook
     "app": Layer(on=["api/framework"]),
 }

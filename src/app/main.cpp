@@ -40,6 +40,15 @@ void installHooks()
     g_app.setLuaFunctionsHook(&registerFrameworkApi);
 }
 
+// what a newcomer needs to put the file where it is looked for
+std::string searchedWorkDirs(const std::string& file)
+{
+    std::string line = "Searched for " + file + " in:";
+    for (const std::string& dir : g_resources.getWorkDirCandidates())
+        line += " '" + dir + "'";
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -54,7 +63,8 @@ int main(int argc, char* argv[])
     g_app.init(args);
 
     if (!g_resources.discoverWorkDir("init.lua"))
-        g_logger.fatal("Unable to find work directory, the application cannot be initialized.");
+        g_logger.fatal("Unable to find work directory, the application cannot be initialized.\n" +
+                       searchedWorkDirs("init.lua"));
     if (!g_lua.safeRunScript("init.lua")) g_logger.fatal("Unable to run script init.lua!");
 
     g_app.run();

@@ -25,15 +25,15 @@ protected:
     }
 };
 
-// The game's asset singletons over a fresh script state and a scratch directory the resources
-// search (Base's dir: the plain GameFiles, or the graphics of a GL test), with the tiny asset
-// files a test writes there with the generator's library.
-template <class Base> class GameFixtureOn : public ScriptFixtureOn<Base>
+// The game's asset singletons over a fresh script state (ScriptBase: on GameFiles, or on the
+// graphics of a GL test) and its scratch directory, with the tiny asset files a test writes there
+// with the generator's library.
+template <class ScriptBase> class GameFixtureOn : public ScriptBase
 {
 protected:
     void SetUp() override
     {
-        ScriptFixtureOn<Base>::SetUp();
+        ScriptBase::SetUp();
         g_things.init();
         g_textureBudget.restart();
     }
@@ -42,7 +42,7 @@ protected:
         g_things.terminate();
         g_sprites.terminate();
         g_versions.terminate();
-        ScriptFixtureOn<Base>::TearDown();
+        ScriptBase::TearDown();
     }
 
     // the client version with the layout's features 18 and 59
@@ -84,4 +84,4 @@ protected:
     }
 };
 
-using GameFixture = GameFixtureOn<GameFiles>;
+using GameFixture = GameFixtureOn<ScriptFixtureOn<GameFiles>>;

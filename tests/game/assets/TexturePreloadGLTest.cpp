@@ -20,19 +20,19 @@ namespace
 
 using Queue = std::vector<std::pair<uint16, int>>;
 
-class TexturePreload : public GameFixtureOn<GraphicsFixture>
+class TexturePreload : public GameFixtureOn<ScriptFixtureOn<GraphicsFixture>>
 {
 protected:
     void SetUp() override
     {
-        GameFixtureOn<GraphicsFixture>::SetUp();
+        GameFixtureOn<ScriptFixtureOn<GraphicsFixture>>::SetUp();
         m_start = time.now();
         at(0);
     }
     void TearDown() override
     {
         g_things.resetTexturePreload();
-        GameFixtureOn<GraphicsFixture>::TearDown();
+        GameFixtureOn<ScriptFixtureOn<GraphicsFixture>>::TearDown();
     }
 
     // items 100 on, count of them with the phases

@@ -48,7 +48,7 @@ fixturegen::Thing sized(int width, int height, std::vector<fixturegen::Attribute
     return thing;
 }
 
-class ThingTypeDrawing : public GameFixtureOn<GraphicsFixture>
+class ThingTypeDrawing : public GameFixtureOn<ScriptFixtureOn<GraphicsFixture>>
 {
 protected:
     // the file at 860 over one sprite, with the render profile counting
