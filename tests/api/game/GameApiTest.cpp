@@ -86,6 +86,7 @@ const GameClass GameClasses[] = {
       "isFluidContainer",
       "getMarketData",
       "getClothSlot"}},
+    {"LightView", "LuaObject", {}},
 };
 
 TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramework)
