@@ -90,7 +90,9 @@ TEST_F(MinimapOnX, DrawsTheBlocksOfTheAreaWhereTheirCornersFall)
     std::vector<std::string> textures;
     for (const std::string& call : painter.take())
         if (call.rfind("texture", 0) == 0) textures.push_back(call);
-    EXPECT_EQ(textures, (std::vector<std::string>{"texture -104,-24-23,103", "texture 24,-24-151,103"}));
+    // each the whole texture
+    EXPECT_EQ(textures, (std::vector<std::string>{"texture -104,-24-23,103 from 0,0-63,63",
+                                                  "texture 24,-24-151,103 from 0,0-63,63"}));
     EXPECT_TRUE(g_minimap.blockAt(Position(1024, 1024, 8))->mustUpdate());
     EXPECT_TRUE(g_minimap.blockAt(Position(1216, 1024, 7))->mustUpdate());
     EXPECT_FALSE(g_minimap.blockAt(East)->mustUpdate());
