@@ -54,7 +54,8 @@ struct Seed {
 // The dat target's seeds: the small file in every fuzzed layout, a truncated one, one with
 // 255 attributes and one with 4097 sprites; the override target's markup over the small file;
 // the item node target's items: plain, with every attribute, holding items, refused; the spr
-// target's sprites in each layout, a truncated file, a short table and runs past the last pixel.
+// target's sprites in each layout, a truncated file, a short table and runs past the last pixel;
+// the minimap target's files: two blocks, cut short, with a block off the map or one too short.
 std::vector<Seed> seeds();
 
 } // namespace fixturegen
