@@ -2,6 +2,7 @@
 #include "game/assets/LightView.h"
 #include "game/world/Item.h"
 #include "graphics/TextureManager.h"
+#include "support/BackBuffer.h"
 #include "support/GraphicsFixture.h"
 #include "support/RecordingPainter.h"
 #include "support/SimulatedTime.h"
@@ -64,11 +65,15 @@ protected:
         return painter.take();
     }
 
-    // the images of the forge stars, told apart by their size
+    // The images of the forge stars, told apart by their size: a star with a clear column on
+    // its right, a half star clear on its right half.
     void writeStars()
     {
-        dir.write("game_vorlanforge/star-on.png", png(7, 8, [](uint32, uint32) { return ::Rgba{255, 220, 0, 255}; }));
-        dir.write("game_vorlanforge/star-half.png", png(6, 8, [](uint32, uint32) { return ::Rgba{255, 220, 0, 255}; }));
+        const auto yellowLeftOf = [](uint32 edge) {
+            return [edge](uint32 x, uint32) { return x < edge ? ::Rgba{255, 220, 0, 255} : ::Rgba{0, 0, 0, 0}; };
+        };
+        dir.write("game_vorlanforge/star-on.png", png(7, 8, yellowLeftOf(6)));
+        dir.write("game_vorlanforge/star-half.png", png(6, 8, yellowLeftOf(3)));
     }
 
     // builds take no time, so no draw waits for the texture budget
@@ -278,6 +283,36 @@ TEST_F(ItemDrawing, StarsWhoseImagesAreMissingAreLeftOutSaidOnce)
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0].rfind("ERROR: Unable to load texture '/game_vorlanforge/star-on'", 0), 0u) << logged[0];
     EXPECT_EQ(logged[1].rfind("ERROR: Unable to load texture '/game_vorlanforge/star-half'", 0), 0u) << logged[1];
+}
+
+TEST_F(ItemDrawing, APictureOfAPlainATintedAndAForgedItem)
+{
+    writeStars();
+    g_painter->setAlphaWriting(true);
+    g_painter->clear(Color(uint8(60), uint8(60), uint8(60)));
+    g_painter->setAlphaWriting(false);
+    const ItemPtr plain = placed(Ground, Position(10, 10, 7));
+    const ItemPtr tinted = placed(Ground, Position(11, 10, 7));
+    tinted->setColor(Color(uint8(255), uint8(255), uint8(0)));
+    const ItemPtr forged = placed(Ground, Position(12, 10, 7));
+    forged->setForgeHalfSteps(5);
+    plain->draw(Point(8, 8), 1.0f, true, nullptr);
+    tinted->draw(Point(48, 8), 1.0f, true, nullptr);
+    forged->draw(Point(88, 8), 1.0f, true, nullptr);
+    const ImagePtr picture = readBackBuffer(Rect(0, 0, Size(128, 48)));
+    EXPECT_EQ(colourAt(picture, 20, 20), (::Rgba{7, 90, 200, 255}));
+    EXPECT_EQ(colourAt(picture, 60, 20), (::Rgba{7, 90, 0, 255}));
+    // stars from x 95, 101 and 107, each 7 pixels wide, the last one half; 8 pixels high from
+    // y 33, over the item's bottom and below it
+    for (int x : {95, 100, 101, 106, 107, 108})
+        EXPECT_EQ(colourAt(picture, x, 36), (::Rgba{255, 220, 0, 255})) << x;
+    for (int x : {94, 112, 113})
+        EXPECT_EQ(colourAt(picture, x, 36), (::Rgba{7, 90, 200, 255})) << x;
+    EXPECT_EQ(colourAt(picture, 100, 32), (::Rgba{7, 90, 200, 255}));
+    EXPECT_EQ(colourAt(picture, 100, 33), (::Rgba{255, 220, 0, 255}));
+    EXPECT_EQ(colourAt(picture, 100, 40), (::Rgba{255, 220, 0, 255}));
+    EXPECT_EQ(colourAt(picture, 100, 41), (::Rgba{60, 60, 60, 255}));
+    expectMatchesGolden(picture, "item-forged", 2);
 }
 
 // The eclipse spear, last of a file of items, two by two tiles with a displacement of (8, 8)
