@@ -1,4 +1,5 @@
 #include "game/assets/ThingType.h"
+#include "support/CaseNames.h"
 #include "support/GameFixture.h"
 #include "tools/fixturegen/FramePicture.h"
 
@@ -76,11 +77,6 @@ struct DirectionCase {
     Points eyes;
 };
 
-std::ostream& operator<<(std::ostream& out, const DirectionCase& c)
-{
-    return out << c.name;
-}
-
 class EyesByDirection : public ThingTypeEyePoints, public testing::WithParamInterface<DirectionCase>
 {
 };
@@ -107,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Outfits, EyesByDirection,
                              DirectionCase{"SouthWithoutDarkPoints", {}, 2, {{11, 8}, {18, 8}}},
                              DirectionCase{"EastWithoutDarkPointsNearEightyPercent", {}, 1, {{18, 8}}},
                              DirectionCase{"WestWithoutDarkPointsAtTheMiddle", {}, 3, {{14, 8}}}),
-                         [](const testing::TestParamInfo<DirectionCase>& info) { return info.param.name; });
+                         CaseByName());
 
 TEST_F(ThingTypeEyePoints, AFrameWithoutEyesIsLookedAtOnce)
 {

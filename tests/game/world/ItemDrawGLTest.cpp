@@ -3,6 +3,7 @@
 #include "game/world/Item.h"
 #include "graphics/TextureManager.h"
 #include "support/BackBuffer.h"
+#include "support/CaseNames.h"
 #include "support/GraphicsFixture.h"
 #include "support/RecordingPainter.h"
 #include "support/SimulatedTime.h"
@@ -90,11 +91,6 @@ struct FrameCase {
     std::string line;
 };
 
-std::ostream& operator<<(std::ostream& out, const FrameCase& c)
-{
-    return out << c.name;
-}
-
 class ItemFrames : public ItemDrawing, public testing::WithParamInterface<FrameCase>
 {
 };
@@ -125,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"FiftyCoins", 104, {10, 10, 7}, 50, 0, true, "texture 107,107-131,131 from 39,103-63,127"},
         // one pattern and phase: the first frame wherever it lies
         FrameCase{"GroundInAContainer", 100, {65535, 0x41, 3}, 1, 700, true, "texture 100,100-131,131 from 0,0-31,31"}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+    CaseByName());
 
 TEST_F(ItemDrawing, OnlyThePhaseShownIsBuilt)
 {
@@ -200,11 +196,6 @@ struct StarsCase {
     Lines lines;
 };
 
-std::ostream& operator<<(std::ostream& out, const StarsCase& c)
-{
-    return out << c.name;
-}
-
 class ForgeStars : public ItemDrawing, public testing::WithParamInterface<StarsCase>
 {
 };
@@ -255,12 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
                               {"texture 100,100-163,163 from 0,0-31,31", "texture 114,150-127,165 from 0,0-6,7",
                                "texture 126,150-139,165 from 0,0-6,7", "texture 138,150-151,165 from 0,0-5,7"}},
                     // every product cut on its own
-                    StarsCase{"ThreeAtScale1_5",
+                    StarsCase{"ThreeAtScale1.5",
                               3,
                               1.5f,
                               {"texture 100,100-147,147 from 0,0-31,31", "texture 115,137-124,148 from 0,0-6,7",
                                "texture 124,137-133,148 from 0,0-5,7"}}),
-    [](const testing::TestParamInfo<StarsCase>& info) { return info.param.name; });
+    CaseByName());
 
 TEST_F(ItemDrawing, StarsOnlyOnTheMap)
 {
