@@ -233,7 +233,7 @@ void Item::draw(const Point& dest, float scaleFactor, bool animate, LightView* l
             drawEnergy(dest, scaleFactor, animate);
         type->draw(dest, scaleFactor, 0, xPattern, yPattern, zPattern, phase, lightView);
     }
-    // in a container or an inventory slot the stars would cover the count
+    // only on the map: container and inventory slots show the item alone
     if (m_forgeHalfSteps != 0 && m_position.isMapPosition()) drawForgeStars(dest, scaleFactor);
 }
 
@@ -244,7 +244,7 @@ void Item::drawEnergy(const Point& dest, float scaleFactor, bool animate)
     const int frame = animate ? int(g_clock.millis() / EnergyFrameMillis % EnergyFrames) : 0;
     const Rect source(frame % EnergyFramesPerRow * EnergyFrameSide, frame / EnergyFramesPerRow * EnergyFrameSide,
                       Size(EnergyFrameSide, EnergyFrameSide));
-    // centred on the spear's two by two tiles
+    // over the frame of the spear's two by two tiles
     const Point topLeft = dest - Point(int(scaleFactor * float(getDisplacementX() + 32)),
                                        int(scaleFactor * float(getDisplacementY() + 32)));
     const int side = int(float(EnergyFrameSide) * scaleFactor);
@@ -255,7 +255,8 @@ void Item::drawEnergy(const Point& dest, float scaleFactor, bool animate)
 void Item::drawForgeStars(const Point& dest, float scaleFactor)
 {
     const TexturePtr on = imageTexture(StarOnImage), half = imageTexture(StarHalfImage);
-    // one star for two half-steps, the last one half for an odd count, in a row centred below
+    // one star for two half-steps, the last one half for an odd count, in a row centred at the
+    // tile's bottom
     const int stars = (m_forgeHalfSteps + 1) / 2;
     const int left = dest.x + int(scaleFactor * float(16 - 3 * stars));
     const int top = dest.y + int(25.0f * scaleFactor);
