@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 // The program's one window, its GL context and its input. This class keeps everything that does
@@ -162,5 +163,5 @@ private:
     InputCallback m_inputCallback;
 };
 
-// The SDL window, or the scripted NullWindow when the environment has QRV_WINDOW=null.
-extern PlatformWindow& g_window;
+// The window the program installs at start-up (a test installs its own), before anything uses it.
+extern std::unique_ptr<PlatformWindow> g_window;

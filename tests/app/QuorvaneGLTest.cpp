@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,22 +25,29 @@ namespace
 class Quorvane : public testing::Test
 {
 protected:
-    std::string start(const std::vector<std::string>& options) { return startIn(dir.path(), options); }
-    std::string startIn(const std::string& workDir, const std::vector<std::string>& options)
+    std::string start(const std::vector<std::string>& options, bool leakChecked = true)
     {
-        return runProgram(command(options), exitCode, workDir);
+        return startIn(dir.path(), options, leakChecked);
+    }
+    std::string startIn(const std::string& workDir, const std::vector<std::string>& options, bool leakChecked = true)
+    {
+        return runProgram(command(options, leakChecked), exitCode, workDir);
     }
     // the program with its options under env (with `environment` first) and timeout, which kills
     // a program that does not end on its signal
-    std::vector<std::string> command(const std::vector<std::string>& options) const
+    std::vector<std::string> command(const std::vector<std::string>& options, bool leakChecked = true) const
     {
-        // a sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
-        // suppressions
+        // A sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
+        // suppressions. That unwind on every allocation makes a script that allocates by the
+        // million take minutes, and can deadlock against the driver's shader compiler in a program
+        // that draws for a while: such runs go without the leak check, which the class tests make.
         const char* lsan = std::getenv("LSAN_OPTIONS");
+        const char* asan = std::getenv("ASAN_OPTIONS");
         std::vector<std::string> args = {"env"};
         args.insert(args.end(), environment.begin(), environment.end());
-        args.insert(args.end(), {"LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0",
-                                 "timeout", "-k", "5", "60", QRV_QUORVANE});
+        args.push_back(leakChecked ? "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0"
+                                   : "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0");
+        args.insert(args.end(), {"timeout", "-k", "5", "60", QRV_QUORVANE});
         args.insert(args.end(), options.begin(), options.end());
         return args;
     }
@@ -59,6 +68,12 @@ protected:
     {
         for (const std::string& candidate : lines(output))
             if (candidate == line) return true;
+        return false;
+    }
+    static bool hasLineStartingWith(const std::string& output, const std::string& start)
+    {
+        for (const std::string& candidate : lines(output))
+            if (candidate.starts_with(start)) return true;
         return false;
     }
     std::string readFile(const std::string& name)
@@ -104,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     Quorvane, QuorvaneStartup,
     testing::Values(Startup{{"--alpha", "b c"}, "Startup options:  --alpha b c"}, Startup{{}, nullptr},
                     Startup{{"--password=x", "--user", "bob"}, "Startup options:  --password=*** --user bob"},
-                    Startup{{"--token", "abc"}, "Startup options:  --token ***"}));
+                    Startup{{"--token", "abc"}, "Startup options:  --token ***"}),
+    caseNamesBy([](const Startup& s) { return s.options; }));
 
 TEST_F(Quorvane, KeepsTheSecretOutOfTheLogHistory)
 {
@@ -138,6 +154,44 @@ TEST_F(Quorvane, StopsInOrderAndSavesTheSettings)
     EXPECT_NE(readFile("settings.qvml").find("hello"), std::string::npos) << readFile("settings.qvml");
 }
 
+struct BackendChoice {
+    const char* name;
+    std::vector<std::string> environment;
+    int exitCode;
+    // the starts of lines the program prints
+    std::vector<std::string> printed;
+};
+
+class QuorvaneBackends : public Quorvane, public testing::WithParamInterface<BackendChoice>
+{
+};
+
+// The program picks its backends at start-up: SDL's window, whose GL context the graphics come up
+// on, unless QRV_WINDOW=null asks for the scripted one, which has none; and OpenAL's sound, whose
+// own backend list ALSOFT_DRIVERS gives (the tests' environment names its null backend).
+TEST_P(QuorvaneBackends, AreTheProgramsOwn)
+{
+    writeInit("print('audio ' .. tostring(g_sounds.isAudioEnabled()))");
+    environment = GetParam().environment;
+    const std::string output = start({});
+    EXPECT_EQ(exitCode, GetParam().exitCode) << output;
+    for (const std::string& start : GetParam().printed)
+        EXPECT_TRUE(hasLineStartingWith(output, start)) << start << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quorvane, QuorvaneBackends,
+    testing::Values(BackendChoice{"SdlAndOpenAl", {}, 0, {"GPU llvmpipe", "audio true"}},
+                    BackendChoice{"TheScriptedWindow",
+                                  {"QRV_WINDOW=null"},
+                                  255,
+                                  {"FATAL ERROR: Unable to init GLEW: Missing GL version"}},
+                    BackendChoice{"OpenAlWithoutADevice",
+                                  {"ALSOFT_DRIVERS=nosuchdriver"},
+                                  0,
+                                  {"GPU llvmpipe", "ERROR: unable to open audio device", "audio false"}}),
+    [](const testing::TestParamInfo<BackendChoice>& info) { return std::string(info.param.name); });
+
 // the sample work directory the build assembles, started as the run command starts it
 TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)
 {
@@ -148,11 +202,98 @@ TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)
         EXPECT_FALSE(line.starts_with("ERROR") || line.starts_with("WARNING")) << line;
 }
 
+// A delay past what the dispatcher schedules (2^31 - 1 ms) would wrap and end the sample at once:
+// it is refused, and the sample runs until it is told to close.
+TEST_F(Quorvane, TheSampleRefusesAnExitAfterItCannotSchedule)
+{
+    for (const std::string seconds : {"2147484", "4294968"}) {
+        const StartedProgram program = startProgram(command({"--exit-after", seconds}, false), QRV_BINARY_DIR "/data");
+        ASSERT_GT(program.pid, 0);
+        const std::string refusal = "WARNING: --exit-after " + seconds +
+                                    " refused: at most 2147483 seconds, the sample runs until it is closed";
+        std::string output;
+        char buffer[4096];
+        bool refused = false;
+        for (ssize_t n; !refused && (n = ::read(program.output, buffer, sizeof(buffer))) > 0;) {
+            output.append(buffer, static_cast<std::size_t>(n));
+            refused = hasLine(output, refusal);
+        }
+        EXPECT_TRUE(refused) << output;
+        ::kill(program.pid, SIGTERM);
+        for (ssize_t n; (n = ::read(program.output, buffer, sizeof(buffer))) > 0;)
+            output.append(buffer, static_cast<std::size_t>(n));
+        ::close(program.output);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program.pid, &status, 0), program.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    }
+}
+
+struct Hostile {
+    const char* name;
+    const char* script;
+    std::vector<const char*> lines;
+    bool leakChecked = true;
+};
+
+class QuorvaneHostile : public Quorvane, public testing::WithParamInterface<Hostile>
+{
+};
+
+// A work directory that works against the program: each attempt is refused with a short log line
+// and the program stays up until its script lets it go.
+TEST_P(QuorvaneHostile, IsRefusedWithALogLineAndTheProgramStaysUp)
+{
+    writeInit(GetParam().script);
+    const std::string output = start({}, GetParam().leakChecked);
+    EXPECT_EQ(exitCode, 0) << output.substr(0, 8192);
+    for (const char* line : GetParam().lines)
+        EXPECT_TRUE(hasLineStartingWith(output, line)) << line << "\n" << output.substr(0, 8192);
+    EXPECT_LT(output.size(), 256u * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quorvane, QuorvaneHostile,
+    testing::Values(
+        // every widget into the last one: those past the bound start chains of their own
+        Hostile{"NestedWidgets",
+                "local top = UIWidget.create() top:setParent(g_ui.getRootWidget()) "
+                "local chains, last = {top}, top "
+                "for i = 1, 100000 do "
+                "  local w = UIWidget.create() w:setParent(last) "
+                "  if not w:getParent() then chains[#chains + 1] = w end "
+                "  last = w "
+                "end "
+                "top:hide() for _, chain in ipairs(chains) do chain:hide() chain:destroy() end "
+                "print(#chains .. ' chains hidden and destroyed')",
+                {"WARNING: attempt to add a widget more than 200 levels deep", "498 chains hidden and destroyed"},
+                false},
+        Hostile{"HugeImage",
+                "local w = UIWidget.create() w:setParent(g_ui.getRootWidget()) "
+                "local huge = string.rep('A', 10 * 1024 * 1024) "
+                "print('inline: ' .. tostring(w:setImageSourceBase64(huge))) "
+                "w:setImageSource(huge)",
+                {"inline: false", "ERROR: Unable to load texture 'AAAA"}},
+        Hostile{
+            "NulInAName",
+            "print('exists: ' .. tostring(g_resources.fileExists('init.lua\\0junk')))",
+            {"ERROR: Unable to look up file 'init.lua\\x00junk': the name holds a NUL character", "exists: false"}}),
+    [](const testing::TestParamInfo<Hostile>& info) { return info.param.name; });
+
 TEST_F(Quorvane, WithoutInitLuaEndsBeforeTheLoop)
 {
     const std::string output = start({});
     EXPECT_EQ(exitCode, 255) << output;
     EXPECT_TRUE(hasLine(output, "FATAL ERROR: Unable to find work directory, the application cannot be initialized."))
+        << output;
+    // the next line names where init.lua was looked for, the current directory first
+    const std::vector<std::string> all = lines(output);
+    const auto fatal =
+        std::find_if(all.begin(), all.end(), [](const std::string& line) { return line.starts_with("FATAL"); });
+    ASSERT_TRUE(fatal != all.end() && fatal + 1 != all.end()) << output;
+    const std::string binDir = std::filesystem::path(QRV_QUORVANE).parent_path().string() + "/";
+    EXPECT_EQ(fatal[1], "Searched for init.lua in: '" + dir.path() + "' '" + binDir + "' '" + binDir + "../' '" +
+                            binDir + "../share/Vorlan Client/'")
         << output;
 }
 

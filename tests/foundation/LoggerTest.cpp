@@ -1,5 +1,6 @@
 #include "foundation/Logger.h"
 #include "foundation/AsyncDispatcher.h"
+#include "support/CaseNames.h"
 #include "support/ScratchDir.h"
 
 #include <gmock/gmock.h>
@@ -94,7 +95,8 @@ TEST_P(LoggerPrefix, PrintsAndKeepsThePrefixedLine)
     EXPECT_THAT(historyOf(logger), testing::ElementsAre(Line{level, GetParam().printed, 0, {}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Logger, LoggerPrefix, testing::ValuesIn(prefixed));
+INSTANTIATE_TEST_SUITE_P(Logger, LoggerPrefix, testing::ValuesIn(prefixed),
+                         caseNamesBy([](const Prefixed& p) { return "level " + std::to_string(p.level); }));
 
 TEST_F(LoggerTest, DropsDebugLinesEverywhere)
 {
@@ -233,7 +235,8 @@ TEST_P(LoggerTraceback, EndsWithTheOperationNameCutFromItsSignature)
     EXPECT_EQ(printed(), std::string(GetParam().printed) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Logger, LoggerTraceback, testing::ValuesIn(traced));
+INSTANTIATE_TEST_SUITE_P(Logger, LoggerTraceback, testing::ValuesIn(traced),
+                         caseNamesBy([](const Traced& t) { return t.function; }));
 
 // The script engine reports one fixed traceback and counts how often it was asked.
 class ScriptTraceback : public LoggerTest

@@ -1,7 +1,9 @@
 #include "foundation/PngCodec.h"
 
 #include "foundation/stdext/exception.h"
+#include "support/CaseNames.h"
 #include "support/CountingAllocator.h"
+#include "support/PngBytes.h"
 #include "support/PngFile.h"
 #include "support/PngOracle.h"
 
@@ -629,8 +631,7 @@ TEST_P(PngCodecRefusals, GiveTheFailureResultAndNoPixels)
     EXPECT_TRUE(data.delays.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Damaged, PngCodecRefusals, testing::ValuesIn(refusals),
-                         [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Damaged, PngCodecRefusals, testing::ValuesIn(refusals), CaseByName());
 
 TEST(PngCodec, SizesAtTheLimitsAreAccepted)
 {
@@ -676,13 +677,6 @@ std::vector<uint8> patternPixels(uint32 width, uint32 height, int channels, uint
     return pixels;
 }
 
-std::string save(uint32 width, uint32 height, int channels, const std::vector<uint8>& pixels)
-{
-    std::ostringstream out;
-    savePng(out, width, height, channels, pixels.data());
-    return out.str();
-}
-
 struct Chunk {
     std::string type;
     std::string data;
@@ -717,7 +711,7 @@ TEST(PngCodec, SavedImagesDecodeIdenticallyWithLibpngAndOurselves)
         SCOPED_TRACE(channels);
         const uint32 width = 61, height = 29;
         std::vector<uint8> pixels = patternPixels(width, height, channels, uint32(channels));
-        std::string png = save(width, height, channels, pixels);
+        std::string png = pngOf(width, height, pixels, channels);
 
         std::vector<uint8> expected;
         for (size_t i = 0; i < pixels.size(); i += channels) {
@@ -744,7 +738,7 @@ TEST(PngCodec, SavedImagesDecodeIdenticallyWithLibpngAndOurselves)
 TEST(PngCodec, SavingUsesEveryFilterWhereItIsCheapest)
 {
     const uint32 width = 61, height = 29;
-    std::string png = save(width, height, 4, patternPixels(width, height, 4, 4));
+    std::string png = pngOf(width, height, patternPixels(width, height, 4, 4));
     std::string raw = zlibInflate(joinedImageData(chunksOf(png)), (width * 4 + 1) * height);
     ASSERT_EQ(raw.size(), (width * 4 + 1) * height);
     std::set<int> filters;
@@ -760,7 +754,7 @@ TEST(PngCodec, SavingPicksTheFirstCheapestFilterOfEachRow)
     const uint32 width = 61, height = 29;
     const size_t rowBytes = width * 4;
     const std::vector<uint8> pixels = patternPixels(width, height, 4, 4);
-    std::string raw = zlibInflate(joinedImageData(chunksOf(save(width, height, 4, pixels))), (rowBytes + 1) * height);
+    std::string raw = zlibInflate(joinedImageData(chunksOf(pngOf(width, height, pixels))), (rowBytes + 1) * height);
     ASSERT_EQ(raw.size(), (rowBytes + 1) * height);
 
     auto predictor = [&](int type, uint32 y, size_t i) {
@@ -814,7 +808,7 @@ TEST(PngCodec, SavingChoosesSubForARampAndKeepsNoneOnTies)
         for (uint32 i = 0; i < pixels.size(); ++i)
             pixels[i] = c.value(i % (width * 4) / 4);
         std::string raw =
-            zlibInflate(joinedImageData(chunksOf(save(width, c.height, 4, pixels))), (width * 4 + 1) * c.height);
+            zlibInflate(joinedImageData(chunksOf(pngOf(width, c.height, pixels))), (width * 4 + 1) * c.height);
         for (uint32 y = 0; y < c.height; ++y)
             EXPECT_EQ(raw[y * (width * 4 + 1)], c.filter) << "row " << y;
     }
@@ -822,7 +816,7 @@ TEST(PngCodec, SavingChoosesSubForARampAndKeepsNoneOnTies)
 
 TEST(PngCodec, SavingOnePixelAnnouncesTheSmallestWindow)
 {
-    std::vector<Chunk> chunks = chunksOf(save(1, 1, 4, {1, 2, 3, 4}));
+    std::vector<Chunk> chunks = chunksOf(pngOf(1, 1, {1, 2, 3, 4}));
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].type, "IHDR");
     EXPECT_EQ(chunks[0].data, be32(1) + be32(1) + std::string("\x08\x06\x00\x00\x00", 5));
@@ -843,7 +837,7 @@ TEST(PngCodec, SavingLargeImagesSplitsTheDataIntoChunksOf32768Bytes)
     std::vector<uint8> pixels(width * height * 4);
     for (uint8& b : pixels)
         b = uint8(random());
-    std::vector<Chunk> chunks = chunksOf(save(width, height, 4, pixels));
+    std::vector<Chunk> chunks = chunksOf(pngOf(width, height, pixels));
     std::vector<size_t> sizes;
     for (const Chunk& chunk : chunks)
         if (chunk.type == "IDAT") sizes.push_back(chunk.data.size());

@@ -5,6 +5,7 @@
 #include "foundation/Rect.h"
 #include "foundation/Size.h"
 #include "foundation/qvml/QVMLException.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,6 @@ std::string childList(const QVMLNodePtr& node)
     }
     return out;
 }
-
-} // namespace
 
 TEST(QVMLNode, CreateWithValueIsUniqueAndWithFlagKeepsIt)
 {
@@ -293,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Values, QVMLNodeText,
                                          TextCase{"\"\"", ""}, TextCase{"\"\\\\n\"", "\n"},
                                          TextCase{"\"say \\\"hi\\\"\"", "say \"hi\""}, TextCase{"\"it\\'s\"", "it's"},
                                          TextCase{"\"back\\\\slash\"", "back\\slash"}, TextCase{"\"a\"b", "\"a\"b"},
-                                         TextCase{"\"  padded  \"", "  padded  "}, TextCase{"", ""}));
+                                         TextCase{"\"  padded  \"", "  padded  "}, TextCase{"", ""}),
+                         numberedCaseNamesBy([](const TextCase& c) { return c.value; }));
 
 // Quoted text is resolved in one pass; it must give what replacing each escape in turn over the
 // whole text gives, for every mix of backslashes and the characters they escape.
@@ -371,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadValueCase{"10", convertTo<Size>, "TSize<int>"},
                     BadValueCase{"10 20 ", convertTo<Size>, "TSize<int>"},
                     BadValueCase{"1 x", convertTo<Point>, "TPoint<int>"},
-                    BadValueCase{"1.5", convertTo<PointF>, "TPoint<float>"}));
+                    BadValueCase{"1.5", convertTo<PointF>, "TPoint<float>"}),
+    caseNamesBy([](const BadValueCase& c) { return std::string(c.type) + " " + c.value; }));
 
 TEST(QVMLNode, ChildValueWithoutFallbackThrowsForAMissingChild)
 {
@@ -424,3 +425,5 @@ TEST(QVMLNode, EmitsItselfAtDepthZeroWithoutFinalLineBreak)
     node->addChild(QVMLNode::create("id", "main"));
     EXPECT_EQ(node->emit(), "Window\n  id: main");
 }
+
+} // namespace

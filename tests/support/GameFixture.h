@@ -21,21 +21,21 @@ protected:
     }
 };
 
-// The game's asset singletons over a fresh script state and the scratch directory, with the
-// tiny asset files a test writes there with the generator's library.
-class GameFixture : public ScriptFixtureOn<GameFiles>
+// The game's asset singletons over a fresh script state (ScriptBase, on GameFiles) and the
+// scratch directory, with the tiny asset files a test writes there with the generator's library.
+template <class ScriptBase> class GameFixtureOn : public ScriptBase
 {
 protected:
     void SetUp() override
     {
-        ScriptFixtureOn<GameFiles>::SetUp();
+        ScriptBase::SetUp();
         g_things.init();
     }
     void TearDown() override
     {
         g_things.terminate();
         g_versions.terminate();
-        ScriptFixtureOn<GameFiles>::TearDown();
+        ScriptBase::TearDown();
     }
 
     // the client version with the layout's features 18 and 59
@@ -50,8 +50,10 @@ protected:
     bool loadDat(const fixturegen::DatFile& file, const fixturegen::Layout& layout,
                  const std::string& name = "things.dat")
     {
-        dir.write(name, fixturegen::datFile(file, layout));
+        this->dir.write(name, fixturegen::datFile(file, layout));
         useLayout(layout);
         return g_things.loadDat("/" + name);
     }
 };
+
+using GameFixture = GameFixtureOn<ScriptFixtureOn<GameFiles>>;

@@ -1,5 +1,7 @@
 #include "tools/fixturegen/Seeds.h"
 
+#include "tools/fixturegen/ItemNodeFixture.h"
+
 namespace fixturegen
 {
 
@@ -11,6 +13,20 @@ std::string datInput(int versionIndex, const DatFile& file, bool spriteIdsU32, b
     const std::uint8_t selector = std::uint8_t(versionIndex | (spriteIdsU32 ? 4 : 0) | (animationBlock ? 8 : 0));
     const Layout layout{FuzzedVersions[versionIndex], spriteIdsU32, animationBlock};
     return std::string(1, char(selector)) + datFile(file, layout);
+}
+
+// the node from its type byte on, as the item node target reads it
+std::string itemNodeInput(const ItemNode& node)
+{
+    return itemNode(node).substr(1);
+}
+
+// items in items, depth levels below the top one
+ItemNode nestedItems(int depth)
+{
+    ItemNode node{6, ItemNodeServerIds + 1, {{23, u32Value(0)}}, {}};
+    if (depth > 0) node.items = {nestedItems(depth - 1)};
+    return node;
 }
 
 DatFile oneItem(const Thing& thing)
@@ -82,6 +98,19 @@ std::vector<Seed> seeds()
                      "    image: /images/wall\ncreatures\n  1\n    opacity: 0.25\n"});
     seeds.push_back({"things_qvml", "missing-thing", "effects\n  7\n    opacity: 1\n"});
     seeds.push_back({"things_qvml", "bad-category", "grounds\n  100\n    opacity: 1\n"});
+
+    const std::uint16_t coins = ItemNodeServerIds + 2;
+    const std::vector<ItemAttribute> counts = {{15, u8Value(30)}, {22, u16Value(300)}};
+    seeds.push_back({"item_node", "plain", itemNodeInput({6, coins, counts, {}})});
+    std::vector<ItemAttribute> every = counts;
+    for (const ItemAttribute& attribute : everyKeptItemAttribute())
+        every.push_back(attribute);
+    seeds.push_back({"item_node", "every-attribute", itemNodeInput({6, coins, every, {}})});
+    const ItemNode inside = {6, coins, counts, {}};
+    seeds.push_back({"item_node", "holding",
+                     itemNodeInput({6, ItemNodeServerIds, {{23, u32Value(1)}}, {inside, nestedItems(2), inside}})});
+    seeds.push_back({"item_node", "nested-17", itemNodeInput(nestedItems(17))});
+    seeds.push_back({"item_node", "bad-code", itemNodeInput({6, coins, {{4, u16Value(1)}, {9, u16Value(1)}}, {}})});
     return seeds;
 }
 

@@ -28,6 +28,10 @@ inline DatFuzzSetup datFuzzSetupOf(std::uint8_t selector)
 // A few things of every category with the common attributes, patterns and phases.
 DatFile smallDat();
 
+// The item node target reads its input as an item node of the map file from its type byte on,
+// with the small file's items 100 to 102 as the item types ItemNodeServerIds + 0 to 2.
+constexpr int ItemNodeServerIds = 1000;
+
 struct Seed {
     std::string target;
     std::string name;
@@ -35,7 +39,8 @@ struct Seed {
 };
 
 // The dat target's seeds: the small file in every fuzzed layout, a truncated one, one with
-// 255 attributes and one with 4097 sprites; the override target's markup over the small file.
+// 255 attributes and one with 4097 sprites; the override target's markup over the small file;
+// the item node target's items: plain, with every attribute, holding items, refused.
 std::vector<Seed> seeds();
 
 } // namespace fixturegen

@@ -1,6 +1,7 @@
 #include "api/game/GameApi.h"
 
 #include "api/game/AssetsApi.h"
+#include "api/game/WorldApi.h"
 
 // The order is the one scripts were written against; a class comes after its base. A part of
 // the game still to come registers its names at its own place in it.
@@ -11,5 +12,9 @@ void registerGameApi()
 
 void registerGameObjectApi()
 {
+    registerContainerClass();
+    registerThingClass();
+    registerItemTypeClass();
     registerThingTypeClass();
+    registerItemClass();
 }

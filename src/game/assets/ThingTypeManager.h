@@ -1,14 +1,15 @@
 #pragma once
 
 #include "game/assets/AssetsDeclarations.h"
+#include "game/assets/ItemType.h"
 #include "game/assets/ThingType.h"
 
 #include <array>
 #include <string>
 
 // Owns every thing type, one list per category indexed by id, each slot without a record holding
-// the null thing type. Loads and saves the thing-type file and applies markup overrides to what
-// was loaded. Main thread only.
+// the null thing type, and every item type, by server id and by client id. Loads and saves the
+// thing-type file and applies markup overrides to what was loaded. Main thread only.
 class ThingTypeManager
 {
 public:
@@ -36,6 +37,18 @@ public:
     ThingTypeList findThingTypeByAttr(ThingAttr attr, ThingCategory category) const;
     bool isValidDatId(uint16 id, ThingCategory category) const;
 
+    const ItemTypePtr& getNullItemType() const { return m_nullItemType; }
+    // At its server id, the list growing with null item types.
+    void addItemType(const ItemTypePtr& item);
+    // At its client id (0 when it has none), the list growing with empty slots.
+    void addReverseItemType(const ItemTypePtr& item);
+    // The slot of the id; past the list or a null slot: logged, and the null item type.
+    const ItemTypePtr& getItemType(uint16 serverId) const;
+    // The slot of the id; the null item type for 0, past the list or an empty slot.
+    const ItemTypePtr& findItemTypeByClientId(uint16 clientId) const;
+    // by server id, slot 0 too
+    const ItemTypeList& getItemTypes() const { return m_itemTypes; }
+
 private:
     // the slot, or null past the list
     const ThingTypePtr* findSlot(uint16 id, ThingCategory category) const;
@@ -43,6 +56,9 @@ private:
 
     std::array<ThingTypeList, ThingInvalidCategory> m_thingTypes;
     ThingTypePtr m_nullThingType;
+    ItemTypeList m_itemTypes;
+    ItemTypeList m_reverseItemTypes;
+    ItemTypePtr m_nullItemType;
     bool m_datLoaded = false;
     uint32 m_datSignature = 0;
 };
