@@ -20,13 +20,16 @@ QVMLNode::~QVMLNode() = default;
 
 void QVMLNode::operator delete(QVMLNode* node, std::destroying_delete_t)
 {
-    // The arena holds this node's memory: it must outlive the destruction.
-    const QVMLArenaPtr arena = node->inArena() ? node->m_arena.take() : nullptr;
-    node->~QVMLNode();
-    if (arena)
-        arena->releaseNode(node);
-    else
+    if (!node->inArena()) {
+        node->~QVMLNode();
         ::operator delete(node);
+        return;
+    }
+    // The arena holds this node's memory: it must outlive the destruction. A parse makes plain
+    // nodes only, so the destructor is called without looking its type up.
+    const QVMLArenaPtr arena = node->m_arena.take();
+    node->QVMLNode::~QVMLNode();
+    arena->releaseNode(node);
 }
 
 QVMLNodePtr QVMLNode::create(const std::string& tag, bool unique)

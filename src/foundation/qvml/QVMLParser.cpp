@@ -151,7 +151,8 @@ void QVMLParser::failIndentation(const Line& line) const
 void QVMLParser::parse()
 {
     while (hasMoreLines()) {
-        const Line line = nextLine();
+        const Line line = m_hasPending ? m_pending : nextLine();
+        m_hasPending = false;
         take(line);
         const int depth = lineDepth(line, false);
         // each end trimmed once: the line's here, the tag's end and the value's start by parseNode
@@ -224,9 +225,11 @@ std::string_view QVMLParser::readBlock(char chomping)
         if (lineDepth(line, true) > m_currentDepth) {
             m_blockText.append(m_text + line.start + textStart, line.end - line.start - textStart);
         } else if (skipSpace(m_text, line.start, line.end, m_whiteSpace) != line.end) {
-            // read again as a node line
+            // taken again as a node line
             m_next = line.start;
             --m_currentLine;
+            m_pending = line;
+            m_hasPending = true;
             break;
         }
         m_blockText += '\n';

@@ -31,7 +31,7 @@ public:
     // What QVMLNode::addChild does. A tag's children are either some that are not unique, chained
     // from the first, or one unique child, so the first of a tag is the one a new child replaces.
     // The tag stays valid as long as the node's record.
-    void add(QVMLNodePtr child, std::string_view tag)
+    [[gnu::always_inline]] void add(QVMLNodePtr child, std::string_view tag)
     {
         const auto position = static_cast<uint32>(m_children.size());
         const Key key = keyOf(tag);
