@@ -71,11 +71,12 @@ public:
         if (tagAt < lineStart + tagLength || valueAt < tagEnd + valueLength || valueAt > lineEnd)
             return placeMoved(lineStart, lineEnd, tag, value, stored);
         writeLength(data + tagAt - tagLength, tag.size());
-        // mostly the colon alone
-        if (valueAt - valueLength == tagEnd + 1)
+        // mostly the colon alone, nothing for an empty value
+        const std::size_t fill = valueAt - valueLength - tagEnd;
+        if (fill == 1)
             data[tagEnd] = static_cast<char>(Filler);
-        else
-            std::memset(data + tagEnd, Filler, valueAt - valueLength - tagEnd);
+        else if (fill > 1)
+            std::memset(data + tagEnd, Filler, fill);
         writeLength(data + valueAt - valueLength, value.size());
         stored = {static_cast<Record>(tagAt - tagLength), tag};
         return true;
