@@ -21,14 +21,6 @@ constexpr std::size_t LargestNodeBlockSize = PageSize;
 // a line's number is counted from the last step of the text before it
 constexpr int LineStepBits = 12;
 
-constexpr std::size_t LinePrefix = sizeof(int32);
-
-char* writeLine(char* cursor, int32 line)
-{
-    std::memcpy(cursor, &line, sizeof(line));
-    return cursor + sizeof(line);
-}
-
 } // namespace
 
 char* QVMLArena::writeLongLength(char* cursor, std::size_t length)
@@ -37,14 +29,6 @@ char* QVMLArena::writeLongLength(char* cursor, std::size_t length)
     for (int i = 0; i < LongBytes; ++i)
         *cursor++ = static_cast<char>(0x80 | ((length >> (7 * i)) & 0x7F));
     return cursor;
-}
-
-char* QVMLArena::writeText(char* cursor, std::string_view text)
-{
-    cursor = writeLength(cursor, text.size());
-    // an empty view may have no data at all
-    if (!text.empty()) std::memcpy(cursor, text.data(), text.size());
-    return cursor + text.size();
 }
 
 std::string_view QVMLArena::readText(const char*& cursor)
@@ -78,16 +62,6 @@ QVMLArenaPtr QVMLArena::forText(std::size_t textSize, std::string_view name)
     QVMLArenaPtr arena = create(textSize, storedSize(name) + std::min(textSize / 8, MostRoom));
     arena->setName(name);
     return arena;
-}
-
-std::size_t QVMLArena::recordSize(std::string_view tag, std::string_view value)
-{
-    return LinePrefix + storedSize(tag) + storedSize(value);
-}
-
-std::size_t QVMLArena::recordSize(std::string_view tag, std::string_view value, std::string_view source)
-{
-    return recordSize(tag, value) + storedSize(source);
 }
 
 QVMLArena::QVMLArena(std::size_t textSize, std::size_t room) : m_textSize(textSize)
@@ -138,21 +112,13 @@ bool QVMLArena::placeMoved(std::size_t lineStart, std::size_t lineEnd, std::stri
     return true;
 }
 
-QVMLArena::Stored QVMLArena::add(int32 line, std::string_view tag, std::string_view value)
-{
-    Stored stored;
-    char* cursor = writeLine(reserveText(recordSize(tag, value), stored.record), line);
-    char* const tagAt = writeText(cursor, tag) - tag.size();
-    writeText(tagAt + tag.size(), value);
-    stored.tag = {tagAt, tag.size()};
-    return stored;
-}
-
 QVMLArena::Record QVMLArena::addWithSource(std::string_view tag, std::string_view value, std::string_view source)
 {
     Record record = 0;
     char* cursor = reserveText(recordSize(tag, value, source), record);
-    writeText(writeText(writeText(writeLine(cursor, RecordSource), tag), value), source);
+    const int32 line = RecordSource;
+    std::memcpy(cursor, &line, LinePrefix);
+    writeText(writeText(writeText(cursor + LinePrefix, tag), value), source);
     return record;
 }
 
@@ -206,14 +172,6 @@ const char* QVMLArena::address(Record record) const
     if (record < m_textSize + PageSize) return data + record;
     const std::size_t offset = record - m_textSize;
     return m_pages[(offset >> PageBits) - 1] + (offset & (PageSize - 1));
-}
-
-char* QVMLArena::reserveText(std::size_t size, Record& record)
-{
-    if (m_texts.used + size > m_texts.size) addTextBlock(size);
-    record = static_cast<Record>(m_textSize + m_textsBase + m_texts.used);
-    m_texts.used += size;
-    return m_texts.current + m_texts.used - size;
 }
 
 void QVMLArena::addTextBlock(std::size_t size)

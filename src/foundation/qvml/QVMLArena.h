@@ -35,8 +35,14 @@ public:
     // little room for what a parse adds beside it.
     static QVMLArenaPtr forText(std::size_t textSize, std::string_view name);
     // What a record of add() or addWithSource() takes.
-    static std::size_t recordSize(std::string_view tag, std::string_view value);
-    static std::size_t recordSize(std::string_view tag, std::string_view value, std::string_view source);
+    static std::size_t recordSize(std::string_view tag, std::string_view value)
+    {
+        return LinePrefix + storedSize(tag) + storedSize(value);
+    }
+    static std::size_t recordSize(std::string_view tag, std::string_view value, std::string_view source)
+    {
+        return recordSize(tag, value) + storedSize(source);
+    }
 
     ~QVMLArena() override = default;
     // The arena and its first block are one allocation.
@@ -82,7 +88,16 @@ public:
         return true;
     }
     // The record of a node's texts beside the text, with the line it was read from or NoSource.
-    Stored add(int32 line, std::string_view tag, std::string_view value);
+    Stored add(int32 line, std::string_view tag, std::string_view value)
+    {
+        Stored stored;
+        char* const cursor = reserveText(recordSize(tag, value), stored.record);
+        std::memcpy(cursor, &line, LinePrefix);
+        char* const tagAt = writeText(cursor + LinePrefix, tag) - tag.size();
+        writeText(tagAt + tag.size(), value);
+        stored.tag = {tagAt, tag.size()};
+        return stored;
+    }
     // The same with a source text of its own.
     Record addWithSource(std::string_view tag, std::string_view value, std::string_view source);
 
@@ -131,6 +146,8 @@ private:
     static constexpr uint8 Filler = 0xFE;
     static constexpr uint8 LongLength = 0xFF;
     static constexpr int LongBytes = 5;
+    // a record beside the text starts with its line
+    static constexpr std::size_t LinePrefix = sizeof(int32);
 
     static std::size_t lengthSize(std::size_t length) { return length < ShortLength ? 1 : 1 + LongBytes; }
     static char* writeLength(char* cursor, std::size_t length)
@@ -141,7 +158,13 @@ private:
     }
     static char* writeLongLength(char* cursor, std::size_t length);
     static std::string_view readText(const char*& cursor);
-    static char* writeText(char* cursor, std::string_view text);
+    static char* writeText(char* cursor, std::string_view text)
+    {
+        cursor = writeLength(cursor, text.size());
+        // an empty view may have no data at all
+        if (!text.empty()) std::memcpy(cursor, text.data(), text.size());
+        return cursor + text.size();
+    }
     static std::size_t storedSize(std::string_view text) { return lengthSize(text.size()) + text.size(); }
 
     // what place() does where the texts must move
@@ -164,7 +187,13 @@ private:
 
     const char* address(Record record) const;
     // Room for a record of size bytes beside the text, and where it stands.
-    char* reserveText(std::size_t size, Record& record);
+    char* reserveText(std::size_t size, Record& record)
+    {
+        if (m_texts.used + size > m_texts.size) addTextBlock(size);
+        record = static_cast<Record>(m_textSize + m_textsBase + m_texts.used);
+        m_texts.used += size;
+        return m_texts.current + m_texts.used - size;
+    }
     void addTextBlock(std::size_t size);
     // the lines before each step of the text, worked out when a line is first asked for
     void countLines() const;

@@ -174,7 +174,7 @@ void QVMLParser::parse()
 
 // [first, last): the line trimmed. A line with a colon is a keyed value, one starting with a dash
 // a list item; each of the tag's end and the value's start is trimmed once.
-void QVMLParser::parseNode(const Line& line, std::size_t first, std::size_t last)
+[[gnu::always_inline]] inline void QVMLParser::parseNode(const Line& line, std::size_t first, std::size_t last)
 {
     const int lineNumber = m_currentLine;
     // the first colon of the line, unless white space at its end
