@@ -8,6 +8,7 @@
 void registerGameApi()
 {
     registerGameObjectApi();
+    registerGameDrawingApi();
 }
 
 void registerGameObjectApi()
@@ -17,4 +18,9 @@ void registerGameObjectApi()
     registerItemTypeClass();
     registerThingTypeClass();
     registerItemClass();
+}
+
+void registerGameDrawingApi()
+{
+    registerLightViewClass();
 }
