@@ -14,7 +14,10 @@ void registerGameObjectApi()
 {
     registerContainerClass();
     registerThingClass();
+    registerCreatureClass();
     registerItemTypeClass();
     registerThingTypeClass();
     registerItemClass();
+    registerCreatureKindClasses();
+    registerTileClass();
 }

@@ -4,3 +4,7 @@
 void registerContainerClass();
 void registerThingClass();
 void registerItemClass();
+void registerCreatureClass();
+// Player, Npc and Monster, which have no names of their own
+void registerCreatureKindClasses();
+void registerTileClass();

@@ -4,6 +4,8 @@
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/Container.h"
 #include "game/world/GameLink.h"
+#include "game/world/Map.h"
+#include "game/world/Tile.h"
 
 const ThingTypePtr& Thing::getThingType()
 {
@@ -21,6 +23,11 @@ void Thing::setPosition(const Position& position)
     const Position old = m_position;
     m_position = position;
     onPositionChange(position, old);
+}
+
+TilePtr Thing::getTile()
+{
+    return g_map.getTile(m_position);
 }
 
 ContainerPtr Thing::getParentContainer()
@@ -42,6 +49,7 @@ int Thing::getStackPriority()
 int Thing::getStackPos()
 {
     if (m_position.x == Container::SlotX && isItem()) return int16(m_position.z);
+    if (const TilePtr tile = getTile()) return tile->getThingStackPos(this);
     g_logger.logWithTraceback(Fw::LogError, "got a thing with invalid stackpos", __PRETTY_FUNCTION__);
     return -1;
 }
