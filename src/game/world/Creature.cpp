@@ -77,6 +77,8 @@ Creature::Creature()
     m_nameCache.setFont(nameFont());
 }
 
+Creature::~Creature() = default;
+
 CreaturePtr Creature::create()
 {
     return CreaturePtr(new Creature);

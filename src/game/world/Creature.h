@@ -49,6 +49,8 @@ public:
     enum { MaxForgeOrbit = 40 };
 
     Creature();
+    // out of line: the name's font is known only there
+    ~Creature() override;
 
     static CreaturePtr create();
 

@@ -70,8 +70,12 @@ void Tile::addThing(const ThingPtr& thing, int stackPos)
         const int index = insertionIndex(thing, stackPos);
         m_things.insert(m_things.begin() + index, thing);
         if (thing->isCreature()) ++m_creatureCount;
-        // the eleventh goes, whichever it is
-        if (m_things.size() > MaxThings) removeThing(m_things[MaxThings]);
+        // the eleventh goes, whichever it is; one that never got onto the stack does not appear
+        if (m_things.size() > MaxThings) {
+            const ThingPtr pushedOut = m_things[MaxThings];
+            removeThing(pushedOut);
+            if (pushedOut == thing) return;
+        }
     }
     thing->setPosition(m_position);
     thing->onAppear();
