@@ -1,0 +1,214 @@
+// A floor of 1000 × 1000 tiles, each a ground and two items, against the same floor whose tiles
+// keep their lists in plain std::vectors: the heap bytes a tile costs, and the time to put a
+// further item on every tile and take it off again. Goals: at most the bytes of the vector
+// tiles, at most 1.5 times their time.
+#include "BenchRatio.h"
+#include "api/framework/FrameworkApi.h"
+#include "api/game/GameApi.h"
+#include "foundation/ResourceManager.h"
+#include "game/assets/GameVersions.h"
+#include "game/assets/ThingTypeManager.h"
+#include "game/world/Item.h"
+#include "game/world/Map.h"
+#include "game/world/Tile.h"
+#include "script/LuaInterface.h"
+#include "tools/fixturegen/Seeds.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+constexpr int Side = 1000;
+constexpr int Floor = 7;
+// the small file's ground, wall and coins
+constexpr int GroundId = 100, WallId = 101, CoinsId = 102;
+
+// A tile as it would be with plain vectors: the same fields, the same stack order.
+class VectorTile : public LuaObject
+{
+public:
+    explicit VectorTile(const Position& position) : m_position(position) {}
+
+    void addThing(const ThingPtr& thing)
+    {
+        const int priority = thing->getStackPriority();
+        auto at = std::find_if(m_things.begin(), m_things.end(), [&](const ThingPtr& other) {
+            return priority <= 3 ? other->getStackPriority() > priority : other->getStackPriority() >= priority;
+        });
+        m_things.insert(at, thing);
+        thing->setPosition(m_position);
+        thing->onAppear();
+    }
+    bool removeThing(const ThingPtr& thing)
+    {
+        const auto it = std::find(m_things.begin(), m_things.end(), thing);
+        const bool found = it != m_things.end();
+        if (found) m_things.erase(it);
+        thing->onDisappear();
+        return found;
+    }
+
+private:
+    std::vector<CreaturePtr> m_walkingCreatures;
+    std::vector<ThingPtr> m_effects;
+    std::vector<ThingPtr> m_things;
+    Position m_position;
+    uint8 m_drawElevation = 0;
+    uint8 m_minimapColor = 0;
+    uint8 m_creatureCount = 0;
+    uint16 m_lavaVisualId = 0;
+    int64 m_lavaVisualEnd = 0;
+    uint32 m_flags = 0;
+    uint32 m_houseId = 0;
+    bool m_selected = false;
+};
+using VectorTilePtr = stdext::shared_object_ptr<VectorTile>;
+
+// the floor of vector tiles, kept as the map keeps its own
+class VectorFloor
+{
+public:
+    VectorTilePtr& at(const Position& pos) { return m_blocks[TileBlock::keyOf(pos)][TileBlock::indexOf(pos)]; }
+    void clear() { m_blocks.clear(); }
+
+private:
+    std::unordered_map<uint32, std::array<VectorTilePtr, TileBlock::Size>> m_blocks;
+};
+
+VectorFloor referenceFloor;
+// shared by every tile: the bytes measured are the tiles' own
+ItemPtr ground, wall, coins, extra;
+
+bool setUp()
+{
+    std::string dir = (std::filesystem::temp_directory_path() / "qrv-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) std::abort();
+    g_resources.init(nullptr);
+    if (!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir)) std::abort();
+    g_lua.init();
+    registerFrameworkApi();
+    registerGameApi();
+    g_things.init();
+    g_versions.setClientVersion(860);
+    const std::string file = fixturegen::datFile(fixturegen::smallDat(), fixturegen::Layout::of(860));
+    if (!g_resources.writeFileContents("/bench.dat", file) || !g_things.loadDat("/bench.dat")) std::abort();
+    ground = Item::create(GroundId);
+    wall = Item::create(WallId);
+    coins = Item::create(CoinsId);
+    extra = Item::create(CoinsId);
+    return true;
+}
+
+void ensureSetUp()
+{
+    static const bool ready = setUp();
+    (void)ready;
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+template <class Place> void eachPosition(Place&& place)
+{
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            place(Position(x, y, Floor));
+}
+
+void buildOurs()
+{
+    eachPosition([](const Position& pos) {
+        const TilePtr tile = g_map.createTile(pos);
+        tile->addThing(ground, Tile::StackByPriority);
+        tile->addThing(wall, Tile::StackByPriority);
+        tile->addThing(coins, Tile::StackByPriority);
+    });
+}
+
+void buildReference()
+{
+    eachPosition([](const Position& pos) {
+        VectorTilePtr& tile = referenceFloor.at(pos);
+        tile = VectorTilePtr(new VectorTile(pos));
+        tile->addThing(ground);
+        tile->addThing(wall);
+        tile->addThing(coins);
+    });
+}
+
+// the heap bytes per tile of a floor built and kept until measured
+template <class Build, class Drop> double bytesPerTile(Build&& build, Drop&& drop)
+{
+    const size_t before = heapInUse();
+    build();
+    const double bytes = double(heapInUse() - before) / (double(Side) * Side);
+    drop();
+    return bytes;
+}
+
+void reportBytes()
+{
+    ensureSetUp();
+    const double ours = bytesPerTile(buildOurs, [] { g_map.terminate(); });
+    const double reference = bytesPerTile(buildReference, [] { referenceFloor.clear(); });
+    std::printf("bytes per tile: %.1f, with vectors %.1f, ratio %.2f\n", ours, reference, ours / reference);
+    std::fflush(stdout);
+}
+
+// both floors, built once for every round
+void ensureFloors()
+{
+    static const bool built = (buildOurs(), buildReference(), true);
+    (void)built;
+}
+
+void BM_TileAddRemove(benchmark::State& state)
+{
+    ensureSetUp();
+    ensureFloors();
+    for (auto _ : state)
+        eachPosition([](const Position& pos) {
+            const TilePtr& tile = g_map.getTile(pos);
+            tile->addThing(extra, Tile::StackByPriority);
+            benchmark::DoNotOptimize(tile->removeThing(extra));
+        });
+    state.SetItemsProcessed(int64(state.iterations()) * Side * Side);
+}
+BENCHMARK(BM_TileAddRemove)->Unit(benchmark::kMillisecond);
+
+void BM_VectorTileAddRemove(benchmark::State& state)
+{
+    ensureSetUp();
+    ensureFloors();
+    for (auto _ : state)
+        eachPosition([](const Position& pos) {
+            const VectorTilePtr& tile = referenceFloor.at(pos);
+            tile->addThing(extra);
+            benchmark::DoNotOptimize(tile->removeThing(extra));
+        });
+    state.SetItemsProcessed(int64(state.iterations()) * Side * Side);
+}
+BENCHMARK(BM_VectorTileAddRemove)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    reportBytes();
+    return bench::runWithRatios(argc, argv, {{"BM_TileAddRemove", "BM_VectorTileAddRemove"}});
+}
