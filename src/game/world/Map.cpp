@@ -12,8 +12,6 @@ const TilePtr noTile;
 
 } // namespace
 
-void Map::init() {}
-
 void Map::terminate()
 {
     for (auto& blocks : m_tileBlocks)

@@ -32,7 +32,6 @@ class Map
 public:
     enum { FloorCount = 16 };
 
-    void init();
     // every tile released
     void terminate();
 

@@ -38,10 +38,12 @@ ContainerPtr Thing::getParentContainer()
 
 int Thing::getStackPriority()
 {
-    if (isGround()) return 0;
-    if (isGroundBorder()) return 1;
-    if (isOnBottom()) return 2;
-    if (isOnTop()) return 3;
+    // asked for every thing of a tile at each addition: the type is looked up once
+    const ThingType* type = getThingTypeRaw();
+    if (type->isGround()) return 0;
+    if (type->isGroundBorder()) return 1;
+    if (type->isOnBottom()) return 2;
+    if (type->isOnTop()) return 3;
     if (isCreature()) return 4;
     return 5;
 }
