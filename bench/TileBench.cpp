@@ -3,6 +3,7 @@
 // the heap bytes a tile costs, and the time to fill the floor and empty it. Goals: at most the
 // bytes of the vector tiles, at most 1.5 times their time.
 #include "BenchRatio.h"
+#include "ScratchResources.h"
 #include "api/framework/FrameworkApi.h"
 #include "api/game/GameApi.h"
 #include "foundation/ResourceManager.h"
@@ -22,7 +23,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -121,10 +121,7 @@ ItemPtr ground, wall, coins;
 
 bool setUp()
 {
-    std::string dir = (std::filesystem::temp_directory_path() / "qrv-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    g_resources.init(nullptr);
-    if (!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir)) std::abort();
+    bench::mountScratchDirectory();
     g_lua.init();
     registerFrameworkApi();
     registerGameApi();

@@ -465,3 +465,24 @@ TEST_F(CreatureTest, AnInvisibleCreatureIsSeenOnlyAsAPlayerOrATarget)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(CreatureTest, ScriptsDressCreaturesAndStackThemOnTiles)
+{
+    setGlobalObject("tile", g_map.createTile(Position(100, 100, 7)));
+    setGlobalObject("anna", creature<Player>("Anna"));
+    run("made = Creature.create() made:setOutfit({type = 2, head = 3, mount = 3}) "
+        "tile:addThing(made, -1) tile:addThing(anna, -1)");
+    EXPECT_EQ(evalString("made:getOutfit().type .. ' ' .. made:getOutfit().head .. ' ' .. "
+                         "tostring(made:getOutfit().mount)"),
+              "2 3 nil");
+    EXPECT_EQ(evalString("tostring(tile:getTopCreature() == made) .. ' ' .. tile:getThingStackPos(anna) .. ' ' .. "
+                         "anna:getPosition().x .. ' ' .. tostring(anna:getTile() == tile)"),
+              "true 1 100 true");
+    EXPECT_EQ(evalString("anna:getName() .. ' ' .. tostring(anna:isPlayer()) .. ' ' .. tostring(made:isPlayer())"),
+              "Anna true false");
+}
+
+} // namespace
