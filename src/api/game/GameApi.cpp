@@ -7,7 +7,14 @@
 // the game still to come registers its names at its own place in it.
 void registerGameApi()
 {
+    registerGameSingletonApi();
     registerGameObjectApi();
+    registerGameDrawingApi();
+}
+
+void registerGameSingletonApi()
+{
+    registerMinimapSingleton();
 }
 
 void registerGameObjectApi()
@@ -20,4 +27,9 @@ void registerGameObjectApi()
     registerItemClass();
     registerCreatureKindClasses();
     registerTileClass();
+}
+
+void registerGameDrawingApi()
+{
+    registerLightViewClass();
 }

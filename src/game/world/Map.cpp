@@ -1,6 +1,7 @@
 #include "game/world/Map.h"
 
 #include "foundation/RenderProfile.h"
+#include "game/world/Minimap.h"
 #include "game/world/Tile.h"
 
 Map g_map;
@@ -53,5 +54,13 @@ void Map::cleanTile(const Position& pos)
 void Map::notifyTileUpdate(const Position& pos, bool drawableSetChanged)
 {
     if (!pos.isMapPosition()) return;
-    if (!drawableSetChanged) RenderProfile::count(RenderProfile::g_renderProfile.stats.effectCacheSkips);
+    if (!drawableSetChanged) {
+        RenderProfile::count(RenderProfile::g_renderProfile.stats.effectCacheSkips);
+        return;
+    }
+    // the minimap remembers what was seen; a square without a tile keeps its record
+    const TilePtr& tile = getTile(pos);
+    g_minimap.updateTile(pos, tile ? MinimapTile::seen(tile->getMinimapColorByte(), tile->isWalkable(true),
+                                                       tile->isPathable(), tile->getGroundSpeed())
+                                   : MinimapTile());
 }

@@ -43,7 +43,7 @@ public:
     // Empties the tile and drops it when nothing on it is left to keep.
     void cleanTile(const Position& pos);
     // Tells those who show the map that the tile changed; drawableSetChanged: things, effects or
-    // walkers came or went, not just their looks.
+    // walkers came or went, not just their looks, and the minimap records the square again.
     void notifyTileUpdate(const Position& pos, bool drawableSetChanged);
 
 private:

@@ -1,5 +1,6 @@
 #include "game/world/Map.h"
 #include "foundation/RenderProfile.h"
+#include "game/world/Minimap.h"
 #include "support/MapFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,12 @@ namespace
 
 class MapTest : public MapFixture
 {
+protected:
+    void TearDown() override
+    {
+        g_minimap.clean();
+        MapFixture::TearDown();
+    }
 };
 
 struct BlockCase {
@@ -94,6 +101,30 @@ TEST_F(MapTest, OnlyALookChangeOnTheMapCountsAsACacheSkip)
     RenderProfile::g_renderProfile.enabled = false;
     g_map.notifyTileUpdate(Position(1, 1, 7), false);
     EXPECT_EQ(RenderProfile::g_renderProfile.stats.effectCacheSkips, 1u);
+}
+
+TEST_F(MapTest, AChangeOfWhatLiesOnATileIsRecordedOnTheMinimap)
+{
+    const Position pos(300, 300, 7), blocked(301, 300, 7), bare(302, 300, 7);
+    g_map.createTile(pos)->addThing(item(Ground), 255);
+    g_map.createTile(blocked)->addThing(item(Mud), 255);
+    g_map.getTile(blocked)->addThing(creature<Monster>("Rat"), 255);
+    for (const Position& p : {pos, blocked, bare})
+        g_map.notifyTileUpdate(p, true);
+    const MinimapTile seen = g_minimap.getTile(pos);
+    EXPECT_EQ(seen.color, GroundMinimapColor);
+    EXPECT_EQ(seen.flags, MinimapTileWasSeen);
+    EXPECT_EQ(seen.speed, GroundSpeed / 10);
+    EXPECT_TRUE(g_minimap.getTile(blocked).hasFlag(MinimapTileNotWalkable));
+    EXPECT_EQ(g_minimap.getTile(bare), MinimapTile());
+    // a look change leaves the record; so does a tile that went
+    g_map.getTile(pos)->overwriteMinimapColor(5);
+    g_map.notifyTileUpdate(pos, false);
+    EXPECT_EQ(g_minimap.getTile(pos).color, GroundMinimapColor);
+    g_map.getTile(pos)->overwriteMinimapColor(0);
+    g_map.cleanTile(pos);
+    EXPECT_FALSE(g_map.getTile(pos));
+    EXPECT_EQ(g_minimap.getTile(pos).color, GroundMinimapColor);
 }
 
 TEST_F(MapTest, TerminatingReleasesEveryTile)
