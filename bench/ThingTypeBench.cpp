@@ -2,6 +2,7 @@
 // of the same records that reads every value the same way and keeps none: the cost of making and
 // filling the thing types. Goal: at most 3 times the walk.
 #include "BenchRatio.h"
+#include "ScratchResources.h"
 #include "foundation/ResourceManager.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace
@@ -23,10 +23,7 @@ constexpr int Version = 1051;
 // the file in a scratch directory, the script engine and the version of its layout
 bool setUp()
 {
-    std::string dir = (std::filesystem::temp_directory_path() / "qrv-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    g_resources.init(nullptr);
-    if (!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir)) std::abort();
+    bench::mountScratchDirectory();
     g_lua.init();
     g_things.init();
     g_versions.setClientVersion(Version);

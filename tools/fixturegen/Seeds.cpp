@@ -111,6 +111,63 @@ DatFile smallDat()
     return file;
 }
 
+namespace
+{
+
+// the boss list target's: one that reads and one that does not
+void addBossListSeeds(std::vector<Seed>& seeds)
+{
+    seeds.push_back(
+        {"boss_list", "parts", "P:\n  - Grim Warden\nA:\n  - Ash Tyrant\n  - Pale Widow\nB:\n  - Old Moss\n"});
+    seeds.push_back({"boss_list", "unknown-part", "P:\n  - Grim Warden\nQ:\n  - Rat\n"});
+}
+
+// the tile stack target's: a common stack, one pushed past ten things, one past 255 effects and
+// walkers, and lava overlays over time
+void addTileStackSeeds(std::vector<Seed>& seeds)
+{
+    const auto op = [](std::string& out, TileOp code, std::initializer_list<int> bytes = {}) {
+        out += char(code);
+        for (const int b : bytes)
+            out += char(b & 0xFF);
+    };
+    std::string common;
+    op(common, TileAddItem, {0, 255, 0});
+    op(common, TileAddItem, {1, 0xFF, 0xFF});
+    op(common, TileAddCreature, {0, 0xFE, 0xFF});
+    op(common, TileAddCreature, {1, 255, 0});
+    op(common, TileAddItem, {2, 2, 0});
+    op(common, TileToggleWalker, {2});
+    op(common, TileRemoveCreature, {0});
+    op(common, TileTime, {10, 0});
+    op(common, TileVersion, {1});
+    op(common, TileAddCreature, {0, 255, 0});
+    op(common, TileRemoveAt, {1});
+    op(common, TileClean);
+    seeds.push_back({"tile_stack", "common", common});
+    std::string pushed;
+    for (int i = 0; i < 12; ++i)
+        op(pushed, TileAddItem, {i % 3, 50, 0});
+    op(pushed, TileAddCreature, {3, 10, 0});
+    seeds.push_back({"tile_stack", "eleven", pushed});
+    std::string crowded;
+    for (int i = 0; i < 260; ++i) {
+        op(crowded, TileAddEffect);
+        op(crowded, TileToggleWalker, {i % 4});
+    }
+    seeds.push_back({"tile_stack", "crowded", crowded});
+    std::string lava;
+    op(lava, TileLava, {0x60, 0xEA, 0xE8, 0x03});
+    op(lava, TileTime, {0xF4, 0x01});
+    op(lava, TileLava, {0x61, 0xEA, 0xE8, 0x03});
+    op(lava, TileTime, {0xF4, 0x01});
+    op(lava, TileLava, {100, 0, 0xB9, 0x0B});
+    op(lava, TileTime, {0xD0, 0x07});
+    seeds.push_back({"tile_stack", "lava", lava});
+}
+
+} // namespace
+
 std::vector<Seed> seeds()
 {
     std::vector<Seed> seeds;
@@ -156,6 +213,9 @@ std::vector<Seed> seeds()
     seeds.push_back({"qvmm", "off-map", qvmmFile(minimap)});
     minimap.records[1] = {0, 0, 7, deflated(std::string(12287, '\x01')), std::nullopt};
     seeds.push_back({"qvmm", "short-block", qvmmFile(minimap)});
+
+    addBossListSeeds(seeds);
+    addTileStackSeeds(seeds);
     return seeds;
 }
 

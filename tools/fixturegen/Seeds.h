@@ -45,6 +45,26 @@ DatFile smallDat();
 // with the small file's items 100 to 102 as the item types ItemNodeServerIds + 0 to 2.
 constexpr int ItemNodeServerIds = 1000;
 
+// The tile stack target reads its input as operations on one tile, each an operation byte (its
+// value modulo TileOpCount) and its arguments: an item of the small file (one byte, modulo 3) or
+// one of four creatures (one byte) with a stack position (signed 16 bits, little-endian); an
+// effect; a removal at a stack index (one byte); a creature's removal or its passing by as a
+// walker (one byte each); a cleaning; a lava overlay (id and duration, 16 bits each); the clock
+// moved on by milliseconds (16 bits) and the dispatcher polled; the client version 853 or 854.
+enum TileOp : std::uint8_t {
+    TileAddItem,
+    TileAddCreature,
+    TileAddEffect,
+    TileRemoveAt,
+    TileRemoveCreature,
+    TileToggleWalker,
+    TileClean,
+    TileLava,
+    TileTime,
+    TileVersion,
+    TileOpCount
+};
+
 struct Seed {
     std::string target;
     std::string name;
@@ -55,7 +75,9 @@ struct Seed {
 // 255 attributes and one with 4097 sprites; the override target's markup over the small file;
 // the item node target's items: plain, with every attribute, holding items, refused; the spr
 // target's sprites in each layout, a truncated file, a short table and runs past the last pixel;
-// the minimap target's files: two blocks, cut short, with a block off the map or one too short.
+// the minimap target's files: two blocks, cut short, with a block off the map or one too short;
+// boss lists, one that reads and one that does not; tile stacks: a common one, one pushed past ten
+// things, one past 255 effects and walkers, and lava overlays over time.
 std::vector<Seed> seeds();
 
 } // namespace fixturegen

@@ -21,9 +21,12 @@ void registerGameObjectApi()
 {
     registerContainerClass();
     registerThingClass();
+    registerCreatureClass();
     registerItemTypeClass();
     registerThingTypeClass();
     registerItemClass();
+    registerCreatureKindClasses();
+    registerTileClass();
 }
 
 void registerGameDrawingApi()

@@ -5,3 +5,7 @@ void registerMinimapSingleton();
 void registerContainerClass();
 void registerThingClass();
 void registerItemClass();
+void registerCreatureClass();
+// Player, Npc and Monster, which have no names of their own
+void registerCreatureKindClasses();
+void registerTileClass();

@@ -1,5 +1,6 @@
 #include "game/assets/GameValueCasts.h"
 
+#include "game/assets/GameVersions.h"
 #include "script/LuaInterface.h"
 
 namespace
@@ -52,4 +53,34 @@ int push_luavalue(const MarketData& data)
     setIntegerField("showAs", data.showAs);
     setIntegerField("tradeAs", data.tradeAs);
     return 1;
+}
+
+int push_luavalue(const Outfit& outfit)
+{
+    g_lua.createTable(0, 8);
+    setIntegerField("type", outfit.getId());
+    setIntegerField("auxType", outfit.getAuxId());
+    if (g_versions.getFeature(Qrv::GameAddons)) setIntegerField("addons", outfit.getAddons());
+    setIntegerField("head", outfit.getHead());
+    setIntegerField("body", outfit.getBody());
+    setIntegerField("legs", outfit.getLegs());
+    setIntegerField("feet", outfit.getFeet());
+    if (g_versions.getFeature(Qrv::GameMounts)) setIntegerField("mount", outfit.getMount());
+    return 1;
+}
+
+bool luavalue_cast(int index, Outfit& outfit)
+{
+    if (!g_lua.isTable(index)) return false;
+    Outfit read;
+    read.setId(int(fieldAsInteger("type", index)));
+    read.setAuxId(int(fieldAsInteger("auxType", index)));
+    if (g_versions.getFeature(Qrv::GameAddons)) read.setAddons(int(fieldAsInteger("addons", index)));
+    read.setHead(int(fieldAsInteger("head", index)));
+    read.setBody(int(fieldAsInteger("body", index)));
+    read.setLegs(int(fieldAsInteger("legs", index)));
+    read.setFeet(int(fieldAsInteger("feet", index)));
+    if (g_versions.getFeature(Qrv::GameMounts)) read.setMount(int(fieldAsInteger("mount", index)));
+    outfit = read;
+    return true;
 }

@@ -4,6 +4,7 @@
 // include this wherever a bound function or an event takes or gives one of them.
 
 #include "foundation/Position.h"
+#include "game/assets/Outfit.h"
 #include "game/assets/ThingType.h"
 
 // A position is a table of "x", "y" and "z"; the unset position goes as nil. Only a table reads
@@ -13,3 +14,9 @@ bool luavalue_cast(int index, Position& pos);
 
 // a table of "category", "name", "requiredLevel", "restrictVocation", "showAs" and "tradeAs"
 int push_luavalue(const MarketData& data);
+
+// An outfit is a table of "type", "auxType", "addons", "head", "body", "legs", "feet" and
+// "mount": the addons only with game feature 44, the mount only with 12, on reading too. The
+// four parts are palette indexes; the category is not in the table, so a read one is a creature.
+int push_luavalue(const Outfit& outfit);
+bool luavalue_cast(int index, Outfit& outfit);

@@ -5,6 +5,7 @@
 #include "foundation/stdext/format.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
+#include "game/world/Tile.h"
 #include "graphics/Painter.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
@@ -190,7 +191,15 @@ void Item::calculatePatterns(int& xPattern, int& yPattern, int& zPattern)
         return;
     }
     // a hanging item faces the wall of its tile; without one it keeps what it was given
-    if (type->isHangable()) return;
+    if (type->isHangable()) {
+        const TilePtr tile = getTile();
+        if (!tile) return;
+        if (tile->mustHookSouth())
+            xPattern = countX != 1 ? 1 : 0;
+        else if (tile->mustHookEast())
+            xPattern = countX >= 3 ? 2 : 0;
+        return;
+    }
     if (type->isSplash() || type->isFluidContainer()) {
         int color = count;
         if (g_versions.getFeature(Qrv::GameFluidSprites))

@@ -4,6 +4,8 @@
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/Container.h"
 #include "game/world/GameLink.h"
+#include "game/world/Map.h"
+#include "game/world/Tile.h"
 
 const ThingTypePtr& Thing::getThingType()
 {
@@ -23,6 +25,11 @@ void Thing::setPosition(const Position& position)
     onPositionChange(position, old);
 }
 
+TilePtr Thing::getTile()
+{
+    return g_map.getTile(m_position);
+}
+
 ContainerPtr Thing::getParentContainer()
 {
     if (m_position.x != Container::SlotX || !(m_position.y & Container::SlotBit)) return nullptr;
@@ -31,10 +38,12 @@ ContainerPtr Thing::getParentContainer()
 
 int Thing::getStackPriority()
 {
-    if (isGround()) return 0;
-    if (isGroundBorder()) return 1;
-    if (isOnBottom()) return 2;
-    if (isOnTop()) return 3;
+    // asked for every thing of a tile at each addition: the type is looked up once
+    const ThingType* type = getThingTypeRaw();
+    if (type->isGround()) return 0;
+    if (type->isGroundBorder()) return 1;
+    if (type->isOnBottom()) return 2;
+    if (type->isOnTop()) return 3;
     if (isCreature()) return 4;
     return 5;
 }
@@ -42,6 +51,7 @@ int Thing::getStackPriority()
 int Thing::getStackPos()
 {
     if (m_position.x == Container::SlotX && isItem()) return int16(m_position.z);
+    if (const TilePtr tile = getTile()) return tile->getThingStackPos(this);
     g_logger.logWithTraceback(Fw::LogError, "got a thing with invalid stackpos", __PRETTY_FUNCTION__);
     return -1;
 }

@@ -52,6 +52,8 @@ public:
     Position getPosition() const { return m_position; }
     // onPositionChange(new, old) when the position changes
     void setPosition(const Position& position);
+    // the map's tile at the position, null off the map
+    TilePtr getTile();
     // the open container whose slot holds the thing, null when there is none
     ContainerPtr getParentContainer();
     // the order inside a tile: grounds 0 first, other things 5 last

@@ -1,4 +1,5 @@
 #include "game/assets/GameValueCasts.h"
+#include "game/assets/GameVersions.h"
 #include "script/LuaException.h"
 #include "support/ScriptFixture.h"
 
@@ -24,15 +25,89 @@ protected:
                           "table.sort(keys) return table.concat(keys, ' ') end)(pushed)");
     }
 
-    // what the expression reads as, false when it is no position
-    bool read(const std::string& expression, Position& pos)
+    void TearDown() override
+    {
+        g_versions.terminate();
+        ScriptFixture::TearDown();
+    }
+
+    // what the expression reads as, false when it is no such value
+    template <typename T> bool read(const std::string& expression, T& value)
     {
         eval(expression);
-        const bool ok = luavalue_cast(-1, pos);
+        const bool ok = luavalue_cast(-1, value);
         g_lua.pop();
         return ok;
     }
+
+    static Outfit dressed()
+    {
+        Outfit outfit;
+        outfit.setCategory(ThingCategoryItem);
+        outfit.setId(130);
+        outfit.setAuxId(3031);
+        outfit.setAddons(3);
+        outfit.setHead(1);
+        outfit.setBody(2);
+        outfit.setLegs(3);
+        outfit.setFeet(4);
+        outfit.setMount(368);
+        return outfit;
+    }
 };
+
+struct OutfitFeatures {
+    bool addons;
+    bool mounts;
+    std::string pushed;
+    int addonsRead;
+    int mountRead;
+};
+
+TEST_F(GameValueCasts, AnOutfitCarriesAddonsAndMountOnlyWithTheirFeatures)
+{
+    const OutfitFeatures cases[] = {
+        {false, false, "auxType=3031 body=2 feet=4 head=1 legs=3 type=130", 0, 0},
+        {true, false, "addons=3 auxType=3031 body=2 feet=4 head=1 legs=3 type=130", 3, 0},
+        {false, true, "auxType=3031 body=2 feet=4 head=1 legs=3 mount=368 type=130", 0, 368},
+        {true, true, "addons=3 auxType=3031 body=2 feet=4 head=1 legs=3 mount=368 type=130", 3, 368},
+    };
+    for (const OutfitFeatures& c : cases) {
+        g_versions.setFeature(Qrv::GameAddons, c.addons);
+        g_versions.setFeature(Qrv::GameMounts, c.mounts);
+        EXPECT_EQ(pushed(dressed()), c.pushed);
+        Outfit read;
+        ASSERT_TRUE(this->read("{type = 5, auxType = 6, addons = 3, head = 7, mount = 368}", read));
+        EXPECT_EQ(read.getAddons(), c.addonsRead);
+        EXPECT_EQ(read.getMount(), c.mountRead);
+        EXPECT_EQ(read.getId(), 5);
+        EXPECT_EQ(read.getAuxId(), 6);
+    }
+}
+
+TEST_F(GameValueCasts, AnOutfitReadsAsACreatureWithItsPartsColoured)
+{
+    Outfit read = dressed();
+    ASSERT_TRUE(this->read("{type = 130, head = 0, body = 94, legs = '20'}", read));
+    EXPECT_EQ(read.getCategory(), ThingCategoryCreature);
+    EXPECT_EQ(read.getHead(), 0);
+    EXPECT_EQ(read.getHeadColor(), Outfit::getColor(0));
+    EXPECT_EQ(read.getBodyColor(), Outfit::getColor(94));
+    EXPECT_EQ(read.getLegs(), 20);
+    EXPECT_EQ(read.getFeet(), 0);
+    EXPECT_EQ(read.getFeetColor(), Outfit::getColor(0));
+    for (const char* notTable : {"nil", "130"}) {
+        EXPECT_FALSE(this->read(notTable, read)) << notTable;
+        EXPECT_EQ(read.getBody(), 94) << notTable;
+    }
+    g_lua.pushInteger(3);
+    try {
+        g_lua.popValue<Outfit>();
+        ADD_FAILURE() << "a number read as an outfit";
+    } catch (const LuaBadValueCastException& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("attempt to cast a 'number' lua value to 'Outfit'"));
+    }
+}
 
 TEST_F(GameValueCasts, PositionsGoAsTablesAndTheUnsetOneAsNil)
 {

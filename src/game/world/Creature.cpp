@@ -1,0 +1,483 @@
+#include "game/world/Creature.h"
+
+#include "foundation/Clock.h"
+#include "foundation/EventDispatcher.h"
+#include "foundation/Logger.h"
+#include "foundation/stdext/format.h"
+#include "game/assets/GameValueCasts.h"
+#include "game/assets/ThingTypeManager.h"
+#include "game/world/BossList.h"
+#include "game/world/OrbitPath.h"
+#include "graphics/BitmapFont.h"
+#include "graphics/FontManager.h"
+#include "graphics/TextureManager.h"
+#include "script/LuaInterface.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+
+// The players whose names are drawn in colours of their own.
+constexpr const char* TitleNames[] = {"Yrsa On Ilvra", "Tovo On Ilvra", "Mirel On Ilvra", "[Twitch]", "[Youtuber]"};
+constexpr const char* Administrator = "Yrsa On Ilvra";
+constexpr const char* Moderator = "Tovo On Ilvra";
+
+constexpr Color Red(uint8(255), uint8(0), uint8(0));
+constexpr Color Green(uint8(0), uint8(255), uint8(0));
+constexpr Color Orange(uint8(255), uint8(127), uint8(0));
+
+// a player's colour from the least health percent of its row on
+struct HealthColor {
+    int from;
+    Color color;
+};
+
+constexpr HealthColor HealthColors[] = {
+    {93, Color(uint8(0), uint8(188), uint8(0))},   {71, Color(uint8(80), uint8(161), uint8(80))},
+    {41, Color(uint8(161), uint8(161), uint8(0))}, {16, Orange},
+    {4, Color(uint8(191), uint8(10), uint8(10))},  {0, Color(uint8(133), uint8(12), uint8(12))}};
+
+constexpr int TimedSquareMillis = 1000;
+constexpr int ShieldBlinkMillis = 500;
+constexpr int OutfitColorStepMillis = 100;
+constexpr int MaxArmorMillis = 15000;
+constexpr int MaxPetPassiveMillis = 12000;
+constexpr int MaxFireDischargeMillis = 1000;
+constexpr int64 SpearHitMillis = 720;
+
+constexpr uint16 DoubleAuraEffect = 1046, FirstAuraEffect = 1044, SecondAuraEffect = 1045;
+
+bool isTitleName(const std::string& name)
+{
+    return std::find(std::begin(TitleNames), std::end(TitleNames), name) != std::end(TitleNames);
+}
+
+// a valid id of the category; ids of no 16-bit value are none
+bool isValidId(int id, ThingCategory category)
+{
+    return id > 0 && id <= 0xFFFF && g_things.isValidDatId(uint16(id), category);
+}
+
+// The font of names, which the work directory may lack: said once, not for every creature.
+BitmapFontPtr nameFont()
+{
+    if (g_fonts.fontExists(Creature::NameFont)) return g_fonts.getFont(Creature::NameFont);
+    static bool told = false;
+    if (!told) g_logger.error(stdext::format("font '%s' not found", Creature::NameFont));
+    told = true;
+    return g_fonts.getDefaultFont();
+}
+
+} // namespace
+
+Creature::Creature()
+{
+    m_nameCache.setFont(nameFont());
+}
+
+Creature::~Creature() = default;
+
+CreaturePtr Creature::create()
+{
+    return CreaturePtr(new Creature);
+}
+
+const ThingTypePtr& Creature::lookType(bool logged) const
+{
+    const int id = m_outfit.getId();
+    if (id <= 0 || id > 0xFFFF) return g_things.getNullThingType();
+    return logged ? g_things.getThingType(uint16(id), ThingCategoryCreature)
+                  : g_things.rawGetThingType(uint16(id), ThingCategoryCreature);
+}
+
+const ThingTypePtr& Creature::getThingType()
+{
+    return lookType(true);
+}
+
+ThingType* Creature::getThingTypeRaw()
+{
+    return lookType(false).get();
+}
+
+Point Creature::displacementOf(const ThingType* type) const
+{
+    if (m_outfit.getCategory() == ThingCategoryEffect) return Point(8, 8);
+    if (m_outfit.getCategory() == ThingCategoryItem) return Point(0, 0);
+    return type->getDisplacement();
+}
+
+Point Creature::getDisplacement()
+{
+    return displacementOf(getThingTypeRaw());
+}
+
+ThingType* Creature::getStandingType()
+{
+    // a mounted creature stands where its mount does
+    const int mount = m_outfit.getMount();
+    if (mount > 0 && mount <= 0xFFFF) return g_things.rawGetThingType(uint16(mount), ThingCategoryCreature).get();
+    return getThingTypeRaw();
+}
+
+int Creature::getDisplacementX()
+{
+    return displacementOf(getStandingType()).x;
+}
+
+int Creature::getDisplacementY()
+{
+    return displacementOf(getStandingType()).y;
+}
+
+void Creature::onPositionChange(const Position& newPos, const Position& oldPos)
+{
+    callLuaField("onPositionChange", newPos, oldPos);
+}
+
+void Creature::onAppear()
+{
+    if (m_disappearEvent) m_disappearEvent->cancel();
+    m_disappearEvent = nullptr;
+    if (m_removed) {
+        stopWalk();
+        m_removed = false;
+        callLuaField("onAppear");
+        return;
+    }
+    if (m_position == m_oldPosition) return;
+    const bool nextTile = m_position.z == m_oldPosition.z && std::abs(m_position.x - m_oldPosition.x) <= 1 &&
+                          std::abs(m_position.y - m_oldPosition.y) <= 1;
+    if (nextTile && m_allowAppearWalk) {
+        m_allowAppearWalk = false;
+        walk(m_oldPosition, m_position);
+        callLuaField("onWalk", m_oldPosition, m_position);
+        return;
+    }
+    // moved without a step: gone from the old place, there at the new one
+    stopWalk();
+    callLuaField("onDisappear");
+    callLuaField("onAppear");
+}
+
+void Creature::onDisappear()
+{
+    if (m_disappearEvent) m_disappearEvent->cancel();
+    m_oldPosition = m_position;
+    m_disappearEvent = g_dispatcher.addEvent([self = self_static_cast<Creature>()] {
+        self->m_disappearEvent = nullptr;
+        self->m_removed = true;
+        self->stopWalk();
+        self->callLuaField("onDisappear");
+        // the local player stays where the map is centred
+        if (!self->isLocalPlayer()) self->m_position = Position();
+        self->m_oldPosition = Position();
+    });
+}
+
+void Creature::walk(const Position&, const Position&) {}
+
+void Creature::stopWalk() {}
+
+void Creature::onDeath()
+{
+    callLuaField("onDeath");
+}
+
+void Creature::updateWalkAnimation(int) {}
+
+void Creature::updateWalkOffset(int) {}
+
+void Creature::nextWalkUpdate() {}
+
+void Creature::updateWalk() {}
+
+void Creature::terminateWalk() {}
+
+void Creature::setName(const std::string& name)
+{
+    m_name = name;
+    m_nameCache.setText(name);
+}
+
+void Creature::setOutfit(const Outfit& outfit)
+{
+    const Outfit old = m_outfit;
+    if (outfit.getCategory() != ThingCategoryCreature) {
+        // an item or an effect in the creature's place: its look and nothing else
+        if (!isValidId(outfit.getAuxId(), outfit.getCategory())) return;
+        m_outfit.setCategory(outfit.getCategory());
+        m_outfit.setAuxId(outfit.getAuxId());
+    } else {
+        if (outfit.getId() > 0 && !isValidId(outfit.getId(), ThingCategoryCreature)) return;
+        m_outfit = outfit;
+        if (outfit.getMount() != 0 && !isValidId(outfit.getMount(), ThingCategoryCreature)) {
+            g_logger.logWithTraceback(Fw::LogError, stdext::format("invalid outfit mount %d", outfit.getMount()),
+                                      __PRETTY_FUNCTION__);
+            m_outfit.setMount(0);
+        }
+    }
+    callLuaField("onOutfitChange", m_outfit, old);
+}
+
+void Creature::setSpeed(uint16 speed)
+{
+    const uint16 old = m_speed;
+    m_speed = speed;
+    callLuaField("onSpeedChange", int(speed), int(old));
+}
+
+void Creature::setSkull(uint8 skull)
+{
+    m_skull = skull;
+    callLuaField("onSkullChange", int(skull));
+}
+
+void Creature::setShield(uint8 shield)
+{
+    m_shield = shield;
+    callLuaField("onShieldChange", int(shield));
+}
+
+void Creature::setEmblem(uint8 emblem)
+{
+    m_emblem = emblem;
+    callLuaField("onEmblemChange", int(emblem));
+}
+
+void Creature::setVocationEmblem(uint8 value)
+{
+    m_vocationEmblem = value & 0x7F;
+    m_vocationEmblemFlag = (value & 0x80) != 0;
+    callLuaField("onVocationEmblemChange", int(m_vocationEmblem));
+}
+
+void Creature::setIcon(uint8 icon)
+{
+    m_icon = icon;
+    callLuaField("onIconChange", int(icon));
+}
+
+Color Creature::informationColorOf(uint8 percent)
+{
+    if (isNpc()) return Color(uint8(255), uint8(102), uint8(0));
+    if (isMonster()) return g_bosses.isBoss(m_name) ? Color(uint8(255), uint8(255), uint8(0)) : Red;
+    if (isPlayer() && !isTitleName(m_name)) {
+        for (const HealthColor& row : HealthColors)
+            if (percent >= row.from) return row.color;
+    }
+    if (percent > 92) {
+        if (g_bosses.isInPart(m_name, BossList::PartA)) return Red;
+        if (m_name == TitleNames[0] || m_name == TitleNames[1] || m_name == TitleNames[2])
+            return Color(uint8(50), uint8(153), uint8(204));
+        if (m_name == "[Twitch]") return Color(uint8(153), uint8(50), uint8(205));
+        if (m_name == "[Youtuber]") return Red;
+        return Green;
+    }
+    if (m_name == Administrator) return Red;
+    if (m_name == Moderator) return Orange;
+    return Green;
+}
+
+void Creature::setHealthPercent(uint8 percent)
+{
+    m_informationColor = informationColorOf(percent);
+    m_healthPercent = percent;
+    callLuaField("onHealthPercentChange", int(percent));
+    if (percent == 0) onDeath();
+}
+
+void Creature::setSkullTexture(const std::string& file)
+{
+    m_skullTexture = g_textures.getTexture(file);
+}
+
+void Creature::setShieldTexture(const std::string& file, bool blink)
+{
+    m_shieldTexture = g_textures.getTexture(file);
+    m_showShieldTexture = true;
+    if (blink && !m_shieldBlink) scheduleShieldUpdate();
+    m_shieldBlink = blink;
+}
+
+void Creature::setEmblemTexture(const std::string& file)
+{
+    m_emblemTexture = g_textures.getTexture(file);
+}
+
+void Creature::setVocationEmblemTexture(const std::string& file)
+{
+    m_vocationEmblemTexture = g_textures.getTexture(file);
+}
+
+void Creature::setIconTexture(const std::string& file)
+{
+    m_iconTexture = g_textures.getTexture(file);
+}
+
+void Creature::scheduleShieldUpdate()
+{
+    // one blink at a time, however often blinking is switched on and off
+    if (m_shieldEvent) m_shieldEvent->cancel();
+    m_shieldEvent =
+        g_dispatcher.scheduleEvent([self = self_static_cast<Creature>()] { self->updateShield(); }, ShieldBlinkMillis);
+}
+
+void Creature::updateShield()
+{
+    m_showShieldTexture = !m_showShieldTexture;
+    if (m_shield != 0 && m_shieldBlink)
+        scheduleShieldUpdate();
+    else if (!m_shieldBlink)
+        m_showShieldTexture = true;
+}
+
+void Creature::addTimedSquare(int colorIndex)
+{
+    m_showTimedSquare = true;
+    m_timedSquareColor = Color::fromPaletteIndex(colorIndex);
+    g_dispatcher.scheduleEvent([self = self_static_cast<Creature>()] { self->m_showTimedSquare = false; },
+                               TimedSquareMillis);
+}
+
+void Creature::showStaticSquare(const Color& color)
+{
+    m_showStaticSquare = true;
+    m_staticSquareColor = color;
+}
+
+void Creature::setOutfitColor(const Color& color, int duration)
+{
+    if (m_outfitColorEvent) m_outfitColorEvent->cancel();
+    m_outfitColorEvent = nullptr;
+    if (duration <= 0) {
+        m_outfitColor = color;
+        return;
+    }
+    const Color step = (color + m_outfitColor * -1.0f) * (1.0f / float(duration));
+    m_outfitColorTimer.restart();
+    updateOutfitColor(m_outfitColor, color, step, duration);
+}
+
+void Creature::updateOutfitColor(const Color& from, const Color& target, const Color& step, int duration)
+{
+    const int64 elapsed = m_outfitColorTimer.ticksElapsed();
+    if (elapsed >= duration) {
+        m_outfitColor = target;
+        m_outfitColorEvent = nullptr;
+        return;
+    }
+    m_outfitColor = from + step * float(elapsed);
+    m_outfitColorEvent =
+        g_dispatcher.scheduleEvent([self = self_static_cast<Creature>(), from, target, step,
+                                    duration] { self->updateOutfitColor(from, target, step, duration); },
+                                   OutfitColorStepMillis);
+}
+
+void Creature::setForgeOrbit(int count)
+{
+    m_forgeOrbit = std::clamp(count, 0, int(MaxForgeOrbit));
+}
+
+void Creature::setAuraFlags(uint8 flags)
+{
+    const uint8 changed = flags ^ m_auraFlags;
+    if (changed & AuraNameTag) m_nameTagTexture = nullptr;
+    if (changed & (AuraElementFirst | AuraElementSecond)) m_auraEffect = 0;
+    m_auraFlags = flags;
+}
+
+void Creature::setAura(bool on)
+{
+    m_auraFlags = on ? (m_auraFlags | AuraVocation) : (m_auraFlags & ~AuraVocation);
+}
+
+void Creature::setAuraEffect(uint16 id)
+{
+    const int elements = m_auraFlags & (AuraElementFirst | AuraElementSecond);
+    const bool taken = (elements == (AuraElementFirst | AuraElementSecond) && id == DoubleAuraEffect) ||
+                       (elements == AuraElementFirst && id == FirstAuraEffect) ||
+                       (elements == AuraElementSecond && id == SecondAuraEffect);
+    if (!taken) return;
+    m_auraEffect = id;
+    m_auraTimer.restart();
+}
+
+void Creature::startRockOrbit(int level, uint16 duration, bool restart, const Position& target)
+{
+    const int64 now = g_clock.millis();
+    RockOrbit& orbit = m_rockOrbit;
+    if (restart || !orbit.started || now >= orbit.end) {
+        orbit.started = true;
+        orbit.start = now;
+    }
+    orbit.level = level;
+    orbit.end = now + duration;
+    if (target.x > 0 && target.y > 0 && target.z == m_position.z) {
+        orbit.launched = true;
+        orbit.launchTime = now;
+        orbit.launchLevel = std::min(level, 2);
+        orbit.origin = m_position;
+        orbit.target = target;
+        orbit.originOffset = orbitpath::getOrbitOffset(now - orbit.start, orbit.launchLevel);
+    } else if (restart || duration == 0) {
+        orbit.launched = false;
+    }
+}
+
+void Creature::setArmor(int mode, int duration)
+{
+    if ((mode != 1 && mode != 2) || duration <= 0) mode = 0;
+    const int64 now = g_clock.millis();
+    if (mode != m_armorMode || (m_armorMode != 0 && now >= m_armorEnd)) m_armorStart = now;
+    m_armorMode = mode;
+    m_armorEnd = mode == 0 ? 0 : now + std::min(duration, MaxArmorMillis);
+}
+
+int Creature::getArmorMode()
+{
+    if (m_armorMode != 0 && g_clock.millis() >= m_armorEnd) m_armorMode = 0;
+    return m_armorMode;
+}
+
+void Creature::setPetPassive(int mode, int duration)
+{
+    if ((mode != 2 && mode != 3) || duration <= 0) mode = 0;
+    const int64 now = g_clock.millis();
+    m_petPassiveMode = mode;
+    m_petPassiveStart = now;
+    m_petPassiveEnd = mode == 0 ? now : now + std::min(duration, MaxPetPassiveMillis);
+}
+
+void Creature::startFireDischarge(int duration)
+{
+    m_fireDischargeStart = g_clock.millis();
+    m_fireDischargeDuration = std::clamp(duration, 0, MaxFireDischargeMillis);
+}
+
+void Creature::markSpearHit()
+{
+    m_spearHitTime = g_clock.millis();
+}
+
+bool Creature::hasRecentSpearHit() const
+{
+    return m_spearHitTime >= 0 && g_clock.millis() - m_spearHitTime < SpearHitMillis;
+}
+
+bool Creature::isInvisible() const
+{
+    return m_outfit.getCategory() == ThingCategoryEffect && m_outfit.getAuxId() == 13;
+}
+
+bool Creature::isTargetMarker()
+{
+    return !isPlayer() && m_name == "Target" && isInvisible();
+}
+
+bool Creature::canBeSeen()
+{
+    return !isInvisible() || isPlayer() || isTargetMarker();
+}

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "foundation/Color.h"
+#include "foundation/Event.h"
+#include "foundation/ScheduledEvent.h"
+#include "foundation/Timer.h"
+#include "game/assets/Outfit.h"
+#include "game/world/Thing.h"
+#include "graphics/CachedText.h"
+#include "graphics/Texture.h"
+
+#include <string>
+
+// The aura bits of a creature record.
+enum CreatureAura : uint8 {
+    AuraVocation = 0x01,
+    AuraElementFirst = 0x02,
+    AuraElementSecond = 0x04,
+    // the name tag is drawn from these
+    AuraNameTag = 0x30,
+    // the bits that show an aura of their own
+    AuraShown = 0xCF
+};
+
+// Rocks circling a creature, and the one it may throw at a target on its floor.
+struct RockOrbit {
+    int level = 0;
+    bool started = false;
+    int64 start = 0;
+    int64 end = 0;
+    // the throw: from where the creature stood, the rock's place on the orbit then
+    bool launched = false;
+    int64 launchTime = 0;
+    int launchLevel = 0;
+    Position origin;
+    Position target;
+    Point originOffset;
+};
+
+// Every living being on the map, and the creatures scripts and widgets make for display: what
+// the server tells of it, each change raised as an event on the object ("onOutfitChange",
+// "onHealthPercentChange" ...), and the colour its name and health bar are drawn in. Delayed
+// work (squares, the shield's blinking, colour fades, disappearing) runs on g_dispatcher and
+// keeps the creature alive until it has run.
+class Creature : public Thing
+{
+public:
+    static constexpr const char* NameFont = "verdana-11px-rounded";
+    enum { MaxForgeOrbit = 40 };
+
+    Creature();
+    // out of line: the name's font is known only there
+    ~Creature() override;
+
+    static CreaturePtr create();
+
+    void setId(uint32 id) override { m_id = id; }
+    uint32 getId() override { return m_id; }
+    bool isCreature() override { return true; }
+
+    // the look type's appearance; the null one for a look type outside the list
+    const ThingTypePtr& getThingType() override;
+    ThingType* getThingTypeRaw() override;
+    Point getDisplacement() override;
+    int getDisplacementX() override;
+    int getDisplacementY() override;
+
+    void onPositionChange(const Position& newPos, const Position& oldPos) override;
+    // Leaving a tile is final only at the next dispatcher poll: a creature that is back by then
+    // appears where it is without having gone.
+    void onAppear() override;
+    void onDisappear() override;
+
+    // A step on screen from tile to tile; the walking of creatures fills these in.
+    virtual void walk(const Position& oldPos, const Position& newPos);
+    virtual void stopWalk();
+    virtual void onDeath();
+    virtual void updateWalkAnimation(int walkedPixels);
+    virtual void updateWalkOffset(int walkedPixels);
+    virtual void nextWalkUpdate();
+    virtual void updateWalk();
+    virtual void terminateWalk();
+
+    void setName(const std::string& name);
+    const std::string& getName() const { return m_name; }
+    const CachedText& getNameCache() const { return m_nameCache; }
+    void setDirection(Qrv::Direction direction) { m_direction = direction; }
+    Qrv::Direction getDirection() const { return m_direction; }
+
+    // A look that names no appearance of its category is refused without an event.
+    void setOutfit(const Outfit& outfit);
+    const Outfit& getOutfit() const { return m_outfit; }
+    void setLight(const Light& light) { m_light = light; }
+    const Light& getLight() const { return m_light; }
+    void setSpeed(uint16 speed);
+    int getSpeed() const { return m_speed; }
+
+    void setSkull(uint8 skull);
+    void setShield(uint8 shield);
+    void setEmblem(uint8 emblem);
+    // bits 0 to 6 the emblem, bit 7 its flag
+    void setVocationEmblem(uint8 value);
+    void setIcon(uint8 icon);
+    uint8 getSkull() const { return m_skull; }
+    uint8 getShield() const { return m_shield; }
+    uint8 getEmblem() const { return m_emblem; }
+    uint8 getVocationEmblem() const { return m_vocationEmblem; }
+    bool getVocationEmblemFlag() const { return m_vocationEmblemFlag; }
+    uint8 getIcon() const { return m_icon; }
+
+    // Chooses the information colour, raises "onHealthPercentChange" and, at 0, onDeath.
+    void setHealthPercent(uint8 percent);
+    uint8 getHealthPercent() const { return m_healthPercent; }
+    bool isDead() const { return m_healthPercent == 0; }
+    const Color& getInformationColor() const { return m_informationColor; }
+
+    // The marks' images, each through the texture cache.
+    void setSkullTexture(const std::string& file);
+    // The shield's blinks every 500 ms while blink holds.
+    void setShieldTexture(const std::string& file, bool blink);
+    void setEmblemTexture(const std::string& file);
+    void setVocationEmblemTexture(const std::string& file);
+    void setIconTexture(const std::string& file);
+    const TexturePtr& getSkullTexture() const { return m_skullTexture; }
+    const TexturePtr& getShieldTexture() const { return m_shieldTexture; }
+    const TexturePtr& getEmblemTexture() const { return m_emblemTexture; }
+    const TexturePtr& getVocationEmblemTexture() const { return m_vocationEmblemTexture; }
+    const TexturePtr& getIconTexture() const { return m_iconTexture; }
+    bool isShowingShieldTexture() const { return m_showShieldTexture; }
+    bool isShieldBlinking() const { return m_shieldBlink; }
+
+    // A square of the 216-colour palette for 1000 ms; a later one goes with the first's end.
+    void addTimedSquare(int colorIndex);
+    bool hasTimedSquare() const { return m_showTimedSquare; }
+    const Color& getTimedSquareColor() const { return m_timedSquareColor; }
+    void showStaticSquare(const Color& color);
+    void hideStaticSquare() { m_showStaticSquare = false; }
+    bool hasStaticSquare() const { return m_showStaticSquare; }
+    const Color& getStaticSquareColor() const { return m_staticSquareColor; }
+
+    // Fades the outfit's tint to the colour over duration ms, at once without one.
+    void setOutfitColor(const Color& color, int duration);
+    const Color& getOutfitColor() const { return m_outfitColor; }
+    void setGhostTransparent(bool ghost) { m_ghostTransparent = ghost; }
+    bool isGhostTransparent() const { return m_ghostTransparent; }
+    void setForgeOrbit(int count);
+    int getForgeOrbit() const { return m_forgeOrbit; }
+
+    // A change of the element bits ends the aura effect; one of the name-tag bits drops the tag.
+    void setAuraFlags(uint8 flags);
+    uint8 getAuraFlags() const { return m_auraFlags; }
+    void setAura(bool on);
+    bool hasAura() const { return (m_auraFlags & AuraShown) != 0; }
+    // Only the effect of the element bits that are set is taken.
+    void setAuraEffect(uint16 id);
+    uint16 getAuraEffect() const { return m_auraEffect; }
+    const Timer& getAuraTimer() const { return m_auraTimer; }
+    void clearAuraEffect() { m_auraEffect = 0; }
+    void setNameTagTexture(const TexturePtr& texture) { m_nameTagTexture = texture; }
+    const TexturePtr& getNameTagTexture() const { return m_nameTagTexture; }
+
+    // Rocks at level for duration ms; a target on the creature's floor gets one thrown at it.
+    void startRockOrbit(int level, uint16 duration, bool restart, const Position& target);
+    const RockOrbit& getRockOrbit() const { return m_rockOrbit; }
+
+    // Mode 1 or 2 for at most 15000 ms; anything else clears it.
+    void setArmor(int mode, int duration);
+    // 0 once the mode's end has passed
+    int getArmorMode();
+    int64 getArmorStart() const { return m_armorStart; }
+    // Mode 2 or 3 for at most 12000 ms; anything else clears it.
+    void setPetPassive(int mode, int duration);
+    int getPetPassiveMode() const { return m_petPassiveMode; }
+    int64 getPetPassiveStart() const { return m_petPassiveStart; }
+    int64 getPetPassiveEnd() const { return m_petPassiveEnd; }
+    // at most 1000 ms
+    void startFireDischarge(int duration);
+    int64 getFireDischargeStart() const { return m_fireDischargeStart; }
+    int getFireDischargeDuration() const { return m_fireDischargeDuration; }
+    void markSpearHit();
+    // within 720 ms of the last
+    bool hasRecentSpearHit() const;
+
+    // the next appearance one tile away is a step
+    void setAllowAppearWalk(bool allow) { m_allowAppearWalk = allow; }
+    bool isAllowAppearWalk() const { return m_allowAppearWalk; }
+    // does not block walking
+    void setPassable(bool passable) { m_passable = passable; }
+    bool isPassable() const { return m_passable; }
+    void setGifAuraMode(uint8 mode) { m_gifAuraMode = mode; }
+    uint8 getGifAuraMode() const { return m_gifAuraMode; }
+    void setFrostSetLevel(uint8 level) { m_frostSetLevel = level; }
+    uint8 getFrostSetLevel() const { return m_frostSetLevel; }
+
+    bool isRemoved() const { return m_removed; }
+    // the look of an effect that shows nothing
+    bool isInvisible() const;
+    // an invisible non-player named "Target", which marks a place
+    bool isTargetMarker();
+    bool canBeSeen();
+
+private:
+    const ThingTypePtr& lookType(bool logged) const;
+    // an effect's or an item's in the creature's place, else the type's
+    Point displacementOf(const ThingType* type) const;
+    // the mount's of a mounted creature
+    ThingType* getStandingType();
+    Color informationColorOf(uint8 percent);
+    void scheduleShieldUpdate();
+    void updateShield();
+    void updateOutfitColor(const Color& from, const Color& target, const Color& step, int duration);
+
+    uint32 m_id = 0;
+    std::string m_name;
+    CachedText m_nameCache;
+    uint8 m_healthPercent = 100;
+    Qrv::Direction m_direction = Qrv::South;
+    Outfit m_outfit;
+    Light m_light;
+    uint16 m_speed = 200;
+    uint8 m_skull = 0;
+    uint8 m_shield = 0;
+    uint8 m_emblem = 0;
+    uint8 m_vocationEmblem = 0;
+    bool m_vocationEmblemFlag = false;
+    uint8 m_icon = 0;
+    TexturePtr m_skullTexture;
+    TexturePtr m_shieldTexture;
+    TexturePtr m_emblemTexture;
+    TexturePtr m_vocationEmblemTexture;
+    TexturePtr m_iconTexture;
+    bool m_showShieldTexture = true;
+    bool m_shieldBlink = false;
+    ScheduledEventPtr m_shieldEvent;
+    bool m_showTimedSquare = false;
+    Color m_timedSquareColor = Color::white;
+    bool m_showStaticSquare = false;
+    Color m_staticSquareColor = Color::white;
+    bool m_removed = true;
+    Position m_oldPosition;
+    EventPtr m_disappearEvent;
+    Color m_informationColor = Color::white;
+    Color m_outfitColor = Color::white;
+    ScheduledEventPtr m_outfitColorEvent;
+    Timer m_outfitColorTimer;
+    bool m_ghostTransparent = false;
+    int m_forgeOrbit = 0;
+    uint8 m_auraFlags = 0;
+    uint16 m_auraEffect = 0;
+    Timer m_auraTimer;
+    TexturePtr m_nameTagTexture;
+    RockOrbit m_rockOrbit;
+    int m_armorMode = 0;
+    int64 m_armorStart = 0;
+    int64 m_armorEnd = 0;
+    int m_petPassiveMode = 0;
+    int64 m_petPassiveStart = 0;
+    int64 m_petPassiveEnd = 0;
+    int64 m_fireDischargeStart = 0;
+    int m_fireDischargeDuration = 0;
+    int64 m_spearHitTime = -1;
+    bool m_allowAppearWalk = false;
+    bool m_passable = false;
+    uint8 m_gifAuraMode = 0;
+    uint8 m_frostSetLevel = 0;
+};
+
+// The three kinds of creature the server tells apart.
+class Player : public Creature
+{
+public:
+    bool isPlayer() override { return true; }
+};
+
+class Npc : public Creature
+{
+public:
+    bool isNpc() override { return true; }
+};
+
+class Monster : public Creature
+{
+public:
+    bool isMonster() override { return true; }
+};
