@@ -240,8 +240,9 @@ private:
     // The key at index 2 of a handler of handles, as the text that replaces it there: a number becomes its
     // text, any other key the empty text, and a text ends at its first zero byte.
     LuaFieldName handlerKey();
-    // the field method "get_" or "set_" and the key at index 2, from the metatable on top
-    void pushFieldMethod(const char* prefix);
+    // The field method of that kind, prefix and the key at index 2, from the metatable on top,
+    // when the class tables may hold one; false, with nothing pushed, when there is none.
+    bool pushFieldMethod(const LuaFieldName& key, LuaClassFieldNames::Kind kind, const char* prefix);
 
     // The class tables and field-method tables tell their new keys to m_classFieldNames through
     // their metatables; rawset tells it too, and a script that replaces the metatable of one of
@@ -252,8 +253,8 @@ private:
     // or neither (0)
     static lua_CFunction classTableKind(lua_State* L, int index);
     static void noteClassTableKey(lua_State* L, lua_CFunction kind, int keyIndex);
-    static int luaClassTableNewIndex(lua_State* L);
-    static int luaFieldMethodsNewIndex(lua_State* L);
+    // of a class table, or of a field-method table
+    template <bool FieldMethods> static int luaClassTableNewIndex(lua_State* L);
     static int luaRawset(lua_State* L);
     static int luaSetmetatable(lua_State* L);
     static int luaDebugSetmetatable(lua_State* L);

@@ -116,9 +116,9 @@ void LuaInterface::registerClass(const std::string& className, const std::string
     setField("fieldmethods", klassMt);
 
     const bool inherits = !className.empty() && className != "LuaObject";
-    watchClassTable(klass, inherits ? baseClass : std::string(), &LuaInterface::luaClassTableNewIndex);
+    watchClassTable(klass, inherits ? baseClass : std::string(), &LuaInterface::luaClassTableNewIndex<false>);
     watchClassTable(klassFieldMethods, inherits ? baseClass + "_fieldmethods" : std::string(),
-                    &LuaInterface::luaFieldMethodsNewIndex);
+                    &LuaInterface::luaClassTableNewIndex<true>);
     pop(3);
 }
 
@@ -190,8 +190,9 @@ LuaFieldName LuaInterface::handlerKey()
     return LuaFieldName(std::string_view(text, upToZero));
 }
 
-void LuaInterface::pushFieldMethod(const char* prefix)
+bool LuaInterface::pushFieldMethod(const LuaFieldName& key, LuaClassFieldNames::Kind kind, const char* prefix)
 {
+    if (!m_classFieldNames.mayHold(key, kind)) return false;
     // a normal lookup: the field methods of the base classes answer too
     getField("fieldmethods");
     pushCString(prefix);
@@ -199,6 +200,9 @@ void LuaInterface::pushFieldMethod(const char* prefix)
     lua_concat(L, 2);
     getTable(-2);
     remove(-2);
+    if (!isNil()) return true;
+    pop();
+    return false;
 }
 
 int LuaInterface::luaObjectGetEvent(LuaInterface* lua)
@@ -207,15 +211,11 @@ int LuaInterface::luaObjectGetEvent(LuaInterface* lua)
     lua_settop(lua->L, 2);
     const LuaFieldName key = lua->handlerKey();
     if (!lua->getMetatable(1)) return 0;
-    if (lua->m_classFieldNames.mayHold(key, LuaClassFieldNames::Getter)) {
-        lua->pushFieldMethod("get_");
-        if (!lua->isNil()) {
-            // the getter with the handle alone
-            lua->insert(1);
-            lua->pop(2);
-            return lua->signalCall(1, 1);
-        }
-        lua->pop();
+    if (lua->pushFieldMethod(key, LuaClassFieldNames::Getter, "get_")) {
+        // the getter with the handle alone
+        lua->insert(1);
+        lua->pop(2);
+        return lua->signalCall(1, 1);
     }
 
     const LuaObjectPtr object = lua->toObject(1);
@@ -241,17 +241,13 @@ int LuaInterface::luaObjectSetEvent(LuaInterface* lua)
     lua_settop(lua->L, 3);
     const LuaFieldName key = lua->handlerKey();
     if (!lua->getMetatable(1)) return 0;
-    if (lua->m_classFieldNames.mayHold(key, LuaClassFieldNames::Setter)) {
-        lua->pushFieldMethod("set_");
-        if (!lua->isNil()) {
-            // the setter with the handle and the value
-            lua->remove(4);
-            lua->remove(2);
-            lua->insert(1);
-            lua->signalCall(2, 0);
-            return 0;
-        }
-        lua->pop();
+    if (lua->pushFieldMethod(key, LuaClassFieldNames::Setter, "set_")) {
+        // the setter with the handle and the value
+        lua->remove(4);
+        lua->remove(2);
+        lua->insert(1);
+        lua->signalCall(2, 0);
+        return 0;
     }
     lua->pop();
 
@@ -268,7 +264,7 @@ lua_CFunction LuaInterface::classTableKind(lua_State* L, int index)
     lua_rawget(L, -2);
     const lua_CFunction newIndex = lua_tocfunction(L, -1);
     lua_pop(L, 2);
-    return newIndex == &LuaInterface::luaClassTableNewIndex || newIndex == &LuaInterface::luaFieldMethodsNewIndex
+    return newIndex == &LuaInterface::luaClassTableNewIndex<false> || newIndex == &LuaInterface::luaClassTableNewIndex<true>
                ? newIndex
                : nullptr;
 }
@@ -279,24 +275,16 @@ void LuaInterface::noteClassTableKey(lua_State* L, lua_CFunction kind, int keyIn
     if (!kind || lua_type(L, keyIndex) != LUA_TSTRING) return;
     std::size_t length = 0;
     const char* key = lua_tolstring(L, keyIndex, &length);
-    if (kind == &LuaInterface::luaClassTableNewIndex)
+    if (kind == &LuaInterface::luaClassTableNewIndex<false>)
         g_lua.m_classFieldNames.addMethod(std::string_view(key, length));
     else
         g_lua.m_classFieldNames.addFieldMethod(std::string_view(key, length));
 }
 
-int LuaInterface::luaClassTableNewIndex(lua_State* L)
+template <bool FieldMethods> int LuaInterface::luaClassTableNewIndex(lua_State* L)
 {
     // table, key, value: a key the table does not hold yet
-    noteClassTableKey(L, &LuaInterface::luaClassTableNewIndex, 2);
-    lua_settop(L, 3);
-    lua_rawset(L, 1);
-    return 0;
-}
-
-int LuaInterface::luaFieldMethodsNewIndex(lua_State* L)
-{
-    noteClassTableKey(L, &LuaInterface::luaFieldMethodsNewIndex, 2);
+    noteClassTableKey(L, &LuaInterface::luaClassTableNewIndex<FieldMethods>, 2);
     lua_settop(L, 3);
     lua_rawset(L, 1);
     return 0;
