@@ -1,16 +1,17 @@
 #pragma once
 
 #include "foundation/ApplicationIdentity.h"
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "graphics/BitmapFont.h"
 #include "graphics/FontManager.h"
 #include "graphics/Graphics.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
+#include "support/PngBytes.h"
 #include "support/ScratchDir.h"
 
+#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,12 @@ struct FontScene {
     explicit FontScene(const std::string& name)
     {
         g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
+        g_window = std::make_unique<SDLWindow>();
+        g_window->init();
         g_resources.init(nullptr);
         g_resources.addSearchPath(dir.path());
         g_graphics.init();
-        g_graphics.resize(g_window.getSize());
+        g_graphics.resize(g_window->getSize());
 
         const int width = 128, height = 168;
         std::vector<uint8> pixels(size_t(width) * height * 4);
@@ -57,9 +59,7 @@ struct FontScene {
             for (int row = 0; row < 10; ++row)
                 for (int column = 0; column < 3 + k % 6; ++column)
                     pixels[(size_t(k / 16 * 12 + row) * width + k % 16 * 8 + column) * 4 + 3] = 255;
-        std::ostringstream png;
-        savePng(png, width, height, 4, pixels.data());
-        dir.write(name + ".png", png.str());
+        dir.write(name + ".png", pngOf(width, height, pixels));
         dir.write(name + ".qvfont", "Font\n  name: " + name + "\n  texture: " + name +
                                         "\n  height: 10\n  glyph-size: 8 12\n  spacing: 1 2\n");
         g_fonts.importFont("/" + name);
@@ -70,7 +70,7 @@ struct FontScene {
         font = nullptr;
         g_graphics.terminate();
         g_resources.terminate();
-        g_window.terminate();
+        g_window->terminate();
     }
     FontScene(const FontScene&) = delete;
     FontScene& operator=(const FontScene&) = delete;

@@ -4,6 +4,7 @@
 // widgets at background 60, its foreground cached at 20 frames beside drawn on every frame (0):
 // the cache should cost no more than drawing every frame. Run under Xvfb.
 #include "ClockSeconds.h"
+#include "ProgramBackends.h"
 #include "WidgetTree.h"
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
@@ -89,6 +90,7 @@ BENCHMARK(BM_IdleUI)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    bench::installProgramBackends();
     g_app.setLuaFunctionsHook(&registerFrameworkApi);
     std::vector<std::string> args(argv, argv + argc);
     g_app.init(args);

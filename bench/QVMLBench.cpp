@@ -1,16 +1,22 @@
-// Parsing and emitting markup: throughput, the heap a parse holds at its peak per byte of text,
-// and documents whose siblings share one key, whose cost must grow with their size, not its square.
+// Parsing and emitting markup: throughput beside a bare line split and trim of the same text and
+// beside writing the same lines plainly, the heap a parse holds at its peak per byte of text, and
+// documents whose siblings share one key, whose cost must grow with their size, not its square.
 #include "BenchRatio.h"
 #include "foundation/qvml/QVMLDocument.h"
+#include "foundation/stdext/string.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -126,6 +132,54 @@ void BM_ParseLargeDocument(benchmark::State& state)
 }
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 
+// The least a parse of lines does: the text cut at each line feed and each line trimmed of white
+// space at both ends. It is not even read from a stream, as the parse reads it.
+void BM_SplitAndTrimLines(benchmark::State& state)
+{
+    const std::string& text = largeDocument();
+    static const std::array<bool, 256> space = [] {
+        std::array<bool, 256> table{};
+        for (const char c : std::string_view(" \t\n\v\f\r"))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    for (auto _ : state) {
+        const std::string_view read = text;
+        std::size_t kept = 0;
+        for (const char* line = read.data(); line < read.data() + read.size();) {
+            const char* end = static_cast<const char*>(std::memchr(line, '\n', read.data() + read.size() - line));
+            if (!end) end = read.data() + read.size();
+            const char* first = line;
+            const char* last = end;
+            while (first < last && space[static_cast<unsigned char>(*first)])
+                ++first;
+            while (last > first && space[static_cast<unsigned char>(last[-1])])
+                --last;
+            kept += static_cast<std::size_t>(last - first);
+            line = end + 1;
+        }
+        benchmark::DoNotOptimize(kept);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SplitAndTrimLines)->Unit(benchmark::kMillisecond);
+
+// The same read from the stream as the parse reads it, line by line with the standard library.
+void BM_GetlineAndTrim(benchmark::State& state)
+{
+    const std::string& text = largeDocument();
+    const stdext::white_space space;
+    for (auto _ : state) {
+        std::istringstream in(text);
+        std::size_t kept = 0;
+        for (std::string line; std::getline(in, line);)
+            kept += space.trim(line).size();
+        benchmark::DoNotOptimize(kept);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_GetlineAndTrim)->Unit(benchmark::kMillisecond);
+
 // One node with a distinct key on every line.
 void BM_ParseWideDocument(benchmark::State& state)
 {
@@ -135,6 +189,19 @@ void BM_ParseWideDocument(benchmark::State& state)
     parseCounted(state, text);
 }
 BENCHMARK(BM_ParseWideDocument)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
+
+// Lines of 14 bytes, line feed included, each a node of its own under a few parents: the nodes
+// themselves, not their texts, are most of what the parse holds.
+void BM_ParseShortLines(benchmark::State& state)
+{
+    std::string text;
+    for (int64_t line = 0; line < state.range(0); ++line) {
+        if (line % 1000 == 0) text += "Group" + std::to_string(100000 + line / 1000).substr(1) + "\n";
+        text += "  k" + std::to_string(1000000 + line % 1000000).substr(1) + ": ab\n";
+    }
+    parseCounted(state, text);
+}
+BENCHMARK(BM_ParseShortLines)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
 
 // Siblings that share one key, in three shapes: the only key of the document, each line replacing
 // the node of the line before (0); on every other line, between siblings with keys of their own, so
@@ -167,6 +234,49 @@ void BM_EmitLargeDocument(benchmark::State& state)
 }
 BENCHMARK(BM_EmitLargeDocument)->Unit(benchmark::kMillisecond);
 
+// The lines of the emitted large document written plainly: indentation, tag, separator and value
+// taken as they are, without deciding how any of them must be written.
+void BM_WriteLinesPlainly(benchmark::State& state)
+{
+    struct Line {
+        int depth;
+        std::string tag;
+        std::string separator;
+        std::string value;
+    };
+    std::istringstream in(largeDocument());
+    const std::string emitted = QVMLDocument::parse(in, "/bench.qvml")->emit();
+    std::vector<Line> lines;
+    std::istringstream split(emitted);
+    for (std::string text; std::getline(split, text);) {
+        const std::size_t blanks = text.find_first_not_of(' ');
+        const std::size_t colon = text.find(": ", blanks);
+        Line& line = lines.emplace_back();
+        line.depth = static_cast<int>(std::min(blanks, text.size()) / 2);
+        line.tag =
+            text.substr(std::min(blanks, text.size()), colon == std::string::npos ? std::string::npos : colon - blanks);
+        if (colon != std::string::npos) {
+            line.separator = ": ";
+            line.value = text.substr(colon + 2);
+        }
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out;
+        for (const Line& line : lines) {
+            out.append(static_cast<std::size_t>(line.depth) * 2, ' ');
+            out += line.tag;
+            out += line.separator;
+            out += line.value;
+            out += '\n';
+        }
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_WriteLinesPlainly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,9 +286,14 @@ int main(int argc, char** argv)
     // again, which costs more than the parse of many siblings and not the same at every size.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    // the ratios of ten times the siblings, linear growth giving 10
+    // the time of a parse over that of splitting and trimming the lines (4 is a quarter of its
+    // throughput), of an emit over that of writing the lines plainly (2 is half), and the ratios of
+    // ten times the siblings, linear growth giving 10
     return bench::runWithRatios(argc, argv,
-                                {{"BM_ParseSharedKey/100000/0", "BM_ParseSharedKey/10000/0"},
+                                {{"BM_ParseLargeDocument", "BM_SplitAndTrimLines"},
+                                 {"BM_ParseLargeDocument", "BM_GetlineAndTrim"},
+                                 {"BM_EmitLargeDocument", "BM_WriteLinesPlainly"},
+                                 {"BM_ParseSharedKey/100000/0", "BM_ParseSharedKey/10000/0"},
                                  {"BM_ParseSharedKey/100000/1", "BM_ParseSharedKey/10000/1"},
                                  {"BM_ParseSharedKey/100000/2", "BM_ParseSharedKey/10000/2"}});
 }

@@ -4,6 +4,7 @@
 // limit is lifted, so that the loop draws frame after frame and its sleeps do not blur the
 // measure. Run under Xvfb: xvfb-run -a build/bench/bench_render_profile
 #include "BenchRatio.h"
+#include "ProgramBackends.h"
 #include "api/framework/FrameworkApi.h"
 #include "foundation/ResourceManager.h"
 #include "script/LuaInterface.h"
@@ -57,6 +58,7 @@ BENCHMARK(BM_SampleWindowFrames)->ArgName("profiling")->Arg(1)->Arg(0)->Iteratio
 int main(int argc, char** argv)
 {
     unsetenv("VORLAN_RENDER_PROFILE");
+    bench::installProgramBackends();
     g_app.setLuaFunctionsHook(&registerFrameworkApi);
     std::vector<std::string> args = {argv[0]};
     g_app.init(args);

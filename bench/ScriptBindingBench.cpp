@@ -4,13 +4,13 @@
 // The hand-written functions check their arguments as the binder does: each number must be a
 // number (or nil), the object one of the engine's handles of the right class, and a failure is a
 // script error. Without those checks the comparison would flatter the hand-written side.
+#include "ClockSeconds.h"
 #include "script/LuaInterface.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <typeinfo>
 #include <vector>
 
@@ -115,9 +115,9 @@ public:
     // nanoseconds of one run
     double timedRun(const char* loop, const char* function)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::clockSeconds(CLOCK_MONOTONIC);
         run(loop, function);
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        return (bench::clockSeconds(CLOCK_MONOTONIC) - start) * 1e9;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/Clock.h"
 #include "foundation/ResourceManager.h"
 #include "sound/SoundManager.h"
+#include "sound/al/AlSoundDriver.h"
 #include "support/ScratchDir.h"
 #include "tools/OggFixture.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -158,7 +160,7 @@ void BM_LongestPollWhileLoading(benchmark::State& state)
     files();
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     g_asyncDispatcher.init();
-    g_sounds.init();
+    g_sounds.init(std::make_unique<AlSoundDriver>());
     double pending = 0, attach = 0, load = 0;
     int64 now = 1000;
     for (auto _ : state) {

@@ -14,12 +14,14 @@
 #include "graphics/SpriteAtlas.h"
 #include "graphics/Texture.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,10 @@ void bringUpGraphics()
     static bool up = false;
     if (up) return;
     g_appIdentity.setCompactName("Vorlan Client");
-    g_window.init();
+    g_window = std::make_unique<SDLWindow>();
+    g_window->init();
     g_graphics.init();
-    g_graphics.resize(g_window.getSize());
+    g_graphics.resize(g_window->getSize());
     up = true;
 }
 
@@ -69,7 +72,7 @@ const std::vector<TexturePtr>& sprites(int count)
 
 Rect destOf(int i)
 {
-    const int columns = g_window.getWidth() / SpriteSide, rows = g_window.getHeight() / SpriteSide;
+    const int columns = g_window->getWidth() / SpriteSide, rows = g_window->getHeight() / SpriteSide;
     return Rect(Point(i % columns * SpriteSide, i / columns % rows * SpriteSide), Size(SpriteSide, SpriteSide));
 }
 
@@ -109,7 +112,7 @@ public:
 
     void frame(const std::vector<TexturePtr>& drawn, int count, bool batched)
     {
-        const float width = float(g_window.getWidth()), height = float(g_window.getHeight());
+        const float width = float(g_window->getWidth()), height = float(g_window->getHeight());
         const float projection[9] = {2 / width, 0, 0, 0, -2 / height, 0, -1, 1, 1};
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         const float side = float(SpriteAtlas::pageSize());

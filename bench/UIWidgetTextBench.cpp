@@ -11,10 +11,12 @@
 #include "graphics/FontManager.h"
 #include "graphics/Graphics.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
 #include "script/LuaInterface.h"
 #include "support/RecordingPainter.h"
 #include "ui/UIWidget.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,12 @@ struct Scene {
         // window brought up again does not always get its context back.
         static const bool graphicsUp = [] {
             g_appIdentity.setCompactName("Vorlan Client");
-            g_window.init();
+            g_window = std::make_unique<SDLWindow>();
+            g_window->init();
             g_resources.init(nullptr);
             g_resources.addSearchPath(QRV_SAMPLE_DIR);
             g_graphics.init();
-            g_graphics.resize(g_window.getSize());
+            g_graphics.resize(g_window->getSize());
             g_fonts.importFont("/fonts/sans-mono-14");
             return true;
         }();

@@ -18,52 +18,88 @@ function(qrv_library folder)
   endif()
 endfunction()
 
-# qrv_tests(<folder> [DEPS t...] [LABELS l...] [RUNS <Name>Test...])
-#   The tests of one folder: each tests/<folder>/<Name>Test.cpp is its own executable
-#   <folder>_<Name>Test, so one file's tests build and run alone. Files named
-#   *GLTest.cpp need an OpenGL context and carry the ctest label "gl" (run under Xvfb); LABELS
-#   gives every test of the folder more labels. RUNS names the executables whose cases depend on
-#   what the program reads once per process (an environment switch): they are built here and run
-#   only as qrv_test_run declares.
+# qrv_test_environment(<kind> <variable>)
+#   The environment a test runs in, as the launcher sets it (the GoogleTest listing too), for the
+#   kind "plain" or "gl". The switches read once per process stay unset unless a run sets them. GL
+#   tests open the SDL window, each on an X server of its own (tests/support/own-display); a test
+#   installs the window it runs on.
+function(qrv_test_environment kind variable)
+  set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
+  if(kind STREQUAL "gl")
+    # llvmpipe's linear rasterizer (Mesa 22.3) mixes up the channels of plain colour fills in
+    # scenes that begin after a read-back of the screen; its general path draws them right
+    list(APPEND env SDL_VIDEODRIVER=x11 LP_PERF=no_rast_linear ${CMAKE_SOURCE_DIR}/tests/support/own-display)
+  endif()
+  set(${variable} ${env} PARENT_SCOPE)
+endfunction()
+
+# qrv_test_program(<target> <kind> SOURCES f... [DEPS t...] [LABELS l...])
+#   One test executable of the given kind (see qrv_test_environment) over qrv_test_support and
+#   GoogleTest, which it takes precompiled from there. CMake 3.25 cuts a list-valued property of
+#   discovered tests apart, and of an ENVIRONMENT only the first variable took effect: the
+#   environment comes from the launcher instead, which runs both the listing of the tests and
+#   each test. The labels are kept for the runs that qrv_test_run declares.
+function(qrv_test_program target kind)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} qrv_test_support GTest::gtest_main)
+  target_precompile_headers(${target} REUSE_FROM qrv_test_support)
+  qrv_test_environment(${kind} env)
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
+  set(labels ${ARG_LABELS})
+  if(kind STREQUAL "gl")
+    list(APPEND labels gl)
+  endif()
+  set_property(TARGET ${target} PROPERTY QRV_TEST_LABELS ${labels})
+endfunction()
+
+# qrv_tests(<folder> [DEPS t...] [LABELS l...] [APART <Name>Test...] [RUNS <Name>Test...])
+#   The tests of one folder, tests/<folder>/*Test.cpp, in one executable per kind of
+#   environment, so a file dropped into the folder needs no edit here: <folder>_tests holds the
+#   headless ones and <folder>_gl_tests the files named *GLTest.cpp, which need an OpenGL context
+#   and carry the ctest label "gl" (run under Xvfb). LABELS gives every test of the folder more
+#   labels. ctest still lists and runs each case on its own (each GL case on an X server of its
+#   own). The files of one executable share it: what one file keeps to itself sits in an
+#   anonymous namespace (scripts/check-test-names.py). APART names the files that set up at
+#   start what a library reads once per process (the sound library's backend): each is an
+#   executable of its own, <folder>_<Name>Test, its cases listed as the others are. RUNS names
+#   the files whose cases depend on such a switch of the environment: each is an executable of its
+#   own too, run only as qrv_test_run declares.
 function(qrv_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;RUNS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;APART;RUNS" ${ARGN})
   string(REPLACE "/" "_" prefix "${folder}")
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*Test.cpp)
-  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  set(programs)
   foreach(file ${files})
     get_filename_component(base ${file} NAME_WE)
-    set(exe ${prefix}_${base})
-    add_executable(${exe} ${file} ${support})
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_compile_definitions(${exe} PRIVATE
-      QRV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-      QRV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    # The switches read once per process stay unset unless a run sets them. GL tests open the
-    # SDL window, each on an X server of its own (tests/support/own-display);
-    # every other test gets the scripted window.
-    set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
-    set(labels ${ARG_LABELS})
+    set(kind plain)
+    set(target ${prefix}_tests)
     if(base MATCHES "GLTest$")
-      list(APPEND labels gl)
-      # llvmpipe's linear rasterizer (Mesa 22.3) mixes up the channels of plain colour fills in
-      # scenes that begin after a read-back of the screen; its general path draws them right
-      list(APPEND env SDL_VIDEODRIVER=x11 LP_PERF=no_rast_linear ${CMAKE_SOURCE_DIR}/tests/support/own-display)
-    else()
-      list(APPEND env QRV_WINDOW=null)
+      set(kind gl)
+      set(target ${prefix}_gl_tests)
     endif()
-    # CMake 3.25 cuts a list-valued property of discovered tests apart, and of an ENVIRONMENT only
-    # the first variable took effect: the environment comes from the launcher instead, which runs
-    # both the listing of the tests and each test.
-    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
-    set_property(TARGET ${exe} PROPERTY QRV_TEST_LABELS ${labels})
+    if(base IN_LIST ARG_RUNS OR base IN_LIST ARG_APART)
+      set(target ${prefix}_${base})
+    endif()
+    if(NOT target IN_LIST programs)
+      list(APPEND programs ${target})
+      set(${target}_kind ${kind})
+      set(${target}_files)
+    endif()
+    list(APPEND ${target}_files ${file})
+  endforeach()
+  foreach(target ${programs})
+    qrv_test_program(${target} ${${target}_kind} SOURCES ${${target}_files} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
+    string(REPLACE "${prefix}_" "" base ${target})
     if(base IN_LIST ARG_RUNS)
       continue()
     endif()
+    # the rows of table tests are listed by their names, not by the bytes of the row
+    get_target_property(labels ${target} QRV_TEST_LABELS)
     if(labels)
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}")
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS "${labels}")
     else()
-      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
     endif()
   endforeach()
 endfunction()

@@ -12,8 +12,14 @@ g_fonts.importFont('/fonts/sans-mono-14')
 g_modules.discoverModule('/sample/sample.qvmod')
 g_modules.ensureModuleLoaded('sample')
 
+-- The dispatcher schedules at most 2^31 - 1 milliseconds ahead: a longer delay would wrap and
+-- end the sample at once.
+local maxExitAfter = 2147483
 local seconds = g_app.getStartupOptions():match('%-%-exit%-after[= ](%d+)')
-if seconds then
+if seconds and tonumber(seconds) > maxExitAfter then
+  g_logger.warning('--exit-after ' .. seconds .. ' refused: at most ' .. maxExitAfter ..
+                   ' seconds, the sample runs until it is closed')
+elseif seconds then
   leave = function() g_app.exit() end
   g_dispatcher.scheduleEvent(leave, tonumber(seconds) * 1000)
 end

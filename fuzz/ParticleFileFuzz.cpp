@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "foundation/Clock.h"
-#include "foundation/ResourceManager.h"
 #include "graphics/TextureManager.h"
 #include "particles/Particle.h"
 #include "particles/ParticleEffect.h"
@@ -21,19 +20,13 @@
 namespace
 {
 
-void check(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
+using fuzzsupport::check;
 
 // The resources over a scratch directory the input is written into, and the texture cache's
 // empty texture for the textures no file gives.
 bool setUp()
 {
-    std::string dir = (std::filesystem::temp_directory_path() / "qrv-fuzz-XXXXXX").string();
-    check(::mkdtemp(dir.data()) != nullptr);
-    g_resources.init(nullptr);
-    check(g_resources.setWriteDir(dir) && g_resources.addSearchPath(dir));
+    fuzzsupport::mountScratchDirectory();
     g_textures.init();
     return true;
 }

@@ -1,12 +1,14 @@
 // A text edit under random use: typed text, keys with any modifiers, pastes, clicks and drags,
 // flag changes, rects and paddings (some at the ends of the int range), and script calls with any
 // numbers and bytes, laid out and drawn after every step. Whatever comes, the cursor and the
-// selection stay within the text and the edit is drawn from the glyphs of its last layout.
+// selection stay within the text and the edit is drawn from the glyphs of its last layout. A run
+// frees what it made: its edit goes with it.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "WidgetFuzzing.h"
 #include "api/framework/FrameworkApi.h"
 #include "foundation/stdext/format.h"
 #include "script/LuaInterface.h"
@@ -150,7 +152,7 @@ void step(UITextEdit& edit, Input& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool engine = (g_lua.init(), registerFrameworkApi(), true);
+    static const bool engine = (installFuzzWindow(), g_lua.init(), registerFrameworkApi(), true);
     (void)engine;
 
     Input in(data, size);
@@ -167,5 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_lua.pushNil();
     g_lua.setGlobal("edit");
     edit->destroy();
+    // the geometry event that setRect queued holds the edit until the dispatcher runs it
+    endWidgetRun();
+    if (edit->ref_count() != 1) __builtin_trap();
     return 0;
 }

@@ -3,17 +3,26 @@
 // What the widget fuzz targets share: the script engine with the widget classes, the resources
 // and the textures (icons resolve and fail to load: the empty texture), and the end of a run.
 #include <iostream>
+#include <memory>
 
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/ResourceManager.h"
 #include "graphics/TextureManager.h"
+#include "platform/null/NullWindow.h"
 #include "script/LuaInterface.h"
+
+// The scripted window, installed as the program installs its own, before the script names bind it.
+inline void installFuzzWindow()
+{
+    if (!g_window) g_window = std::make_unique<NullWindow>();
+}
 
 inline void startWidgetFuzzing()
 {
     // the errors of bad styles are expected by the thousand
     std::cout.rdbuf(nullptr);
+    installFuzzWindow();
     g_lua.init();
     registerWidgetApi();
     g_resources.init(nullptr);

@@ -3,10 +3,12 @@
 
 Each folder may include its own headers and those of the folders below it; outside libraries only
 where the table names them (SDL only in platform/sdl, GL and GLEW only in graphics/gl, OpenAL only
-in sound/al). A backend subfolder sits in the layer of the interface it implements: its own
-library and app include it, nothing else. src/CMakeLists.txt must link what the includes need and nothing the table forbids:
-project libraries PUBLIC, outside ones PRIVATE unless a header of the folder includes them.
-Every fault is printed as "file:line: what"; the exit status is 1 when there is one.
+in sound/al). A backend subfolder sits in the layer of the interface it implements and includes
+that interface, never the other way: only app, which picks the backends, includes a backend's
+headers, and the files its row names (the painter factory makes the GL painters). The folders a
+row builds on are those its files include, and src/CMakeLists.txt links what the includes need
+and nothing else: project libraries PUBLIC, outside ones PRIVATE unless a header of the folder
+includes them. Every fault is printed as "file:line: what"; the exit status is 1 when there is one.
 """
 
 import pathlib
@@ -15,8 +17,8 @@ import sys
 
 
 class Layer:
-    def __init__(self, on=(), outside=(), part_of=None, backend_of=None):
-        # the folders this one builds on directly
+    def __init__(self, on=(), outside=(), part_of=None, backend_of=None, made_in=()):
+        # the folders this one builds on directly, each included by its files
         self.on = list(on)
         # the outside libraries (names of OUTSIDE) its files may include
         self.outside = set(outside)
@@ -24,37 +26,43 @@ class Layer:
         # backend beside the interface it implements, in the same layer
         self.part_of = part_of or backend_of
         self.backend_of = backend_of
+        # of a backend: the files below src/ besides app that make its objects
+        self.made_in = set(made_in)
 
 
 LAYERS = {
-    # the Adler-32 checksum is zlib's
-    "foundation/stdext": Layer(outside=["boost", "boost-chrono", "tinyxml", "zlib"], part_of="foundation"),
-    "foundation": Layer(on=["foundation/stdext"], outside=["boost", "boost-thread", "physfs", "zlib"]),
+    # the Adler-32 checksum is libdeflate's vector one
+    "foundation/stdext": Layer(outside=["boost", "boost-chrono", "tinyxml", "libdeflate"], part_of="foundation"),
+    # PNG images inflate whole through libdeflate, animation frames in pieces through zlib
+    "foundation": Layer(on=["foundation/stdext"], outside=["boost", "boost-thread", "physfs", "zlib", "libdeflate"]),
     "script": Layer(on=["foundation"], outside=["lua"]),
     "net": Layer(on=["script"], outside=["boost", "openssl"]),
     # loads run on the async dispatcher, whose results are Boost futures
-    "sound": Layer(on=["script"], outside=["boost-thread", "vorbisfile"]),
+    "sound": Layer(on=["foundation"], outside=["boost-thread", "vorbisfile"]),
     "sound/al": Layer(outside=["openal"], backend_of="sound"),
     "sound/null": Layer(backend_of="sound"),
     # the window loads its cursors and icon as images, which sit in foundation
-    "platform": Layer(on=["script"]),
+    "platform": Layer(on=["foundation"]),
     "platform/sdl": Layer(outside=["sdl2"], backend_of="platform"),
     "platform/null": Layer(backend_of="platform"),
     # graphics asks the window for the display size
     "graphics": Layer(on=["platform"]),
-    "graphics/gl": Layer(outside=["opengl", "glew"], backend_of="graphics"),
+    # graphics/GraphicsDriver.h is the driver the other graphics files use; only the painter
+    # factory makes a GL object
+    "graphics/gl": Layer(outside=["opengl", "glew"], backend_of="graphics", made_in=["graphics/Graphics.cpp"]),
     "particles": Layer(on=["graphics"]),
     "ui": Layer(on=["net", "particles", "sound"]),
     # assets and world need no widgets
-    "game/assets": Layer(on=["graphics"], outside=["tinyxml"]),
+    "game/assets": Layer(on=["graphics", "script"], outside=["tinyxml"]),
     "game/world": Layer(on=["game/assets"]),
     "game/session": Layer(on=["game/world", "ui", "net"]),
     "game/render": Layer(on=["game/session"]),
-    "presence": Layer(on=["script"]),
+    # the presence client needs the log and the clock, nothing of the script engine
+    "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),
-    "api/game": Layer(on=["api/framework", "game/render", "presence"]),
+    "api/game": Layer(on=["game/world"]),
     # the program picks the backends and installs every hook
-    "app": Layer(on=["api/game"]),
+    "app": Layer(on=["api/framework"]),
 }
 
 # name: (include prefixes, the CMake target that provides them); the longest prefix decides
@@ -65,6 +73,7 @@ OUTSIDE = {
     "physfs": (["physfs.h"], "PkgConfig::PHYSFS"),
     "tinyxml": (["tinyxml.h", "tinystr.h"], "PkgConfig::TINYXML"),
     "zlib": (["zlib.h", "zconf.h"], "ZLIB::ZLIB"),
+    "libdeflate": (["libdeflate.h"], "PkgConfig::LIBDEFLATE"),
     "lua": (["lua.hpp", "lua.h", "lualib.h", "lauxlib.h", "luaconf.h", "lua-bit32.h"], "qrv_lua"),
     "openssl": (["openssl/"], "OpenSSL::Crypto"),
     "sdl2": (["SDL.h", "SDL_", "SDL2/"], "SDL2::SDL2"),
@@ -148,12 +157,19 @@ def check_table(faults):
         for name in layer.outside:
             if name not in OUTSIDE:
                 faults.append(f"scripts/check-layers.py: {folder} may include {name}, which is no outside library")
+        if layer.made_in and not layer.backend_of:
+            faults.append(f"scripts/check-layers.py: {folder} names files that make it, but it is no backend")
+        for path in sorted(layer.made_in):
+            if row_of(path) != layer.backend_of or not (ROOT / "src" / path).is_file():
+                faults.append(f"scripts/check-layers.py: {folder} is made in src/{path}, which is no file of {layer.backend_of}")
 
 
 def check_includes(faults):
-    """Checks every include; returns per library what its files include: the project folders and,
-    for each outside library, whether a header includes it."""
+    """Checks every include; returns per library what its files include (the project folders and,
+    for each outside library, whether a header includes it), and per folder of the table with
+    files the folders they include."""
     uses = {}
+    row_uses = {}
     exceptions_used = set()
     for file in sorted((ROOT / "src").rglob("*")):
         if file.suffix not in SOURCES or not file.is_file():
@@ -166,6 +182,7 @@ def check_includes(faults):
             continue
         library = library_of(folder)
         folders, outside = uses.setdefault(library, (set(), {}))
+        row_folders = row_uses.setdefault(folder, set())
         allowed = below(folder) | {layer_of(folder)}
         for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
             match = INCLUDE.match(line)
@@ -181,11 +198,14 @@ def check_includes(faults):
                 if target is None or layer_of(target) not in allowed:
                     faults.append(f'{where}: {folder} may not include "{header}" ({target} is not below {folder})')
                     continue
-                backend = LAYERS[target].backend_of
-                if backend and library_of(target) != library and folder != "app":
-                    faults.append(f'{where}: {folder} may not include "{header}" (only app picks a backend of {backend})')
+                if LAYERS[target].backend_of and target != folder and folder != "app" and path not in LAYERS[target].made_in:
+                    makers = "".join(f" and src/{made}" for made in sorted(LAYERS[target].made_in))
+                    faults.append(
+                        f'{where}: {folder} may not include "{header}" (the backend {target} is included only by app{makers})'
+                    )
                     continue
                 folders.add(target)
+                row_folders.add(target)
                 continue
             name = outside_of(header)
             if name is None:
@@ -200,7 +220,16 @@ def check_includes(faults):
             outside[name] = outside.get(name, False) or file.suffix != ".cpp"
     for shown in sorted(set(EXCEPTIONS) - exceptions_used):
         faults.append(f"scripts/check-layers.py: the exception for {shown} is no longer needed")
-    return uses
+    return uses, row_uses
+
+
+def check_rows(row_uses, faults):
+    """Each folder a row builds on is one its files include, unless that folder has no files yet."""
+    for folder, included in sorted(row_uses.items()):
+        used = included | {library_of(target) for target in included}
+        for other in LAYERS[folder].on:
+            if other in row_uses and other not in used:
+                faults.append(f"scripts/check-layers.py: {folder} builds on {other}, but none of its files includes it")
 
 
 def parse_cmake(faults):
@@ -256,6 +285,11 @@ def check_links(libraries, uses, faults):
                 faults.append(f"{where}: {target_name(library)} links {link}, which the layer table does not know")
 
         folders, outside = uses.get(library, (set(), {}))
+        if library in uses:
+            included = {library_of(folder) for folder in folders}
+            for link in links:
+                if link in by_target and by_target[link] in uses and by_target[link] not in included:
+                    faults.append(f"{where}: {target_name(library)} links {link}, but src/{library} includes nothing of it")
         reachable = closure(library, project_links) | {library}
         for folder in sorted(folders):
             if library_of(folder) not in reachable:
@@ -281,7 +315,8 @@ def main():
     faults = []
     check_table(faults)
     if not faults:
-        uses = check_includes(faults)
+        uses, row_uses = check_includes(faults)
+        check_rows(row_uses, faults)
         check_links(parse_cmake(faults), uses, faults)
     for fault in faults:
         print(fault)

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache git python3
   liblua5.1-0-dev lua-bit32-dev libphysfs-dev libopenal-dev libvorbis-dev libogg-dev
-  libssl-dev zlib1g-dev libglew-dev libsdl2-dev libtinyxml-dev
+  libssl-dev zlib1g-dev libdeflate-dev libglew-dev libsdl2-dev libtinyxml-dev
   libboost-dev libboost-system-dev libboost-filesystem-dev libboost-thread-dev
   libboost-chrono-dev libboost-date-time-dev libboost-random-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # the layering first: a forbidden include fails here, with its file and line, before anything builds
 python3 scripts/check-layers.py
+# the test files of a folder link into one program: no name may be defined by two of them
+python3 scripts/check-test-names.py
 
 jobs=${QRV_JOBS:-$(nproc)}
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1

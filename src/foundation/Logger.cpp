@@ -3,6 +3,7 @@
 #include "foundation/stdext/report.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -34,6 +35,19 @@ const std::string& levelPrefix(Fw::LogLevel level)
     return prefixes[level];
 }
 
+// The errors that directly precede a fatal line are most likely its cause; a user who only sees
+// the box needs them too.
+constexpr std::size_t MaxFatalCauses = 3;
+
+constexpr int FatalExitCode = -1;
+
+// Once the process is ending, a signal (a user stopping a program whose fatal box is up) ends it
+// at once with the code of the fatal end instead of queuing a close that never runs.
+void endAtOnce(int)
+{
+    std::_Exit(FatalExitCode);
+}
+
 // "void Game::parse(int, const ItemPtr&)" -> "Game::parse"
 std::string operationName(const std::string& function)
 {
@@ -51,6 +65,8 @@ struct Logger::State {
     OnLogCallback onLog;
     ScriptTraceback scriptTraceback;
     FatalErrorBox fatalErrorBox;
+    // the error messages logged since the last other line or poll, oldest first
+    std::deque<std::string> recentErrors;
     std::unique_ptr<std::ofstream> file;
     std::recursive_mutex mutex;
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -71,6 +87,7 @@ Logger::~Logger()
 void Logger::log(Fw::LogLevel level, const std::string& message)
 {
     FatalErrorBox box;
+    std::string boxText = message;
     {
         std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
         if (level == Fw::LogDebug || s_ignoreLogs) return;
@@ -84,14 +101,28 @@ void Logger::log(Fw::LogLevel level, const std::string& message)
         if (m_state->history.size() > MaxHistory) m_state->history.pop_front();
         if (m_state->onLog) m_state->queued.push_back({level, text, now});
 
-        if (level != Fw::LogFatal) return;
+        std::deque<std::string>& causes = m_state->recentErrors;
+        if (level == Fw::LogError) {
+            causes.push_back(message);
+            if (causes.size() > MaxFatalCauses) causes.pop_front();
+            return;
+        }
+        if (level != Fw::LogFatal) {
+            causes.clear();
+            return;
+        }
         s_ignoreLogs = true;
         box = m_state->fatalErrorBox;
+        if (!causes.empty()) boxText += "\n";
+        for (const std::string& cause : causes)
+            boxText += "\n" + cause;
     }
+    std::signal(SIGTERM, &endAtOnce);
+    std::signal(SIGINT, &endAtOnce);
     // The lock is released before the end so that a worker thread blocked on it can finish its task
     // and be joined while the static destructors run.
-    if (box && !std::getenv("QRV_HEADLESS")) box(message);
-    std::exit(-1);
+    if (box && !std::getenv("QRV_HEADLESS")) box(boxText);
+    std::exit(FatalExitCode);
 }
 
 void Logger::logWithTraceback(Fw::LogLevel level, const std::string& message, const std::string& function)
@@ -150,6 +181,8 @@ std::size_t Logger::poll()
     {
         std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
         count = m_state->queued.size();
+        // an error of an earlier frame is no cause of a fatal line of this one
+        m_state->recentErrors.clear();
     }
     // One line at a time, without the lock while the callback runs, so the worker is never held
     // up by a script and a throwing callback leaves the rest queued.

@@ -18,7 +18,8 @@ public:
     // Returns the running script's traceback, or the empty text when no native function called
     // from a script is running. Installed by the script engine; asked on the main thread only.
     using ScriptTraceback = std::function<std::string()>;
-    // Shows the bare fatal message to the user. Installed by the window.
+    // Shows the fatal message to the user, followed by the errors logged directly before it (none
+    // of an earlier poll). Installed by the window.
     using FatalErrorBox = std::function<void(const std::string&)>;
 
     Logger();

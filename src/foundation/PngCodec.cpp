@@ -1,5 +1,6 @@
 #include "foundation/PngCodec.h"
 
+#include "foundation/PngInflater.h"
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
@@ -103,6 +104,75 @@ uint8 paeth(int a, int b, int c)
     return uint8(pb <= pc ? b : c);
 }
 
+// A pixel of 3 or 4 bytes as lanes of 16 bits: Sub and Paeth take one whole pixel a step, where
+// byte by byte each channel would wait on the one stored just before.
+using PixelLanes = int16 __attribute__((vector_size(8)));
+
+template <size_t Bytes> PixelLanes loadPixel(const uint8* p)
+{
+    return PixelLanes{p[0], p[1], p[2], Bytes == 4 ? p[3] : uint8(0)};
+}
+
+template <size_t Bytes> void storePixel(uint8* p, PixelLanes pixel)
+{
+    for (size_t c = 0; c < Bytes; ++c)
+        p[c] = uint8(pixel[c]);
+}
+
+PixelLanes absolute(PixelLanes v)
+{
+    const PixelLanes sign = v >> 15;
+    return (v ^ sign) - sign;
+}
+
+template <size_t Bytes> void unfilterSub(uint8* r, size_t rowBytes)
+{
+    PixelLanes left{};
+    for (size_t i = 0; i < rowBytes; i += Bytes) {
+        left = (loadPixel<Bytes>(r + i) + left) & 0xFF;
+        storePixel<Bytes>(r + i, left);
+    }
+}
+
+// paeth() lane by lane: masks choose the left, upper or upper-left pixel's channels.
+template <size_t Bytes> void unfilterPaeth(uint8* r, const uint8* prior, size_t rowBytes)
+{
+    PixelLanes left{};
+    PixelLanes upperLeft{};
+    for (size_t i = 0; i < rowBytes; i += Bytes) {
+        const PixelLanes up = loadPixel<Bytes>(prior + i);
+        const PixelLanes p = up - upperLeft;
+        const PixelLanes q = left - upperLeft;
+        const PixelLanes pa = absolute(p);
+        const PixelLanes pb = absolute(q);
+        const PixelLanes pc = absolute(p + q);
+        const PixelLanes useLeft = (pa <= pb) & (pa <= pc);
+        const PixelLanes useUp = pb <= pc;
+        const PixelLanes predicted = (useLeft & left) | (~useLeft & ((useUp & up) | (~useUp & upperLeft)));
+        left = (loadPixel<Bytes>(r + i) + predicted) & 0xFF;
+        storePixel<Bytes>(r + i, left);
+        upperLeft = up;
+    }
+}
+
+void unfilterSub(uint8* r, size_t rowBytes, size_t distance)
+{
+    if (distance == 4) return unfilterSub<4>(r, rowBytes);
+    if (distance == 3) return unfilterSub<3>(r, rowBytes);
+    for (size_t i = distance; i < rowBytes; ++i)
+        r[i] = uint8(r[i] + r[i - distance]);
+}
+
+void unfilterPaeth(uint8* r, const uint8* prior, size_t rowBytes, size_t distance)
+{
+    if (distance == 4) return unfilterPaeth<4>(r, prior, rowBytes);
+    if (distance == 3) return unfilterPaeth<3>(r, prior, rowBytes);
+    for (size_t i = 0; i < std::min(distance, rowBytes); ++i)
+        r[i] = uint8(r[i] + prior[i]);
+    for (size_t i = distance; i < rowBytes; ++i)
+        r[i] = uint8(r[i] + paeth(r[i - distance], prior[i], prior[i - distance]));
+}
+
 // Undoes the row filters in place; each row is its filter byte followed by rowBytes bytes.
 void unfilterRows(uint8* rows, uint32 count, size_t rowBytes, size_t distance, const uint8* zeroRow)
 {
@@ -113,8 +183,7 @@ void unfilterRows(uint8* rows, uint32 count, size_t rowBytes, size_t distance, c
         uint8* r = row + 1;
         switch (filter) {
         case 1:
-            for (size_t i = distance; i < rowBytes; ++i)
-                r[i] = uint8(r[i] + r[i - distance]);
+            unfilterSub(r, rowBytes, distance);
             break;
         case 2:
             for (size_t i = 0; i < rowBytes; ++i)
@@ -127,10 +196,7 @@ void unfilterRows(uint8* rows, uint32 count, size_t rowBytes, size_t distance, c
                 r[i] = uint8(r[i] + ((r[i - distance] + prior[i]) >> 1));
             break;
         case 4:
-            for (size_t i = 0; i < std::min(distance, rowBytes); ++i)
-                r[i] = uint8(r[i] + prior[i]);
-            for (size_t i = distance; i < rowBytes; ++i)
-                r[i] = uint8(r[i] + paeth(r[i - distance], prior[i], prior[i - distance]));
+            unfilterPaeth(r, prior, rowBytes, distance);
             break;
         default:
             break;
@@ -156,57 +222,6 @@ void blendPixel(uint8* d, const uint8* s)
     d[3] = uint8(u / 255);
 }
 
-// Inflates one zlib stream given in pieces (the data of several chunks), a strip of rows at a time.
-class Inflater
-{
-public:
-    Inflater()
-    {
-        if (inflateInit(&m_stream) != Z_OK) throw stdext::exception("unable to start the PNG inflater");
-    }
-    ~Inflater() { inflateEnd(&m_stream); }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-
-    void start(const std::vector<std::span<const uint8>>& pieces)
-    {
-        inflateReset(&m_stream);
-        m_pieces = &pieces;
-        m_next = 0;
-        m_ended = false;
-        m_stream.avail_in = 0;
-    }
-
-    // Fills out with the next size bytes; what the data does not reach (it ended early or is
-    // damaged) is zero.
-    void read(uint8* out, size_t size)
-    {
-        m_stream.next_out = out;
-        m_stream.avail_out = uInt(size);
-        while (m_stream.avail_out > 0 && !m_ended) {
-            if (m_stream.avail_in == 0) {
-                if (m_next == m_pieces->size()) {
-                    m_ended = true;
-                    break;
-                }
-                std::span<const uint8> piece = (*m_pieces)[m_next++];
-                m_stream.next_in = const_cast<Bytef*>(piece.data());
-                m_stream.avail_in = uInt(piece.size());
-                continue;
-            }
-            int status = inflate(&m_stream, Z_SYNC_FLUSH);
-            if (status != Z_OK) m_ended = true;
-        }
-        std::memset(m_stream.next_out, 0, m_stream.avail_out);
-    }
-
-private:
-    z_stream m_stream{};
-    const std::vector<std::span<const uint8>>* m_pieces = nullptr;
-    size_t m_next = 0;
-    bool m_ended = false;
-};
-
 class ApngReader
 {
 public:
@@ -220,6 +235,8 @@ private:
     void readPalette(const uint8* chunk, uint32 length);
     void readTransparency(const uint8* chunk, uint32 length);
     void completeFrame(bool dispose);
+    bool fitsCanvas() const;
+    bool inflateIntoCanvas();
     void composeRow(const uint8* row, uint32 count, uint8* dest, uint32 step);
     uint8* slot(uint32 index) { return m_canvas.data() + size_t(index) * m_slotSize; }
 
@@ -261,7 +278,7 @@ private:
     size_t m_rowsSize = 0;
     std::vector<uint8> m_zeroRow;
     std::vector<uint8> m_rgbaRow;
-    Inflater m_inflater;
+    PngInflater m_inflater;
 };
 
 int ApngReader::readHeader()
@@ -292,6 +309,9 @@ int ApngReader::readHeader()
     m_rows.reset(new uint8[m_rowsSize]);
     m_zeroRow.assign(rowBytesOf(m_width, m_pixelBits), 0);
     m_rgbaRow.resize(size_t(m_width) * 4);
+    // room for the rows of a plain RGBA image, which inflates in place
+    if (m_colorType == 6 && m_depth == 8 && !m_interlaced && m_slotSize + m_height + m_rowsSize <= ApngMaxBytes)
+        m_canvas.reserve(m_slotSize + m_height);
     m_canvas.assign(m_slotSize, 0);
     m_w0 = m_width;
     m_h0 = m_height;
@@ -450,13 +470,53 @@ void ApngReader::composeRow(const uint8* row, uint32 count, uint8* dest, uint32 
     }
 }
 
+// A plain RGBA image inflates straight into its canvas, where its rows fit once their filter bytes
+// are dropped: a row at a time is unfiltered against the one placed before it and moved into place.
+// No other buffer of the image's size is taken, nor its pages touched.
+bool ApngReader::fitsCanvas() const
+{
+    return !m_animated && !m_interlaced && m_colorType == 6 && m_depth == 8 &&
+           m_canvas.capacity() >= m_slotSize + m_height;
+}
+
+bool ApngReader::inflateIntoCanvas()
+{
+    const size_t rowBytes = size_t(m_width) * 4;
+    const size_t rowsSize = (rowBytes + 1) * m_height;
+    m_canvas.resize(rowsSize);
+    const bool inflated = m_inflater.inflateInto(m_pending, m_canvas.data(), rowsSize);
+    uint8* pixels = m_canvas.data();
+    const uint8* prior = m_zeroRow.data();
+    for (uint32 y = 0; inflated && y < m_height; ++y) {
+        uint8* row = pixels + y * (rowBytes + 1);
+        unfilterRows(row, 1, rowBytes, m_distance, prior);
+        uint8* placed = pixels + y * rowBytes;
+        std::memmove(placed, row + 1, rowBytes);
+        prior = placed;
+    }
+    m_canvas.resize(m_slotSize);
+    return inflated;
+}
+
 void ApngReader::completeFrame(bool dispose)
 {
     if (dispose && m_dispose == DisposePrevious) std::memcpy(slot(m_frame + 1), slot(m_frame), m_slotSize);
+    // otherwise the image's rows, composed over all of its canvas, replace what was tried there
+    const bool tried = !dispose && fitsCanvas();
+    if (tried && inflateIntoCanvas()) {
+        m_pending.clear();
+        return;
+    }
 
-    m_inflater.start(m_pending);
     uint8* canvas = slot(m_frame);
     std::span<const Pass> passes = m_interlaced ? std::span<const Pass>(Adam7) : std::span<const Pass>(WholeImage);
+    uint64 rowsSize = 0;
+    for (const Pass& pass : passes) {
+        uint32 pw = passExtent(m_w0, pass.x, pass.dx);
+        uint32 ph = passExtent(m_h0, pass.y, pass.dy);
+        if (pw != 0 && ph != 0) rowsSize += (rowBytesOf(pw, m_pixelBits) + 1) * ph;
+    }
+    m_inflater.start(m_pending, size_t(rowsSize), !tried && m_canvas.size() + m_rowsSize + rowsSize <= ApngMaxBytes);
     for (const Pass& pass : passes) {
         uint32 pw = passExtent(m_w0, pass.x, pass.dx);
         uint32 ph = passExtent(m_h0, pass.y, pass.dy);
@@ -468,15 +528,15 @@ void ApngReader::completeFrame(bool dispose)
         const uint8* prior = m_zeroRow.data();
         for (uint32 r = 0; r < ph; r += stripRows) {
             uint32 count = std::min(stripRows, ph - r);
-            m_inflater.read(strip, count * stride);
-            unfilterRows(strip, count, rowBytes, m_distance, prior);
+            uint8* rows = m_inflater.read(strip, count * stride);
+            unfilterRows(rows, count, rowBytes, m_distance, prior);
             for (uint32 i = 0; i < count; ++i) {
                 size_t y = m_y0 + pass.y + size_t(r + i) * pass.dy;
                 uint8* dest = canvas + (y * m_width + m_x0 + pass.x) * 4;
-                composeRow(strip + i * stride + 1, pw, dest, pass.dx);
+                composeRow(rows + i * stride + 1, pw, dest, pass.dx);
             }
             // the last row of this strip is the row above the next one
-            std::memcpy(m_rows.get() + 1, strip + (count - 1) * stride + 1, rowBytes);
+            std::memcpy(m_rows.get() + 1, rows + (count - 1) * stride + 1, rowBytes);
             prior = m_rows.get() + 1;
         }
     }

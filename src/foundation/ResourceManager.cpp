@@ -50,6 +50,46 @@ bool climbsOut(const std::string& path)
 }
 
 const char* const ClimbsOutError = "the path climbs out of the write directory";
+
+// Why the file system may not be given a name, empty when it may: it takes C strings, so a name
+// holding a NUL would name the file before the NUL.
+std::string nameRefusal(const std::string& name)
+{
+    return name.find('\0') == std::string::npos ? std::string() : "the name holds a NUL character";
+}
+
+// a write path may also not leave the write directory
+std::string writePathRefusal(const std::string& path)
+{
+    std::string refusal = nameRefusal(path);
+    if (refusal.empty() && climbsOut(path)) refusal = ClimbsOutError;
+    return refusal;
+}
+
+// the name quoted as outside input is: a short prefix
+void logFailure(const char* action, const std::string& name, const std::string& reason)
+{
+    g_logger.error(stdext::format("Unable to %s '%s': %s", action, stdext::log_excerpt(name), reason));
+}
+
+// Logs a refusal of what was to be done with the name; true when there was one.
+bool refused(const std::string& refusal, const char* action, const std::string& name)
+{
+    if (refusal.empty()) return false;
+    logFailure(action, name, refusal);
+    return true;
+}
+
+// a file of the virtual file system, open to read; throws when it cannot be
+PHYSFS_File* openForReading(const std::string& path)
+{
+    std::string refusal = nameRefusal(path);
+    PHYSFS_File* file = refusal.empty() ? PHYSFS_openRead(path.c_str()) : nullptr;
+    if (!file && refusal.empty()) refusal = takeFileSystemError();
+    if (!file)
+        throw stdext::exception(stdext::format("unable to open file '%s': %s", stdext::log_excerpt(path), refusal));
+    return file;
+}
 } // namespace
 
 void ResourceManager::init(const char* argv0)
@@ -72,13 +112,20 @@ void ResourceManager::setSourcePathHook(const SourcePathHook& hook)
     m_sourcePathHook = hook;
 }
 
-bool ResourceManager::discoverWorkDir(const std::string& existentFile)
+std::vector<std::string> ResourceManager::getWorkDirCandidates()
 {
     const std::string baseDir = getBaseDir();
-    const std::string candidates[] = {stdext::current_directory(), baseDir, baseDir + "../",
-                                      baseDir + "../share/" + g_appIdentity.getCompactName() + "/"};
-    for (const std::string& dir : candidates) {
-        if (dir.empty() || !PHYSFS_mount(dir.c_str(), nullptr, 0)) continue;
+    std::vector<std::string> candidates = {stdext::current_directory(), baseDir, baseDir + "../",
+                                           baseDir + "../share/" + g_appIdentity.getCompactName() + "/"};
+    std::erase(candidates, std::string());
+    return candidates;
+}
+
+bool ResourceManager::discoverWorkDir(const std::string& existentFile)
+{
+    if (refused(nameRefusal(existentFile), "find the work directory by", existentFile)) return false;
+    for (const std::string& dir : getWorkDirCandidates()) {
+        if (!PHYSFS_mount(dir.c_str(), nullptr, 0)) continue;
         if (PHYSFS_exists(existentFile.c_str())) {
             g_logger.debug(stdext::format("Found work dir at '%s'", dir));
             m_workDir = dir;
@@ -91,6 +138,7 @@ bool ResourceManager::discoverWorkDir(const std::string& existentFile)
 
 bool ResourceManager::addSearchPath(const std::string& path, bool pushFront)
 {
+    if (refused(nameRefusal(path), "add search path", path)) return false;
     const int append = pushFront ? 0 : 1;
     std::string mounted = path;
     if (!PHYSFS_mount(path.c_str(), nullptr, append)) {
@@ -109,6 +157,7 @@ bool ResourceManager::addSearchPath(const std::string& path, bool pushFront)
 
 bool ResourceManager::removeSearchPath(const std::string& path)
 {
+    if (refused(nameRefusal(path), "remove search path", path)) return false;
     if (!PHYSFS_unmount(path.c_str())) return false;
     std::erase(m_searchPaths, path);
     return true;
@@ -116,6 +165,7 @@ bool ResourceManager::removeSearchPath(const std::string& path)
 
 void ResourceManager::searchAndAddPackages(const std::string& packagesDir, const std::string& packageExt)
 {
+    if (refused(nameRefusal(packagesDir), "search packages in", packagesDir)) return;
     // A package's real name is the mounted directory that holds it, then its path below that:
     // the mounted directory alone names only packages at the root.
     std::string subdir = resolvePath(packagesDir).substr(1);
@@ -132,15 +182,17 @@ void ResourceManager::searchAndAddPackages(const std::string& packagesDir, const
 
 bool ResourceManager::setWriteDir(const std::string& writeDir, bool)
 {
+    if (refused(nameRefusal(writeDir), "set write directory", writeDir)) return false;
     if (!PHYSFS_setWriteDir(writeDir.c_str())) {
-        g_logger.error(stdext::format("Unable to set write directory '%s': %s", writeDir, takeFileSystemError()));
+        logFailure("set write directory", writeDir, takeFileSystemError());
         restoreWriteDir();
         return false;
     }
     if (!m_writeDir.empty()) removeSearchPath(m_writeDir);
     m_writeDir = writeDir;
     if (!addSearchPath(writeDir, false))
-        g_logger.error(stdext::format("Unable to add write '%s' directory to search path", writeDir));
+        g_logger.error(
+            stdext::format("Unable to add write '%s' directory to search path", stdext::log_excerpt(writeDir)));
     return true;
 }
 
@@ -148,9 +200,10 @@ bool ResourceManager::setupUserWriteDir(const std::string& appWriteDirName)
 {
     const std::string userDir = getUserDir();
     const std::string dir = userDir + appWriteDirName;
+    if (refused(nameRefusal(appWriteDirName), "create write directory", dir)) return false;
     if (!PHYSFS_setWriteDir(dir.c_str())) {
         if (!PHYSFS_setWriteDir(userDir.c_str()) || !PHYSFS_mkdir(appWriteDirName.c_str())) {
-            g_logger.error(stdext::format("Unable to create write directory '%s': %s", dir, takeFileSystemError()));
+            logFailure("create write directory", dir, takeFileSystemError());
             restoreWriteDir();
             return false;
         }
@@ -163,7 +216,7 @@ void ResourceManager::restoreWriteDir()
     // The file system lets go of its write directory before it tries another one: without this,
     // every later write would fail for want of one.
     if (!m_writeDir.empty() && !PHYSFS_setWriteDir(m_writeDir.c_str()))
-        g_logger.error(stdext::format("Unable to set write directory '%s': %s", m_writeDir, takeFileSystemError()));
+        logFailure("set write directory", m_writeDir, takeFileSystemError());
 }
 
 std::string ResourceManager::getBaseDir()
@@ -209,12 +262,14 @@ std::string ResourceManager::resolvePath(const std::string& path)
 
 bool ResourceManager::fileExists(const std::string& fileName)
 {
+    if (refused(nameRefusal(fileName), "look up file", fileName)) return false;
     PHYSFS_Stat stat{};
     return PHYSFS_stat(resolvePath(fileName).c_str(), &stat) && stat.filetype != PHYSFS_FILETYPE_DIRECTORY;
 }
 
 bool ResourceManager::directoryExists(const std::string& directoryName)
 {
+    if (refused(nameRefusal(directoryName), "look up directory", directoryName)) return false;
     PHYSFS_Stat stat{};
     return PHYSFS_stat(resolvePath(directoryName).c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
 }
@@ -231,6 +286,7 @@ std::string ResourceManager::guessFilePath(const std::string& fileName, const st
 
 std::string ResourceManager::getRealDir(const std::string& path)
 {
+    if (refused(nameRefusal(path), "look up file", path)) return {};
     const char* dir = PHYSFS_getRealDir(resolvePath(path).c_str());
     return dir ? dir : "";
 }
@@ -252,6 +308,7 @@ int64 ResourceManager::getFileTime(const std::string& fileName)
 std::vector<std::string> ResourceManager::listDirectoryFiles(const std::string& directoryPath)
 {
     std::vector<std::string> files;
+    if (refused(nameRefusal(directoryPath), "list directory", directoryPath)) return files;
     char** list = PHYSFS_enumerateFiles(resolvePath(directoryPath).c_str());
     if (!list) return files;
     for (char** entry = list; *entry; ++entry)
@@ -263,6 +320,7 @@ std::vector<std::string> ResourceManager::listDirectoryFiles(const std::string& 
 std::vector<std::string> ResourceManager::getDirectoryFiles(const std::string& path, bool filenameOnly, bool recursive)
 {
     std::vector<std::string> files;
+    if (refused(nameRefusal(path), "list directory", path)) return files;
     std::vector<std::string> visited;
     std::error_code error;
     if (std::filesystem::exists(path, error)) listRealDirectory(path, filenameOnly, recursive, visited, files);
@@ -293,28 +351,21 @@ void ResourceManager::listRealDirectory(const std::string& path, bool filenameOn
 
 bool ResourceManager::makeDir(const std::string& directory)
 {
-    if (climbsOut(directory)) {
-        g_logger.error(stdext::format("Unable to make directory '%s': %s", directory, ClimbsOutError));
-        return false;
-    }
+    if (refused(writePathRefusal(directory), "make directory", directory)) return false;
     return PHYSFS_mkdir(directory.c_str()) != 0;
 }
 
 bool ResourceManager::deleteFile(const std::string& fileName)
 {
     const std::string path = resolvePath(fileName);
-    if (climbsOut(path)) {
-        g_logger.error(stdext::format("Unable to delete file '%s': %s", path, ClimbsOutError));
-        return false;
-    }
+    if (refused(writePathRefusal(path), "delete file", path)) return false;
     return PHYSFS_delete(path.c_str()) != 0;
 }
 
 FileStreamPtr ResourceManager::openFile(const std::string& fileName)
 {
     const std::string path = resolvePath(fileName);
-    PHYSFS_File* file = PHYSFS_openRead(path.c_str());
-    if (!file) throw stdext::exception(stdext::format("unable to open file '%s': %s", path, takeFileSystemError()));
+    PHYSFS_File* file = openForReading(path);
     return FileStreamPtr(new FileStream(path, file, false));
 }
 
@@ -331,22 +382,22 @@ FileStreamPtr ResourceManager::appendFile(const std::string& fileName)
 FileStreamPtr ResourceManager::openForWriting(const std::string& fileName, bool append)
 {
     const std::string failure = append ? "failed to append file '%s': %s" : "failed to create file '%s': %s";
-    if (climbsOut(fileName)) throw stdext::exception(stdext::format(failure, fileName, ClimbsOutError));
+    if (const std::string refusal = writePathRefusal(fileName); !refusal.empty())
+        throw stdext::exception(stdext::format(failure, stdext::log_excerpt(fileName), refusal));
     PHYSFS_File* file = append ? PHYSFS_openAppend(fileName.c_str()) : PHYSFS_openWrite(fileName.c_str());
-    if (!file) throw stdext::exception(stdext::format(failure, fileName, takeFileSystemError()));
+    if (!file) throw stdext::exception(stdext::format(failure, stdext::log_excerpt(fileName), takeFileSystemError()));
     return FileStreamPtr(new FileStream(fileName, file, true));
 }
 
 std::string ResourceManager::readFileContents(const std::string& fileName)
 {
     const std::string path = resolvePath(fileName);
-    FileGuard file(PHYSFS_openRead(path.c_str()));
-    if (!file.get())
-        throw stdext::exception(stdext::format("unable to open file '%s': %s", path, takeFileSystemError()));
+    FileGuard file(openForReading(path));
 
     const PHYSFS_sint64 length = PHYSFS_fileLength(file.get());
     if (length < 0 || static_cast<PHYSFS_uint64>(length) > std::numeric_limits<std::size_t>::max() / 2)
-        throw stdext::exception(stdext::format("unable to read file '%s': %s", path, takeFileSystemError()));
+        throw stdext::exception(
+            stdext::format("unable to read file '%s': %s", stdext::log_excerpt(path), takeFileSystemError()));
     std::string contents(static_cast<std::size_t>(length), '\0');
     // a file that delivers fewer bytes than it claims is an error, not a zero-padded text
     const PHYSFS_sint64 got = PHYSFS_readBytes(file.get(), contents.data(), static_cast<PHYSFS_uint64>(length));
@@ -354,7 +405,7 @@ std::string ResourceManager::readFileContents(const std::string& fileName)
         const std::string reason = got < 0 ? takeFileSystemError()
                                            : stdext::format("only %lld of %lld bytes read", static_cast<long long>(got),
                                                             static_cast<long long>(length));
-        throw stdext::exception(stdext::format("unable to read file '%s': %s", path, reason));
+        throw stdext::exception(stdext::format("unable to read file '%s': %s", stdext::log_excerpt(path), reason));
     }
     return contents;
 }
@@ -373,18 +424,11 @@ void ResourceManager::readFileStream(const std::string& fileName, std::iostream&
 
 bool ResourceManager::writeFileBuffer(const std::string& fileName, const uint8* data, std::size_t size)
 {
-    if (climbsOut(fileName)) {
-        g_logger.error(stdext::format("Unable to write file '%s': %s", fileName, ClimbsOutError));
-        return false;
-    }
+    if (refused(writePathRefusal(fileName), "write file", fileName)) return false;
     FileGuard file(PHYSFS_openWrite(fileName.c_str()));
-    if (!file.get()) {
-        g_logger.error(stdext::format("Unable to write file '%s': %s", fileName, takeFileSystemError()));
-        return false;
-    }
     // a short write leaves a truncated file behind: the caller must know
-    if (PHYSFS_writeBytes(file.get(), data, size) != static_cast<PHYSFS_sint64>(size) || !file.close()) {
-        g_logger.error(stdext::format("Unable to write file '%s': %s", fileName, takeFileSystemError()));
+    if (!file.get() || PHYSFS_writeBytes(file.get(), data, size) != static_cast<PHYSFS_sint64>(size) || !file.close()) {
+        logFailure("write file", fileName, takeFileSystemError());
         return false;
     }
     return true;
@@ -404,7 +448,7 @@ bool ResourceManager::writeFileStream(const std::string& fileName, std::istream&
     if (length < 0 || !in) {
         in.clear();
         in.seekg(oldPos);
-        g_logger.error(stdext::format("Unable to write file '%s': the stream cannot be read", fileName));
+        logFailure("write file", fileName, "the stream cannot be read");
         return false;
     }
     std::string buffer(static_cast<std::size_t>(length), '\0');
@@ -413,7 +457,7 @@ bool ResourceManager::writeFileStream(const std::string& fileName, std::istream&
     in.clear();
     in.seekg(oldPos);
     if (!read) {
-        g_logger.error(stdext::format("Unable to write file '%s': the stream cannot be read", fileName));
+        logFailure("write file", fileName, "the stream cannot be read");
         return false;
     }
     return writeFileContents(fileName, buffer);

@@ -24,6 +24,8 @@ public:
     void terminate();
     void setSourcePathHook(const SourcePathHook& hook);
 
+    // the directories discoverWorkDir tries, in its order
+    std::vector<std::string> getWorkDirCandidates();
     bool discoverWorkDir(const std::string& existentFile);
     bool addSearchPath(const std::string& path, bool pushFront = false);
     bool removeSearchPath(const std::string& path);

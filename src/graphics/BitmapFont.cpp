@@ -266,7 +266,9 @@ std::string BitmapFont::wrapText(const std::string& text, int maxWidth) const
 
     std::vector<std::string> words;
     for (const std::string& word : stdext::split(text, " ")) {
-        if (!tooWide(word)) {
+        // where not even its first character fits with a hyphen, cutting a word would only add
+        // hyphens, and wrapping the result again would add more: it stays whole
+        if (!tooWide(word) || tooWide(word.substr(0, 1) + '-')) {
             words.push_back(word);
             continue;
         }

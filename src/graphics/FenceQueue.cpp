@@ -2,7 +2,7 @@
 
 #include "foundation/RenderProfile.h"
 #include "graphics/Graphics.h"
-#include "graphics/gl/gldriver.h"
+#include "graphics/GraphicsDriver.h"
 
 FenceQueue::~FenceQueue()
 {
@@ -12,15 +12,15 @@ FenceQueue::~FenceQueue()
 void FenceQueue::push(int depth)
 {
     if (!g_graphics.canUseSync()) return;
-    if (void* fence = gldriver::insertFence()) m_fences.push_back(fence);
+    if (void* fence = graphicsdriver::insertFence()) m_fences.push_back(fence);
     while (int(m_fences.size()) > depth) {
         void* oldest = m_fences.front();
         m_fences.pop_front();
         {
             RenderProfile::ScopedTimer timer(RenderProfile::g_renderProfile.stats.gpuWaitNs);
-            gldriver::waitFence(oldest, WaitTimeoutNs);
+            graphicsdriver::waitFence(oldest, WaitTimeoutNs);
         }
-        gldriver::deleteFence(oldest);
+        graphicsdriver::deleteFence(oldest);
     }
 }
 
@@ -29,6 +29,6 @@ void FenceQueue::clear()
     // the context and its fences may already be gone
     if (!m_fences.empty() && g_graphics.canUseSync())
         for (void* fence : m_fences)
-            gldriver::deleteFence(fence);
+            graphicsdriver::deleteFence(fence);
     m_fences.clear();
 }

@@ -3,9 +3,9 @@
 #include "foundation/Logger.h"
 #include "foundation/stdext/format.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/Painter.h"
 #include "graphics/Texture.h"
-#include "graphics/gl/gldriver.h"
 #include "platform/PlatformWindow.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ uint32 FrameBuffer::m_boundFramebuffer = 0;
 FrameBuffer::FrameBuffer()
 {
     if (!g_graphics.canUseFBO()) return;
-    m_framebuffer = gldriver::createFramebuffer();
+    m_framebuffer = graphicsdriver::createFramebuffer();
     if (m_framebuffer == 0) g_logger.fatal("Unable to create framebuffer object");
 }
 
@@ -25,7 +25,7 @@ FrameBuffer::~FrameBuffer()
     // deleting the bound one binds the back buffer in its place
     if (m_boundFramebuffer == m_framebuffer) m_boundFramebuffer = 0;
     // after terminate the context may be gone, and its frame buffers with it
-    if (g_graphics.ok()) gldriver::deleteFramebuffer(m_framebuffer);
+    if (g_graphics.ok()) graphicsdriver::deleteFramebuffer(m_framebuffer);
 }
 
 void FrameBuffer::resize(const Size& size)
@@ -46,9 +46,9 @@ void FrameBuffer::resize(const Size& size)
     if (m_framebuffer != 0) {
         // attached on the side: whatever is bound now, this one included, stays bound
         if (g_painter) g_painter->flushBatch();
-        gldriver::bindFramebuffer(m_framebuffer);
-        const bool complete = gldriver::attachFramebufferTexture(texture->getId());
-        gldriver::bindFramebuffer(m_boundFramebuffer);
+        graphicsdriver::bindFramebuffer(m_framebuffer);
+        const bool complete = graphicsdriver::attachFramebufferTexture(texture->getId());
+        graphicsdriver::bindFramebuffer(m_boundFramebuffer);
         if (!complete) g_logger.fatal("Unable to setup framebuffer object");
     } else {
         TexturePtr backup(new Texture(size, Texture::Use::Drawing));
@@ -98,7 +98,7 @@ Size FrameBuffer::getSize() const
     if (!m_texture) return Size(0, 0);
     if (m_framebuffer != 0) return m_texture->getSize();
     // only the visible back buffer can be copied
-    const Size window = g_window.getSize();
+    const Size window = g_window->getSize();
     return Size(std::min(m_texture->getWidth(), window.width()), std::min(m_texture->getHeight(), window.height()));
 }
 
@@ -110,7 +110,7 @@ void FrameBuffer::internalBind()
     }
     // what the painter holds back belongs to the target bound so far
     if (g_painter) g_painter->flushBatch();
-    gldriver::bindFramebuffer(m_framebuffer);
+    graphicsdriver::bindFramebuffer(m_framebuffer);
     m_previousFramebuffer = m_boundFramebuffer;
     m_boundFramebuffer = m_framebuffer;
 }
@@ -119,16 +119,16 @@ void FrameBuffer::internalRelease()
 {
     if (g_painter) g_painter->flushBatch();
     if (m_framebuffer != 0) {
-        gldriver::bindFramebuffer(m_previousFramebuffer);
+        graphicsdriver::bindFramebuffer(m_previousFramebuffer);
         m_boundFramebuffer = m_previousFramebuffer;
         return;
     }
     // the drawing into the texture, then the screen as it was, copied over it without blending
     const Rect drawn = area();
     m_texture->copyFromScreen(drawn);
-    gldriver::setBlending(false);
+    graphicsdriver::setBlending(false);
     g_painter->setColor(Color::white);
     g_painter->drawTexturedRect(drawn, m_screenBackup, drawn);
     g_painter->flushBatch();
-    gldriver::setBlending(true);
+    graphicsdriver::setBlending(true);
 }

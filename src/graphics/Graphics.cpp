@@ -4,11 +4,11 @@
 #include "foundation/stdext/format.h"
 #include "graphics/FontManager.h"
 #include "graphics/FrameBufferManager.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/Painter.h"
 #include "graphics/TextureManager.h"
 #include "graphics/gl/PainterOGL1.h"
 #include "graphics/gl/PainterOGL2.h"
-#include "graphics/gl/gldriver.h"
 #include "platform/PlatformWindow.h"
 
 Graphics g_graphics;
@@ -24,19 +24,20 @@ Graphics::~Graphics()
 
 void Graphics::init()
 {
-    g_logger.info(stdext::format("GPU %s", gldriver::renderer()));
-    g_logger.info(stdext::format("OpenGL %s", gldriver::version()));
+    g_logger.info(stdext::format("GPU %s", graphicsdriver::renderer()));
+    g_logger.info(stdext::format("OpenGL %s", graphicsdriver::version()));
 
-    const std::string error = gldriver::loadEntryPoints();
+    const std::string error = graphicsdriver::loadEntryPoints();
     if (!error.empty()) g_logger.fatal(stdext::format("Unable to init GLEW: %s", error));
 
-    m_features = gldriver::readFeatures();
+    m_features = graphicsdriver::readFeatures();
     if (m_overrides.withoutOpenGL2) m_features.openGL20 = false;
     if (m_overrides.withoutNonPowerOfTwoTextures) m_features.nonPowerOfTwoTextures = false;
     if (m_overrides.extFramebufferOnly || m_overrides.withoutFramebufferObjects)
         m_features.arbFramebufferObject = false;
     if (m_overrides.withoutFramebufferObjects) m_features.extFramebufferObject = false;
-    if (m_features.extFramebufferObject && !m_features.arbFramebufferObject) gldriver::useExtFramebufferEntryPoints();
+    if (m_features.extFramebufferObject && !m_features.arbFramebufferObject)
+        graphicsdriver::useExtFramebufferEntryPoints();
 
     m_ogl1Painter = std::make_unique<PainterOGL1>();
     g_ogl1Painter = m_ogl1Painter.get();
@@ -45,13 +46,13 @@ void Graphics::init()
         g_ogl2Painter = m_ogl2Painter.get();
     }
 
-    gldriver::setBlending(true);
+    graphicsdriver::setBlending(true);
 
-    m_maxTextureSize = m_overrides.maxTextureSize > 0 ? m_overrides.maxTextureSize : gldriver::maxTextureSize();
-    const Size display = m_overrides.displaySize.width() >= 0 ? m_overrides.displaySize : g_window.getDisplaySize();
+    m_maxTextureSize = m_overrides.maxTextureSize > 0 ? m_overrides.maxTextureSize : graphicsdriver::maxTextureSize();
+    const Size display = m_overrides.displaySize.width() >= 0 ? m_overrides.displaySize : g_window->getDisplaySize();
     m_cacheBackbuffer = m_maxTextureSize >= display.width() && m_maxTextureSize >= display.height();
 
-    m_alphaBits = gldriver::alphaBits();
+    m_alphaBits = graphicsdriver::alphaBits();
     m_ok = true;
     selectPainterEngine(m_preferredPainterEngine);
     g_textures.init();
@@ -133,17 +134,17 @@ bool Graphics::canUseShaders() const
 
 std::string Graphics::getVendor() const
 {
-    return gldriver::vendor();
+    return graphicsdriver::vendor();
 }
 
 std::string Graphics::getRenderer() const
 {
-    return gldriver::renderer();
+    return graphicsdriver::renderer();
 }
 
 std::string Graphics::getVersion() const
 {
-    return gldriver::version();
+    return graphicsdriver::version();
 }
 
 template <class Apply> void Graphics::forEachPainter(Apply&& apply)

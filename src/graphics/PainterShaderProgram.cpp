@@ -3,9 +3,9 @@
 #include "foundation/Clock.h"
 #include "foundation/Logger.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
-#include "graphics/gl/gldriver.h"
 
 #include <type_traits>
 
@@ -118,5 +118,5 @@ void PainterShaderProgram::addMultiTexture(const std::string& file)
 void PainterShaderProgram::bindMultiTextures()
 {
     for (size_t i = 0; i < m_multiTextures.size(); ++i)
-        gldriver::bindTextureToUnit(int(i) + 1, m_multiTextures[i]->getId());
+        graphicsdriver::bindTextureToUnit(int(i) + 1, m_multiTextures[i]->getId());
 }

@@ -5,24 +5,24 @@
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
 #include "graphics/Graphics.h"
-#include "graphics/gl/gldriver.h"
+#include "graphics/GraphicsDriver.h"
 
 Shader::Shader(ShaderType type) : m_shaderType(type)
 {
-    m_shaderId = gldriver::createShader(type == FragmentShader);
+    m_shaderId = graphicsdriver::createShader(type == FragmentShader);
     if (m_shaderId == 0) g_logger.fatal("Unable to create GL shader");
 }
 
 Shader::~Shader()
 {
     // after terminate the context may be gone, and its shaders with it
-    if (g_graphics.ok() && m_shaderId != 0) gldriver::deleteShader(m_shaderId);
+    if (g_graphics.ok() && m_shaderId != 0) graphicsdriver::deleteShader(m_shaderId);
 }
 
 bool Shader::compileSourceCode(const std::string& sourceCode)
 {
     static const std::string precisionDefines = "#define lowp\n#define mediump\n#define highp\n";
-    return gldriver::compileShader(m_shaderId, precisionDefines + sourceCode);
+    return graphicsdriver::compileShader(m_shaderId, precisionDefines + sourceCode);
 }
 
 bool Shader::compileSourceFile(const std::string& sourceFile)
@@ -37,5 +37,5 @@ bool Shader::compileSourceFile(const std::string& sourceFile)
 
 std::string Shader::log() const
 {
-    return gldriver::shaderLog(m_shaderId);
+    return graphicsdriver::shaderLog(m_shaderId);
 }

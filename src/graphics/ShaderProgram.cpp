@@ -5,14 +5,14 @@
 #include "foundation/Matrix.h"
 #include "foundation/stdext/format.h"
 #include "graphics/Graphics.h"
-#include "graphics/gl/gldriver.h"
+#include "graphics/GraphicsDriver.h"
 
 uint32 ShaderProgram::m_currentProgram = 0;
 
 ShaderProgram::ShaderProgram()
 {
     m_uniformLocations.fill(-1);
-    m_programId = gldriver::createProgram();
+    m_programId = graphicsdriver::createProgram();
     if (m_programId == 0) g_logger.fatal("Unable to create GL shader program");
 }
 
@@ -21,15 +21,15 @@ ShaderProgram::~ShaderProgram()
     // a later program may get this name: it must not look as if it were in use already
     if (m_currentProgram == m_programId && m_programId != 0) {
         m_currentProgram = 0;
-        if (g_graphics.ok()) gldriver::useProgram(0);
+        if (g_graphics.ok()) graphicsdriver::useProgram(0);
     }
     // after terminate the context may be gone, and its programs with it
-    if (g_graphics.ok() && m_programId != 0) gldriver::deleteProgram(m_programId);
+    if (g_graphics.ok() && m_programId != 0) graphicsdriver::deleteProgram(m_programId);
 }
 
 bool ShaderProgram::addShader(const ShaderPtr& shader)
 {
-    gldriver::attachShader(m_programId, shader->getShaderId());
+    graphicsdriver::attachShader(m_programId, shader->getShaderId());
     m_shaders.push_back(shader);
     m_linked = false;
     return true;
@@ -58,7 +58,7 @@ bool ShaderProgram::addShaderFromSourceFile(Shader::ShaderType shaderType, const
 bool ShaderProgram::link()
 {
     if (m_linked) return true;
-    m_linked = gldriver::linkProgram(m_programId);
+    m_linked = graphicsdriver::linkProgram(m_programId);
     if (!m_linked) g_logger.logWithTraceback(Fw::LogWarning, log(), __PRETTY_FUNCTION__);
     return m_linked;
 }
@@ -67,7 +67,7 @@ bool ShaderProgram::bind()
 {
     if (m_currentProgram == m_programId) return true;
     if (!m_linked && !link()) return false;
-    gldriver::useProgram(m_programId);
+    graphicsdriver::useProgram(m_programId);
     m_currentProgram = m_programId;
     return true;
 }
@@ -76,23 +76,23 @@ void ShaderProgram::release()
 {
     if (m_currentProgram == 0) return;
     m_currentProgram = 0;
-    gldriver::useProgram(0);
+    graphicsdriver::useProgram(0);
 }
 
 std::string ShaderProgram::log() const
 {
-    return gldriver::programLog(m_programId);
+    return graphicsdriver::programLog(m_programId);
 }
 
 void ShaderProgram::bindAttributeLocation(int location, const char* name)
 {
-    gldriver::bindAttributeLocation(m_programId, location, name);
+    graphicsdriver::bindAttributeLocation(m_programId, location, name);
 }
 
 void ShaderProgram::bindUniformLocation(int uniformIndex, const char* name)
 {
     if (inTable(uniformIndex, __PRETTY_FUNCTION__))
-        m_uniformLocations[size_t(uniformIndex)] = gldriver::uniformLocation(m_programId, name);
+        m_uniformLocations[size_t(uniformIndex)] = graphicsdriver::uniformLocation(m_programId, name);
 }
 
 int ShaderProgram::getUniformLocation(int uniformIndex) const
@@ -107,29 +107,29 @@ template <class Upload> void ShaderProgram::upload(int uniformIndex, const char*
 
 void ShaderProgram::setUniformValue(int uniformIndex, int value)
 {
-    upload(uniformIndex, __PRETTY_FUNCTION__, [&](int location) { gldriver::setUniform(location, value); });
+    upload(uniformIndex, __PRETTY_FUNCTION__, [&](int location) { graphicsdriver::setUniform(location, value); });
 }
 
 void ShaderProgram::setUniformValue(int uniformIndex, float value)
 {
-    upload(uniformIndex, __PRETTY_FUNCTION__, [&](int location) { gldriver::setUniform(location, value); });
+    upload(uniformIndex, __PRETTY_FUNCTION__, [&](int location) { graphicsdriver::setUniform(location, value); });
 }
 
 void ShaderProgram::setUniformValue(int uniformIndex, const Color& color)
 {
     upload(uniformIndex, __PRETTY_FUNCTION__,
-           [&](int location) { gldriver::setUniform(location, color.rF(), color.gF(), color.bF(), color.aF()); });
+           [&](int location) { graphicsdriver::setUniform(location, color.rF(), color.gF(), color.bF(), color.aF()); });
 }
 
 void ShaderProgram::setUniformValue(int uniformIndex, const Matrix3& matrix)
 {
     upload(uniformIndex, __PRETTY_FUNCTION__,
-           [&](int location) { gldriver::setUniformMatrix3(location, matrix.data()); });
+           [&](int location) { graphicsdriver::setUniformMatrix3(location, matrix.data()); });
 }
 
 void ShaderProgram::setUniformValue(int uniformIndex, float x, float y)
 {
-    upload(uniformIndex, __PRETTY_FUNCTION__, [&](int location) { gldriver::setUniform(location, x, y); });
+    upload(uniformIndex, __PRETTY_FUNCTION__, [&](int location) { graphicsdriver::setUniform(location, x, y); });
 }
 
 bool ShaderProgram::inTable(int uniformIndex, const char* operation)

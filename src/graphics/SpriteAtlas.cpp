@@ -3,8 +3,8 @@
 #include "foundation/Clock.h"
 #include "foundation/RenderProfile.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/Texture.h"
-#include "graphics/gl/gldriver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -152,7 +152,7 @@ bool SpriteAtlas::readd(const TexturePtr& texture, bool& evicted)
     const Size glSize = texture->getGLSize();
     std::vector<uint8> pixels(size_t(glSize.width()) * glSize.height() * 4, 0);
     texture->bind();
-    gldriver::readTexture(pixels.data());
+    graphicsdriver::readTexture(pixels.data());
     ImagePtr image(new Image(texture->getSize()));
     const size_t row = size_t(width) * 4, glRow = size_t(glSize.width()) * 4;
     for (int y = 0; y < height; ++y)
@@ -223,7 +223,7 @@ void SpriteAtlas::upload(const TexturePtr& texture, const ImagePtr& image, const
 
     AtlasPage& page = m_pages[size_t(slot.pageIndex)];
     page.texture->bind();
-    gldriver::updateTexture(slot.topLeft.x, slot.topLeft.y, bordered.getSize(), bordered.getPixelData());
+    graphicsdriver::updateTexture(slot.topLeft.x, slot.topLeft.y, bordered.getSize(), bordered.getPixelData());
     page.sprites.push_back(texture);
     page.lastUsed = g_clock.millis();
     m_entries[texture.get()] =

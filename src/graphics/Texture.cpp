@@ -4,8 +4,8 @@
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/math.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsDriver.h"
 #include "graphics/Painter.h"
-#include "graphics/gl/gldriver.h"
 
 #include <algorithm>
 
@@ -14,19 +14,19 @@ Texture::Texture() = default;
 Texture::Texture(const Size& size, Use use)
 {
     if (!setupSize(size, false)) return;
-    m_id = gldriver::createTexture();
+    m_id = graphicsdriver::createTexture();
     bind();
     if (use == Use::Drawing)
-        gldriver::defineDrawingTexture(m_glSize);
+        graphicsdriver::defineDrawingTexture(m_glSize);
     else
-        gldriver::defineTexture(0, m_glSize, 4, nullptr, false);
+        graphicsdriver::defineTexture(0, m_glSize, 4, nullptr, false);
     setupWrap();
     setupFilters();
 }
 
 Texture::Texture(const ImagePtr& image, bool buildMipmaps, bool compress)
 {
-    m_id = gldriver::createTexture();
+    m_id = graphicsdriver::createTexture();
     uploadPixels(image, buildMipmaps, compress);
 }
 
@@ -35,7 +35,7 @@ Texture::~Texture()
     // after terminate the context may be gone; its textures went with it
     if (!g_graphics.ok()) return;
     g_graphics.forgetTexture(this, m_id);
-    if (m_id != 0) gldriver::deleteTexture(m_id);
+    if (m_id != 0) graphicsdriver::deleteTexture(m_id);
 }
 
 void Texture::uploadPixels(const ImagePtr& image, bool buildMipmaps, bool compress)
@@ -49,11 +49,12 @@ void Texture::uploadPixels(const ImagePtr& image, bool buildMipmaps, bool compre
     }
 
     bind();
-    gldriver::defineTexture(0, m_glSize, glImage->getBpp(), glImage->getPixelData(), compress);
+    graphicsdriver::defineTexture(0, m_glSize, glImage->getBpp(), glImage->getPixelData(), compress);
     if (buildMipmaps) {
         int level = 0;
         while (glImage->nextMipmap())
-            gldriver::defineTexture(++level, glImage->getSize(), glImage->getBpp(), glImage->getPixelData(), compress);
+            graphicsdriver::defineTexture(++level, glImage->getSize(), glImage->getBpp(), glImage->getPixelData(),
+                                          compress);
         m_hasMipmaps = true;
     }
     setupWrap();
@@ -63,13 +64,13 @@ void Texture::uploadPixels(const ImagePtr& image, bool buildMipmaps, bool compre
 void Texture::bind()
 {
     if (g_painter) g_painter->setTexture(this);
-    gldriver::bindTexture(m_id);
+    graphicsdriver::bindTexture(m_id);
 }
 
 void Texture::copyFromScreen(const Rect& screenRect)
 {
     bind();
-    gldriver::copyScreenToTexture(screenRect);
+    graphicsdriver::copyScreenToTexture(screenRect);
 }
 
 bool Texture::buildHardwareMipmaps()
@@ -80,7 +81,7 @@ bool Texture::buildHardwareMipmaps()
         m_hasMipmaps = true;
         setupFilters();
     }
-    gldriver::generateMipmap();
+    graphicsdriver::generateMipmap();
     return true;
 }
 
@@ -140,10 +141,10 @@ void Texture::setupTransformMatrix()
 
 void Texture::setupWrap()
 {
-    gldriver::setTextureWrap(m_repeat || !g_graphics.canUseClampToEdge());
+    graphicsdriver::setTextureWrap(m_repeat || !g_graphics.canUseClampToEdge());
 }
 
 void Texture::setupFilters()
 {
-    gldriver::setTextureFilters(m_smooth, m_hasMipmaps);
+    graphicsdriver::setTextureFilters(m_smooth, m_hasMipmaps);
 }

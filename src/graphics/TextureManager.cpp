@@ -7,6 +7,7 @@
 #include "foundation/ResourceManager.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
+#include "foundation/stdext/string.h"
 #include "graphics/AnimatedTexture.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ TexturePtr TextureManager::getTexture(const std::string& fileName)
         texture->setTime(g_resources.getFileTime(file));
         texture->setSmooth(true);
     } catch (const stdext::exception& e) {
-        g_logger.error(stdext::format("Unable to load texture '%s': %s", fileName, e.what()));
+        g_logger.error(stdext::format("Unable to load texture '%s': %s", stdext::log_excerpt(fileName), e.what()));
         texture = m_emptyTexture;
     }
     m_textures[path] = texture;

@@ -3,6 +3,7 @@
 #include "foundation/ApplicationIdentity.h"
 #include "foundation/Logger.h"
 #include "foundation/ResourceManager.h"
+#include "foundation/stdext/base64.h"
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
@@ -47,8 +48,6 @@ void PkeyDeleter::operator()(EVP_PKEY* key) const
 
 namespace
 {
-
-const std::string base64Chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::size_t KeySize = 32;
 constexpr std::size_t NonceSize = 12;
@@ -113,16 +112,6 @@ const uint8* bytesOf(const std::string& text)
 uint8* bytesOf(std::string& text)
 {
     return reinterpret_cast<uint8*>(text.data());
-}
-
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
 }
 
 std::string hexDigest(const EVP_MD* type, const std::string& text, bool upperCase)
@@ -369,53 +358,12 @@ void Crypt::setMachineNamesHook(const MachineNamesHook& hook)
 
 std::string Crypt::base64Encode(const std::string& data) const
 {
-    std::string text;
-    text.reserve((data.size() + 2) / 3 * 4);
-    const uint8* bytes = bytesOf(data);
-    std::size_t i = 0;
-    for (; i + 3 <= data.size(); i += 3) {
-        const uint32 group =
-            static_cast<uint32>(bytes[i]) << 16 | static_cast<uint32>(bytes[i + 1]) << 8 | bytes[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6)
-            text += base64Chars[(group >> shift) & 0x3F];
-    }
-    const std::size_t rest = data.size() - i;
-    if (rest > 0) {
-        uint32 group = static_cast<uint32>(bytes[i]) << 16;
-        if (rest == 2) group |= static_cast<uint32>(bytes[i + 1]) << 8;
-        text += base64Chars[(group >> 18) & 0x3F];
-        text += base64Chars[(group >> 12) & 0x3F];
-        text += rest == 2 ? base64Chars[(group >> 6) & 0x3F] : '=';
-        text += '=';
-    }
-    return text;
+    return stdext::base64_encode(data);
 }
 
 std::string Crypt::base64Decode(const std::string& text) const
 {
-    std::string data;
-    data.reserve(text.size() / 4 * 3 + 2);
-    uint32 group = 0;
-    int count = 0;
-    for (const char c : text) {
-        const int value = base64Value(c);
-        if (value < 0) break;
-        group = group << 6 | static_cast<uint32>(value);
-        if (++count == 4) {
-            data += static_cast<char>(group >> 16);
-            data += static_cast<char>(group >> 8);
-            data += static_cast<char>(group);
-            group = 0;
-            count = 0;
-        }
-    }
-    if (count == 2) {
-        data += static_cast<char>(group >> 4);
-    } else if (count == 3) {
-        data += static_cast<char>(group >> 10);
-        data += static_cast<char>(group >> 2);
-    }
-    return data;
+    return stdext::base64_decode(text);
 }
 
 std::string Crypt::xorCrypt(const std::string& data, const std::string& key) const

@@ -41,7 +41,8 @@ inline uint32 mix(uint32 v)
 }
 
 // Count blocks from data on, each on its own, in place.
-template <bool Encipher, std::size_t Count> void cipherBlocks(uint8* data, const RoundKeys& keys)
+template <bool Encipher, std::size_t Count>
+[[gnu::always_inline]] inline void cipherBlocks(uint8* data, const RoundKeys& keys)
 {
     uint32 v0[Count];
     uint32 v1[Count];
@@ -72,14 +73,15 @@ template <bool Encipher, std::size_t Count> void cipherBlocks(uint8* data, const
 
 // The blocks from offset on, Count at a time while as many are left; returns the offset after.
 template <bool Encipher, std::size_t Count>
-std::size_t cipherRun(uint8* data, std::size_t offset, std::size_t size, const RoundKeys& keys)
+[[gnu::always_inline]] inline std::size_t cipherRun(uint8* data, std::size_t offset, std::size_t size,
+                                                    const RoundKeys& keys)
 {
     for (; offset + Count * BlockSize <= size; offset += Count * BlockSize)
         cipherBlocks<Encipher, Count>(data + offset, keys);
     return offset;
 }
 
-template <bool Encipher> void cipher(uint8* data, std::size_t size, const Key& key)
+template <bool Encipher> [[gnu::always_inline]] inline void cipher(uint8* data, std::size_t size, const Key& key)
 {
     const RoundKeys keys = roundKeys(key);
     std::size_t offset = cipherRun<Encipher, Lanes>(data, 0, size, keys);
@@ -89,12 +91,14 @@ template <bool Encipher> void cipher(uint8* data, std::size_t size, const Key& k
 
 } // namespace
 
-void encipher(uint8* data, std::size_t size, const Key& key)
+// Where the processor has them, eight blocks a vector register instead of four; the helpers are
+// inlined so that they are built for each target too.
+__attribute__((target_clones("avx2", "default"))) void encipher(uint8* data, std::size_t size, const Key& key)
 {
     cipher<true>(data, size, key);
 }
 
-void decipher(uint8* data, std::size_t size, const Key& key)
+__attribute__((target_clones("avx2", "default"))) void decipher(uint8* data, std::size_t size, const Key& key)
 {
     cipher<false>(data, size, key);
 }

@@ -65,8 +65,14 @@ void GravityAffector::setAngle(float angle)
 
 void GravityAffector::updateParticle(const ParticlePtr& particle, float elapsedTime)
 {
-    if (!m_active) return;
-    particle->setVelocity(particle->getVelocity() + m_direction * (m_gravity * elapsedTime));
+    const Pull pull = pullOf(elapsedTime);
+    if (pull.kind == Pull::Even) particle->setVelocity(particle->getVelocity() + pull.velocity);
+}
+
+ParticleAffector::Pull GravityAffector::pullOf(float elapsedTime) const
+{
+    if (!m_active) return {Pull::None, {}};
+    return {Pull::Even, m_direction * (m_gravity * elapsedTime)};
 }
 
 void AttractionAffector::load(const QVMLNodePtr& node)

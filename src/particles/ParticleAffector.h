@@ -17,6 +17,15 @@ public:
     // Does nothing here.
     virtual void updateParticle(const ParticlePtr& particle, float elapsedTime);
 
+    // What the next step's updateParticle does to every particle: nothing, the same velocity added
+    // to each, or something that depends on the particle.
+    struct Pull {
+        enum Kind { None, Even, PerParticle } kind;
+        PointF velocity;
+    };
+    // An affector that pulls every particle alike says so here, and is not called for each.
+    virtual Pull pullOf(float /*elapsedTime*/) const { return {m_active ? Pull::PerParticle : Pull::None, {}}; }
+
     // One step of elapsedTime seconds: it becomes active on the step after its delay.
     void update(float elapsedTime);
 
@@ -39,6 +48,7 @@ public:
 
     void load(const QVMLNodePtr& node) override;
     void updateParticle(const ParticlePtr& particle, float elapsedTime) override;
+    Pull pullOf(float elapsedTime) const override;
 
 private:
     // cos and sin of the angle, worked out once

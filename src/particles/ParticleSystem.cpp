@@ -6,7 +6,9 @@
 #include "particles/ParticleAffector.h"
 #include "particles/ParticleEmitter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace
 {
@@ -72,11 +74,30 @@ void ParticleSystem::step(const ParticleSystemPtr& self)
 {
     updateUnfinished(m_emitters, [&](const ParticleEmitterPtr& emitter) { emitter->update(Step, self); });
     updateUnfinished(m_affectors, [&](const ParticleAffectorPtr& affector) { affector->update(Step); });
+    // What each affector does this step, worked out once for all particles. Where every one
+    // pulls all particles alike, the particles take the pulls in their own step; otherwise each
+    // affector in order, so that every velocity adds up as before.
+    m_pulls.clear();
+    m_evenPulls.clear();
+    for (const ParticleAffectorPtr& affector : m_affectors) {
+        const ParticleAffector::Pull pull = affector->pullOf(Step);
+        if (pull.kind == ParticleAffector::Pull::None) continue;
+        m_pulls.push_back({pull, affector.get()});
+        m_evenPulls.push_back(pull.velocity);
+    }
+    const bool allEven = std::all_of(m_pulls.begin(), m_pulls.end(), [](const AffectorPull& pull) {
+        return pull.pull.kind == ParticleAffector::Pull::Even;
+    });
+    const std::span<const PointF> stepPulls = allEven ? m_evenPulls : std::span<const PointF>();
     // the particles the emitters just made too
     updateUnfinished(m_particles, [&](const ParticlePtr& particle) {
-        for (const ParticleAffectorPtr& affector : m_affectors)
-            affector->updateParticle(particle, Step);
-        particle->update(Step);
+        for (const AffectorPull& pull : allEven ? std::span<const AffectorPull>() : m_pulls) {
+            if (pull.pull.kind == ParticleAffector::Pull::Even)
+                particle->setVelocity(particle->getVelocity() + pull.pull.velocity);
+            else
+                pull.affector->updateParticle(particle, Step);
+        }
+        particle->update(Step, stepPulls);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/qvml/QVMLNode.h"
+#include "particles/ParticleAffector.h"
 #include "particles/ParticlesDeclarations.h"
 
 #include <cstddef>
@@ -45,4 +46,11 @@ private:
     std::vector<ParticlePtr> m_particles;
     std::vector<ParticleEmitterPtr> m_emitters;
     std::vector<ParticleAffectorPtr> m_affectors;
+    // what the affectors do in the current step
+    struct AffectorPull {
+        ParticleAffector::Pull pull;
+        ParticleAffector* affector;
+    };
+    std::vector<AffectorPull> m_pulls;
+    std::vector<PointF> m_evenPulls;
 };

@@ -305,9 +305,11 @@ void crashHandler(int signal, siginfo_t* info, void* context)
 
         // the user reads the box for as long as they like; the window shows none where nobody could
         ::alarm(0);
-        // the path is the system's own bytes (UTF-8), shown as they are
-        g_window.displayCrashMessage(stdext::format(
-            "The application has crashed.\n\nA crash report has been written to:\n%s", std::string(fileName)));
+        // the path is the system's own bytes (UTF-8), shown as they are; a crash before the
+        // program installed its window has nobody to show a box to
+        if (g_window)
+            g_window->displayCrashMessage(stdext::format(
+                "The application has crashed.\n\nA crash report has been written to:\n%s", std::string(fileName)));
     } catch (...) {
     }
 

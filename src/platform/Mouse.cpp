@@ -35,7 +35,7 @@ void Mouse::loadCursors(std::string file)
 
 void Mouse::addCursor(const std::string& name, const std::string& file, const Point& hotSpot)
 {
-    const int id = g_window.loadMouseCursor(file, hotSpot);
+    const int id = g_window->loadMouseCursor(file, hotSpot);
     if (id < 0) {
         // the window has logged why
         g_logger.error(stdext::format("unable to load cursor %s", name));
@@ -48,7 +48,7 @@ bool Mouse::pushCursor(const std::string& name)
 {
     auto it = m_cursors.find(name);
     if (it == m_cursors.end()) return false;
-    g_window.setMouseCursor(it->second);
+    g_window->setMouseCursor(it->second);
     m_cursorStack.push_back(it->second);
     return true;
 }
@@ -67,12 +67,12 @@ void Mouse::popCursor(const std::string& name)
     }
 
     if (m_cursorStack.empty())
-        g_window.restoreMouseCursor();
+        g_window->restoreMouseCursor();
     else
-        g_window.setMouseCursor(m_cursorStack.back());
+        g_window->setMouseCursor(m_cursorStack.back());
 }
 
 bool Mouse::isPressed(Fw::MouseButton button) const
 {
-    return g_window.isMouseButtonPressed(button);
+    return g_window->isMouseButtonPressed(button);
 }

@@ -4,26 +4,12 @@
 #include "foundation/Logger.h"
 #include "foundation/stdext/format.h"
 #include "platform/VirtualKeys.h"
-#include "platform/null/NullWindow.h"
-#include "platform/sdl/SDLWindow.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <string_view>
 
 namespace
 {
-
-SDLWindow sdlWindow;
-NullWindow nullWindow;
-
-PlatformWindow& selectedWindow()
-{
-    const char* choice = std::getenv("QRV_WINDOW");
-    if (choice && std::string_view(choice) == "null") return nullWindow;
-    return sdlWindow;
-}
 
 // Auto-repeat: the held keys are looked at every 10 ms at most, each repeats after 30 ms.
 constexpr int64 RepeatCheckInterval = 10;
@@ -110,7 +96,7 @@ constexpr std::array<Fw::Key, 256> KeyMap = makeKeyMap();
 
 } // namespace
 
-PlatformWindow& g_window = selectedWindow();
+std::unique_ptr<PlatformWindow> g_window;
 
 PlatformWindow::PlatformWindow()
 {
@@ -239,10 +225,15 @@ void PlatformWindow::processMouseWheel(int delta)
     sendInputEvent();
 }
 
+Size PlatformWindow::clampedSize(const Size& size)
+{
+    return Size(std::clamp(size.width(), int(MinimumWidth), int(MaximumWidth)),
+                std::clamp(size.height(), int(MinimumHeight), int(MaximumHeight)));
+}
+
 void PlatformWindow::processResize(const Size& size, bool forced)
 {
-    const Size clamped(std::clamp(size.width(), int(MinimumWidth), int(MaximumWidth)),
-                       std::clamp(size.height(), int(MinimumHeight), int(MaximumHeight)));
+    const Size clamped = clampedSize(size);
     if (!m_visible || (!forced && clamped == m_size)) return;
     m_size = clamped;
     if (m_resizeCallback) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 // The program's one window, its GL context and its input. This class keeps everything that does
@@ -63,6 +64,9 @@ public:
     virtual Size getDisplaySize() = 0;
     virtual std::string getClipboardText() = 0;
     virtual std::string getPlatformType() = 0;
+
+    // Brought into MinimumWidth..MaximumWidth x MinimumHeight..MaximumHeight.
+    static Size clampedSize(const Size& size);
 
     // A key number of the window system and its event flags to a key code; numLockActive is the
     // keyboard's Num Lock, toggled on or held, when the event happened.
@@ -159,5 +163,5 @@ private:
     InputCallback m_inputCallback;
 };
 
-// The SDL window, or the scripted NullWindow when the environment has QRV_WINDOW=null.
-extern PlatformWindow& g_window;
+// The window the program installs at start-up (a test installs its own), before anything uses it.
+extern std::unique_ptr<PlatformWindow> g_window;

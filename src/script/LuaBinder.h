@@ -4,8 +4,8 @@
 // script/LuaInterface.h, which includes it after the value conversions: include that header.
 //
 // Every bound function takes exactly its argument count (surplus dropped, missing ones nil),
-// converts the arguments from the last to the first, calls, and pushes the result: nothing for
-// void, each element for a std::tuple, else one value.
+// converts the arguments from the last to the first, empties the frame, calls, and pushes the
+// result: nothing for void, each element for a std::tuple, else one value.
 
 #include <cstddef>
 #include <functional>
@@ -58,10 +58,11 @@ template <typename Ret, typename F, typename Tuple> auto bind_fun_specializer(co
     return [f](LuaInterface * lua) __attribute__((always_inline))->int
     {
         // Exactly N arguments are read: a missing one reads as nil, a surplus one is never read.
-        // They stay on the frame below the results, which the script takes from the top, so the
-        // frame is never resized: that would cost calls and change nothing.
+        // Then the frame is emptied in one step: the callable may count the stack or use
+        // absolute indices, and must find only what it pushes itself.
         Tuple tuple;
         cast_tuple<std::tuple_size_v<Tuple>>(lua, tuple);
+        lua->setTop(0);
         return call_fun_and_push_result<Ret>(f, tuple);
     };
 }

@@ -194,6 +194,7 @@ public:
     void pushValue(int index = -1);
     int getTop();
     int stackSize() { return getTop(); }
+    void setTop(int index);
 
     void pushNil();
     void pushInteger(long v);
@@ -462,6 +463,11 @@ inline void LuaInterface::pushValue(int index)
 inline int LuaInterface::getTop()
 {
     return lua_gettop(L);
+}
+
+inline void LuaInterface::setTop(int index)
+{
+    lua_settop(L, index);
 }
 
 inline void LuaInterface::pushNil()

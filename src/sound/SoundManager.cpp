@@ -4,37 +4,49 @@
 #include "foundation/Clock.h"
 #include "foundation/Logger.h"
 #include "foundation/ResourceManager.h"
+#include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
-#include "sound/al/AlSoundDriver.h"
 
 #include <algorithm>
 
 SoundManager g_sounds;
 
-SoundManager::SoundManager() : m_driver(new AlSoundDriver) {}
+SoundManager::SoundManager() = default;
 
 SoundManager::~SoundManager() = default;
 
-void SoundManager::init()
+void SoundManager::setDriver(SoundDriverPtr driver)
 {
-    init(SoundDriverPtr(new AlSoundDriver));
+    m_driver = std::move(driver);
+}
+
+SoundDriver& SoundManager::driver()
+{
+    if (!m_driver) throw stdext::exception("no sound driver was installed");
+    return *m_driver;
 }
 
 void SoundManager::init(SoundDriverPtr driver)
 {
-    m_driver = std::move(driver);
+    setDriver(std::move(driver));
+    init();
+}
+
+void SoundManager::init()
+{
+    SoundDriver& device = driver();
     m_audioEnabled = true;
     m_lastRun = 0;
-    if (!m_driver->openDevice()) {
+    if (!device.openDevice()) {
         g_logger.error("unable to open audio device");
         return;
     }
-    if (!m_driver->createContext()) {
-        g_logger.error(stdext::format("unable to create audio context: %s", m_driver->deviceError()));
+    if (!device.createContext()) {
+        g_logger.error(stdext::format("unable to create audio context: %s", device.deviceError()));
         return;
     }
-    if (!m_driver->makeContextCurrent())
-        g_logger.error(stdext::format("unable to make context current: %s", m_driver->deviceError()));
+    if (!device.makeContextCurrent())
+        g_logger.error(stdext::format("unable to make context current: %s", device.deviceError()));
 }
 
 void SoundManager::terminate()
@@ -49,7 +61,7 @@ void SoundManager::terminate()
     m_buffers.clear();
     m_channels.clear();
     m_audioEnabled = false;
-    m_driver->closeDevice();
+    if (m_driver) m_driver->closeDevice();
 }
 
 void SoundManager::waitPendingLoads()
@@ -94,7 +106,7 @@ void SoundManager::poll()
     for (const auto& [id, channel] : m_channels)
         channel->update();
 
-    if (m_driver->hasContext()) m_driver->processContext();
+    if (hasContext()) m_driver->processContext();
 }
 
 SoundSourcePtr SoundManager::createSoundSource(const std::string& name)
@@ -130,9 +142,14 @@ std::string SoundManager::resolveSoundFile(const std::string& fileName)
     return g_resources.resolvePath(g_resources.guessFilePath(fileName, "ogg"));
 }
 
+bool SoundManager::hasContext() const
+{
+    return m_driver && m_driver->hasContext();
+}
+
 void SoundManager::ensureContext()
 {
-    if (m_driver->hasContext()) m_driver->makeContextCurrent();
+    if (hasContext()) m_driver->makeContextCurrent();
 }
 
 SoundSourcePtr SoundManager::play(const std::string& fileName, float fadeTime, float gain)
@@ -197,5 +214,5 @@ void SoundManager::setAudioEnabled(bool enabled)
 
 bool SoundManager::isAudioEnabled() const
 {
-    return m_driver->hasDevice() && m_driver->hasContext() && m_audioEnabled;
+    return m_driver && m_driver->hasDevice() && m_driver->hasContext() && m_audioEnabled;
 }

@@ -27,9 +27,13 @@ public:
     SoundManager();
     ~SoundManager();
 
-    // with the OpenAL driver, or the one given (tests); a missing device is logged and the
-    // program goes on silently
+    // The driver in use from now on: the program installs its own at start-up, before init; a
+    // test installs the one it needs. No source of the one before may live.
+    void setDriver(SoundDriverPtr driver);
+    // opens the installed driver's device (throws without one); a missing device is logged and
+    // the program goes on silently
     void init();
+    // installs the driver, then opens it
     void init(SoundDriverPtr driver);
     void terminate();
     // does its work at most every 100 ms of the frame clock
@@ -53,7 +57,8 @@ public:
     void setAudioEnabled(bool enabled);
     bool isAudioEnabled() const;
 
-    SoundDriver& driver() { return *m_driver; }
+    // the installed driver; throws without one
+    SoundDriver& driver();
     const std::vector<SoundSourcePtr>& getSources() const { return m_sources; }
     std::size_t getPendingLoadCount() const { return m_pendingLoads.size(); }
     bool isPreloaded(const std::string& resolvedName) const { return m_buffers.count(resolvedName) != 0; }
@@ -68,6 +73,8 @@ public:
 private:
     // the file of a finished load, taken on the main thread; null when the load failed
     static SoundFilePtr takeLoadedFile(const LoadFuture& future);
+    // false, too, while no driver is installed
+    bool hasContext() const;
 
     SoundDriverPtr m_driver;
     // in the order the loads started

@@ -46,6 +46,19 @@ bool namesSecret(std::string name)
                        [&](const char* word) { return name.find(word) != std::string::npos; });
 }
 
+// Where an argument's name ends and its value begins: "--name=value", "-name:value",
+// "/name:value" and "name=value"; npos when the value, if any, is the next argument. A slash
+// whose name holds another slash starts a path, not an option.
+size_t valueSeparator(const std::string& arg)
+{
+    if (arg.size() > 1 && arg[0] == '-') return arg.find_first_of("=:");
+    if (arg.starts_with('/')) {
+        const size_t colon = arg.find(':');
+        if (colon != std::string::npos && arg.find('/', 1) > colon) return colon;
+    }
+    return arg.find('=');
+}
+
 } // namespace
 
 void Application::init(std::vector<std::string>& args)
@@ -220,12 +233,12 @@ std::string Application::maskedStartupOptions(const std::vector<std::string>& ar
             continue;
         }
         valueFollows = false;
-        const size_t equals = arg.find('=');
-        if ((isOption || equals != std::string::npos) && namesSecret(arg.substr(0, equals))) {
-            if (equals == std::string::npos) {
+        const size_t separator = valueSeparator(arg);
+        if ((isOption || separator != std::string::npos) && namesSecret(arg.substr(0, separator))) {
+            if (separator == std::string::npos) {
                 valueFollows = isOption;
             } else {
-                masked += " " + arg.substr(0, equals + 1) + "***";
+                masked += " " + arg.substr(0, separator + 1) + "***";
                 continue;
             }
         }

@@ -54,21 +54,21 @@ int gpuQueueDepthFromEnvironment()
 void GraphicalApplication::init(std::vector<std::string>& args)
 {
     Application::init(args);
-    g_window.init();
-    g_window.hide();
-    g_window.setResizeCallback([this](const Size& size) { resize(size); });
-    g_window.setInputCallback([this](const InputEvent& event) { inputEvent(event); });
-    g_window.setCloseCallback([this] { close(); });
+    g_window->init();
+    g_window->hide();
+    g_window->setResizeCallback([this](const Size& size) { resize(size); });
+    g_window->setInputCallback([this](const InputEvent& event) { inputEvent(event); });
+    g_window->setCloseCallback([this] { close(); });
     g_mouse.init();
     g_ui.init();
     g_graphics.init();
-    resize(g_window.getSize());
+    resize(g_window->getSize());
     g_sounds.init();
 }
 
 void GraphicalApplication::deinit()
 {
-    g_window.hide();
+    g_window->hide();
     Application::deinit();
 }
 
@@ -83,7 +83,7 @@ void GraphicalApplication::terminate()
     m_foregroundTexture = nullptr;
     m_foregroundFrameBuffer = nullptr;
     g_graphics.terminate();
-    g_window.terminate();
+    g_window->terminate();
     setTerminated(true);
 }
 
@@ -96,7 +96,7 @@ void GraphicalApplication::poll()
     }
     {
         RenderProfile::ScopedTimer timer(stats.pollInputNs);
-        g_window.poll();
+        g_window->poll();
     }
     {
         RenderProfile::ScopedTimer timer(stats.pollOtherNs);
@@ -155,7 +155,7 @@ void GraphicalApplication::run()
     g_clock.update();
     poll();
     g_clock.update();
-    g_window.show();
+    g_window->show();
     poll();
     g_clock.update();
 
@@ -179,7 +179,7 @@ void GraphicalApplication::iterate()
     poll();
     m_profiler.endPoll();
 
-    if (!g_window.isVisible()) {
+    if (!g_window->isVisible()) {
         stdext::millisleep(HiddenSleepMillis);
         g_clock.update();
         return;
@@ -200,7 +200,7 @@ void GraphicalApplication::iterate()
             g_ui.render(Fw::BothPanes);
         }
         m_profiler.beginSwap();
-        g_window.swapBuffers();
+        g_window->swapBuffers();
         gpuQueueStep();
         m_profiler.endFrame([this] { return profileContext(); });
     }

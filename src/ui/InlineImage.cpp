@@ -1,7 +1,7 @@
 #include "ui/InlineImage.h"
 
+#include "foundation/stdext/base64.h"
 #include "foundation/stdext/format.h"
-#include "net/Crypt.h"
 
 #include <array>
 
@@ -42,7 +42,7 @@ std::string headerRefusal(const std::string& data)
 const InlineImage::Decoders& InlineImage::defaultDecoders()
 {
     static const Decoders decoders = {
-        [](const std::string& text) { return g_crypt.base64Decode(text); },
+        [](const std::string& text) { return stdext::base64_decode(text); },
         [](std::span<const uint8> data, ApngData& result) { return loadApng(data, result); },
     };
     return decoders;

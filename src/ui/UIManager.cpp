@@ -48,7 +48,7 @@ void UIManager::render(Fw::DrawPane drawPane)
 
 void UIManager::resize(const Size&)
 {
-    if (m_rootWidget) m_rootWidget->setRect(Rect(m_rootWidget->getPosition(), g_window.getSize()));
+    if (m_rootWidget) m_rootWidget->setRect(Rect(m_rootWidget->getPosition(), g_window->getSize()));
 }
 
 void UIManager::inputEvent(const InputEvent& event)
@@ -216,7 +216,7 @@ void UIManager::refreshHoveredWidget()
     if (!m_rootWidget) return;
     m_hoverUpdateScheduled = false;
     // searched from the root at the window's pointer: a mouse grab does not narrow it
-    UIWidgetPtr hoveredWidget = m_rootWidget->recursiveGetChildByPos(g_window.getMousePosition(), false);
+    UIWidgetPtr hoveredWidget = m_rootWidget->recursiveGetChildByPos(g_window->getMousePosition(), false);
     if (hoveredWidget && hoveredWidget->isDisabled()) hoveredWidget = nullptr;
     if (hoveredWidget == m_hoveredWidget) return;
 
@@ -244,7 +244,7 @@ void UIManager::onWidgetHidden(const UIWidgetPtr& widget)
 
 void UIManager::updateHoverUnderPointer(const UIWidgetPtr& widget)
 {
-    if (widget->containsPoint(g_window.getMousePosition())) updateHoveredWidget();
+    if (widget->containsPoint(g_window->getMousePosition())) updateHoveredWidget();
 }
 
 void UIManager::onWidgetDestroy(const UIWidgetPtr& widget)

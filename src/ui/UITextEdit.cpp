@@ -147,7 +147,7 @@ std::string UITextEdit::copy()
 {
     if (m_textHidden || !hasSelection()) return std::string();
     const std::string selection = getSelection();
-    g_window.setClipboardText(selection);
+    g_window->setClipboardText(selection);
     return selection;
 }
 
@@ -268,7 +268,7 @@ bool UITextEdit::keyPressCtrl(Fw::Key keyCode)
     switch (keyCode) {
     case Fw::KeyV:
         if (!m_editable) return false;
-        paste(g_window.getClipboardText());
+        paste(g_window->getClipboardText());
         return true;
     case Fw::KeyX:
         if (!m_editable || !canCopy) return false;

@@ -52,7 +52,7 @@ void UIWidget::addChild(const UIWidgetPtr& child)
         g_logger.logWithTraceback(Fw::LogWarning, "attempt to add a child again into a UIWidget", __PRETTY_FUNCTION__);
         return;
     }
-    if (refusesOwnAncestor(child, "attempt to add a widget into its own subtree", __PRETTY_FUNCTION__)) return;
+    if (refusesPlacement(child, "add", __PRETTY_FUNCTION__)) return;
 
     const UIWidgetPtr keep = self();
     if (!detachFromOldParent(child)) return;
@@ -80,7 +80,7 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
                                   __PRETTY_FUNCTION__);
         return;
     }
-    if (refusesOwnAncestor(child, "attempt to insert a widget into its own subtree", __PRETTY_FUNCTION__)) return;
+    if (refusesPlacement(child, "insert", __PRETTY_FUNCTION__)) return;
 
     const UIWidgetPtr keep = self();
     if (!detachFromOldParent(child)) return;
@@ -95,16 +95,31 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
     g_ui.onWidgetShown(child);
 }
 
-bool UIWidget::refusesOwnAncestor(const UIWidgetPtr& child, const char* message, const char* signature) const
+bool UIWidget::refusesPlacement(const UIWidgetPtr& child, const char* operation, const char* signature) const
 {
     // a widget inside its own subtree would make every upward walk endless
-    for (const UIWidget* widget = this; widget; widget = widget->m_parent.get()) {
+    int childAncestors = 0;
+    for (const UIWidget* widget = this; widget; widget = widget->m_parent.get(), ++childAncestors) {
         if (widget == child.get()) {
-            g_logger.logWithTraceback(Fw::LogWarning, message, signature);
+            g_logger.logWithTraceback(
+                Fw::LogWarning, stdext::format("attempt to %s a widget into its own subtree", operation), signature);
             return true;
         }
     }
-    return false;
+    const int levelsLeft = MaxNesting - childAncestors;
+    if (levelsLeft >= 0 && !child->nestsDeeperThan(levelsLeft)) return false;
+    g_logger.logWithTraceback(Fw::LogWarning,
+                              stdext::format("attempt to %s a widget more than %d levels deep", operation, MaxNesting),
+                              signature);
+    return true;
+}
+
+bool UIWidget::nestsDeeperThan(int levels) const
+{
+    if (m_children.empty()) return false;
+    if (levels <= 0) return true;
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [levels](const UIWidgetPtr& child) { return child->nestsDeeperThan(levels - 1); });
 }
 
 bool UIWidget::detachFromOldParent(const UIWidgetPtr& child)

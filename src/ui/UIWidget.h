@@ -38,6 +38,10 @@ public:
     UIWidget& operator=(const UIWidget&) = delete;
     ~UIWidget() override;
 
+    // A widget has at most this many ancestors: every walk up or down a tree, recursive or not,
+    // stays bounded. A child that would nest deeper is refused with a warning.
+    static constexpr int MaxNesting = 200;
+
     // tree
     void addChild(const UIWidgetPtr& child);
     void insertChild(int index, const UIWidgetPtr& child);
@@ -485,7 +489,10 @@ private:
     void layoutImage(const Rect& screenRect);
 
     // the steps that addChild and insertChild share, after their checks
-    bool refusesOwnAncestor(const UIWidgetPtr& child, const char* message, const char* signature) const;
+    // operation is "add" or "insert", for the warning
+    bool refusesPlacement(const UIWidgetPtr& child, const char* operation, const char* signature) const;
+    // whether a descendant lies more than levels below this widget
+    bool nestsDeeperThan(int levels) const;
     bool detachFromOldParent(const UIWidgetPtr& child);
     void adoptChild(const UIWidgetPtr& child);
     void moveChildToEnd(const UIWidgetPtr& child, bool toBack, const char* signature);

@@ -31,7 +31,7 @@ bool UIWidget::setRect(const Rect& rect)
     // the own children are laid out at once, the parent's layout at the next poll
     updateLayout();
     scheduleGeometryUpdate(oldRect);
-    if (rect.contains(g_window.getMousePosition())) g_ui.updateHoveredWidget();
+    if (rect.contains(g_window->getMousePosition())) g_ui.updateHoveredWidget();
     g_app.repaint();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "foundation/EventDispatcher.h"
 #include "foundation/ModuleManager.h"
 #include "foundation/ResourceManager.h"
+#include "support/CaseNames.h"
 #include "support/FrameworkApiFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchResources.h"
@@ -122,7 +123,8 @@ const HelperCase Helpers[] = {
     {"ucwords('\\224t\\233 x\\tz')", "\xC0t\xE9 X\tz", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Framework, GlobalHelpers, testing::ValuesIn(Helpers));
+INSTANTIATE_TEST_SUITE_P(Framework, GlobalHelpers, testing::ValuesIn(Helpers),
+                         numberedCaseNamesBy([](const HelperCase& c) { return c.expression; }));
 
 TEST_F(FoundationApiTest, ShortSubnetPrefixesAreRefusedWithTheirReason)
 {

@@ -11,6 +11,7 @@
 #include "particles/ParticleEffectType.h"
 #include "sound/CombinedSoundSource.h"
 #include "sound/SoundChannel.h"
+#include "support/CaseNames.h"
 #include "support/FrameworkApiFixture.h"
 #include "support/FrameworkNames.h"
 #include "ui/UIAnchorLayout.h"
@@ -105,7 +106,8 @@ TEST_P(TableNames, AreExactlyTheFrameworksNames)
     EXPECT_EQ(namesOf(GetParam().global), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Framework, TableNames, testing::ValuesIn(tableCases()));
+INSTANTIATE_TEST_SUITE_P(Framework, TableNames, testing::ValuesIn(tableCases()),
+                         numberedCaseNamesBy([](const TableCase& c) { return c.global; }));
 
 struct ClassCase {
     std::string name;
@@ -141,7 +143,8 @@ TEST_P(ClassTables, FallBackToTheirBase)
               "true true table");
 }
 
-INSTANTIATE_TEST_SUITE_P(Framework, ClassTables, testing::ValuesIn(classCases()));
+INSTANTIATE_TEST_SUITE_P(Framework, ClassTables, testing::ValuesIn(classCases()),
+                         caseNamesBy([](const ClassCase& c) { return c.name; }));
 
 TEST_F(FrameworkApiTest, ScheduledEventsAnswerTheEventMethods)
 {

@@ -25,7 +25,7 @@ TEST_F(GraphicsApiOnX, OnlyTheTwoPaintersAreAvailable)
               "false false true true false");
     EXPECT_EQ(evalString("g_graphics.getPainterEngine() .. ' ' .. tostring(g_graphics.canUseShaders()) .. ' ' .. "
                          "g_graphics.getViewportSize().width .. ' ' .. type(g_graphics.getVersion())"),
-              "2 true " + std::to_string(g_window.getWidth()) + " string");
+              "2 true " + std::to_string(g_window->getWidth()) + " string");
     EXPECT_EQ(evalString("tostring(g_graphics.selectPainterEngine(1)) .. ' ' .. g_graphics.getPainterEngine()"),
               "true 1");
 }

@@ -1,4 +1,4 @@
-#include "net/NetFixture.h"
+#include "support/NetFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 #include "foundation/ApplicationIdentity.h"
-#include "foundation/PngCodec.h"
 #include "platform/Mouse.h"
 #include "platform/sdl/SDLWindow.h"
+#include "support/Backends.h"
 #include "support/FrameworkApiFixture.h"
 #include "support/PinnedGLDriver.h"
+#include "support/PngBytes.h"
 #include "support/ScratchResources.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,17 +23,16 @@ class PlatformApiOnX : public FrameworkApiFixtureOn<ScratchResources>
 protected:
     void SetUp() override
     {
+        // before the script names, which bind the window
+        installWindow<SDLWindow>();
         FrameworkApiFixtureOn<ScratchResources>::SetUp();
-        ASSERT_NE(dynamic_cast<SDLWindow*>(&g_window), nullptr);
+        ASSERT_NE(dynamic_cast<SDLWindow*>(g_window.get()), nullptr);
         g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
-        g_window.poll();
+        g_window->init();
+        g_window->poll();
         window = SDL_GL_GetCurrentWindow();
         ASSERT_NE(window, nullptr);
-        std::ostringstream png;
-        const std::vector<uint8> pixels(32 * 32 * 4, 255);
-        savePng(png, 32, 32, 4, pixels.data());
-        dir.write("pointer.png", png.str());
+        dir.write("pointer.png", pngOf(32, 32, std::vector<uint8>(32 * 32 * 4, 255)));
         run("g_mouse.addCursor('pointer', '/pointer.png', {x = 0, y = 0})");
     }
 
@@ -42,7 +41,7 @@ protected:
         while (g_mouse.isCursorChanged())
             g_mouse.popCursor("");
         g_mouse.terminate();
-        g_window.terminate();
+        g_window->terminate();
         FrameworkApiFixtureOn<ScratchResources>::TearDown();
     }
 

@@ -1,16 +1,16 @@
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "platform/Mouse.h"
 #include "platform/null/NullWindow.h"
 #include "support/ArgsRecorder.h"
+#include "support/Backends.h"
 #include "support/FrameworkApiFixture.h"
+#include "support/PngBytes.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchResources.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,23 +19,22 @@ namespace
 
 using testing::ElementsAre;
 
-// Scripts driving the scripted window (the tests' environment selects it), shown at 640 x 480
+// Scripts driving the scripted window, installed by the test, shown at 640 x 480
 // with no minimum size, and g_mouse with the cursor "pointer" loaded.
 class PlatformApiTest : public FrameworkApiFixtureOn<ScratchResources>
 {
 protected:
     void SetUp() override
     {
+        // before the script names, which bind the window
+        installWindow<NullWindow>();
         FrameworkApiFixtureOn<ScratchResources>::SetUp();
-        window = dynamic_cast<NullWindow*>(&g_window);
-        ASSERT_NE(window, nullptr) << "QRV_WINDOW=null selects the scripted window";
-        g_window.init();
+        window = dynamic_cast<NullWindow*>(g_window.get());
+        ASSERT_NE(window, nullptr) << "the test installs the scripted window";
+        g_window->init();
         run("g_window.setMinimumSize({width = 0, height = 0}) g_window.resize({width = 640, height = 480}) "
             "g_window.show() g_window.poll()");
-        std::ostringstream png;
-        const std::vector<uint8> pixels(32 * 32 * 4, 255);
-        savePng(png, 32, 32, 4, pixels.data());
-        dir.write("pointer.png", png.str());
+        dir.write("pointer.png", pngOf(32, 32, std::vector<uint8>(32 * 32 * 4, 255)));
         run("g_mouse.addCursor('pointer', '/pointer.png', {x = 1, y = 2})");
         ASSERT_EQ(window->getCursors().size(), 1u);
     }
@@ -46,7 +45,7 @@ protected:
             while (g_mouse.isCursorChanged())
                 g_mouse.popCursor("");
             g_mouse.terminate();
-            g_window.terminate();
+            g_window->terminate();
         }
         FrameworkApiFixtureOn<ScratchResources>::TearDown();
     }

@@ -1,5 +1,5 @@
-#include "sound/SoundFixture.h"
 #include "support/FrameworkApiFixture.h"
+#include "support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,9 @@
 
 #include <gmock/gmock.h>
 
+namespace
+{
+
 class UiApiTest : public WidgetFixture
 {
 protected:
@@ -181,3 +184,5 @@ TEST_F(UiApiTest, TheMarkupNamesOfTheManagerBuildWidgetsAndRaiseWhatTheyThrow)
               "root UIWidget nil UIWidget UIWidget nil false");
     EXPECT_THAT(evalString("err"), testing::HasSubstr("'' is not a defined style"));
 }
+
+} // namespace

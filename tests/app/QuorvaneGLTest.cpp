@@ -1,9 +1,16 @@
+#include "support/CaseNames.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,17 +25,31 @@ namespace
 class Quorvane : public testing::Test
 {
 protected:
-    std::string start(const std::vector<std::string>& options) { return startIn(dir.path(), options); }
-    std::string startIn(const std::string& workDir, const std::vector<std::string>& options)
+    std::string start(const std::vector<std::string>& options, bool leakChecked = true)
     {
-        // a sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
-        // suppressions
+        return startIn(dir.path(), options, leakChecked);
+    }
+    std::string startIn(const std::string& workDir, const std::vector<std::string>& options, bool leakChecked = true)
+    {
+        return runProgram(command(options, leakChecked), exitCode, workDir);
+    }
+    // the program with its options under env (with `environment` first) and timeout, which kills
+    // a program that does not end on its signal
+    std::vector<std::string> command(const std::vector<std::string>& options, bool leakChecked = true) const
+    {
+        // A sanitizer build's leak check unwinds fully, so the GL driver's own leaks meet their
+        // suppressions. That unwind on every allocation makes a script that allocates by the
+        // million take minutes, and can deadlock against the driver's shader compiler in a program
+        // that draws for a while: such runs go without the leak check, which the class tests make.
         const char* lsan = std::getenv("LSAN_OPTIONS");
-        std::vector<std::string> args = {"env",
-                                         "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0",
-                                         "timeout", "60", QRV_QUORVANE};
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> args = {"env"};
+        args.insert(args.end(), environment.begin(), environment.end());
+        args.push_back(leakChecked ? "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + ":fast_unwind_on_malloc=0"
+                                   : "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0");
+        args.insert(args.end(), {"timeout", "-k", "5", "60", QRV_QUORVANE});
         args.insert(args.end(), options.begin(), options.end());
-        return runProgram(args, exitCode, workDir);
+        return args;
     }
     // init.lua that runs what it is given, then leaves at the first frame
     void writeInit(const std::string& code)
@@ -49,6 +70,12 @@ protected:
             if (candidate == line) return true;
         return false;
     }
+    static bool hasLineStartingWith(const std::string& output, const std::string& start)
+    {
+        for (const std::string& candidate : lines(output))
+            if (candidate.starts_with(start)) return true;
+        return false;
+    }
     std::string readFile(const std::string& name)
     {
         std::ifstream in(dir / name);
@@ -59,6 +86,8 @@ protected:
 
     ScratchDir dir;
     int exitCode = -1;
+    // arguments of env before the program: "-u NAME", "NAME=value"
+    std::vector<std::string> environment;
 };
 
 struct Startup {
@@ -90,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     Quorvane, QuorvaneStartup,
     testing::Values(Startup{{"--alpha", "b c"}, "Startup options:  --alpha b c"}, Startup{{}, nullptr},
                     Startup{{"--password=x", "--user", "bob"}, "Startup options:  --password=*** --user bob"},
-                    Startup{{"--token", "abc"}, "Startup options:  --token ***"}));
+                    Startup{{"--token", "abc"}, "Startup options:  --token ***"}),
+    caseNamesBy([](const Startup& s) { return s.options; }));
 
 TEST_F(Quorvane, KeepsTheSecretOutOfTheLogHistory)
 {
@@ -124,6 +154,44 @@ TEST_F(Quorvane, StopsInOrderAndSavesTheSettings)
     EXPECT_NE(readFile("settings.qvml").find("hello"), std::string::npos) << readFile("settings.qvml");
 }
 
+struct BackendChoice {
+    const char* name;
+    std::vector<std::string> environment;
+    int exitCode;
+    // the starts of lines the program prints
+    std::vector<std::string> printed;
+};
+
+class QuorvaneBackends : public Quorvane, public testing::WithParamInterface<BackendChoice>
+{
+};
+
+// The program picks its backends at start-up: SDL's window, whose GL context the graphics come up
+// on, unless QRV_WINDOW=null asks for the scripted one, which has none; and OpenAL's sound, whose
+// own backend list ALSOFT_DRIVERS gives (the tests' environment names its null backend).
+TEST_P(QuorvaneBackends, AreTheProgramsOwn)
+{
+    writeInit("print('audio ' .. tostring(g_sounds.isAudioEnabled()))");
+    environment = GetParam().environment;
+    const std::string output = start({});
+    EXPECT_EQ(exitCode, GetParam().exitCode) << output;
+    for (const std::string& start : GetParam().printed)
+        EXPECT_TRUE(hasLineStartingWith(output, start)) << start << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quorvane, QuorvaneBackends,
+    testing::Values(BackendChoice{"SdlAndOpenAl", {}, 0, {"GPU llvmpipe", "audio true"}},
+                    BackendChoice{"TheScriptedWindow",
+                                  {"QRV_WINDOW=null"},
+                                  255,
+                                  {"FATAL ERROR: Unable to init GLEW: Missing GL version"}},
+                    BackendChoice{"OpenAlWithoutADevice",
+                                  {"ALSOFT_DRIVERS=nosuchdriver"},
+                                  0,
+                                  {"GPU llvmpipe", "ERROR: unable to open audio device", "audio false"}}),
+    [](const testing::TestParamInfo<BackendChoice>& info) { return std::string(info.param.name); });
+
 // the sample work directory the build assembles, started as the run command starts it
 TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)
 {
@@ -134,11 +202,98 @@ TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)
         EXPECT_FALSE(line.starts_with("ERROR") || line.starts_with("WARNING")) << line;
 }
 
+// A delay past what the dispatcher schedules (2^31 - 1 ms) would wrap and end the sample at once:
+// it is refused, and the sample runs until it is told to close.
+TEST_F(Quorvane, TheSampleRefusesAnExitAfterItCannotSchedule)
+{
+    for (const std::string seconds : {"2147484", "4294968"}) {
+        const StartedProgram program = startProgram(command({"--exit-after", seconds}, false), QRV_BINARY_DIR "/data");
+        ASSERT_GT(program.pid, 0);
+        const std::string refusal = "WARNING: --exit-after " + seconds +
+                                    " refused: at most 2147483 seconds, the sample runs until it is closed";
+        std::string output;
+        char buffer[4096];
+        bool refused = false;
+        for (ssize_t n; !refused && (n = ::read(program.output, buffer, sizeof(buffer))) > 0;) {
+            output.append(buffer, static_cast<std::size_t>(n));
+            refused = hasLine(output, refusal);
+        }
+        EXPECT_TRUE(refused) << output;
+        ::kill(program.pid, SIGTERM);
+        for (ssize_t n; (n = ::read(program.output, buffer, sizeof(buffer))) > 0;)
+            output.append(buffer, static_cast<std::size_t>(n));
+        ::close(program.output);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program.pid, &status, 0), program.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    }
+}
+
+struct Hostile {
+    const char* name;
+    const char* script;
+    std::vector<const char*> lines;
+    bool leakChecked = true;
+};
+
+class QuorvaneHostile : public Quorvane, public testing::WithParamInterface<Hostile>
+{
+};
+
+// A work directory that works against the program: each attempt is refused with a short log line
+// and the program stays up until its script lets it go.
+TEST_P(QuorvaneHostile, IsRefusedWithALogLineAndTheProgramStaysUp)
+{
+    writeInit(GetParam().script);
+    const std::string output = start({}, GetParam().leakChecked);
+    EXPECT_EQ(exitCode, 0) << output.substr(0, 8192);
+    for (const char* line : GetParam().lines)
+        EXPECT_TRUE(hasLineStartingWith(output, line)) << line << "\n" << output.substr(0, 8192);
+    EXPECT_LT(output.size(), 256u * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quorvane, QuorvaneHostile,
+    testing::Values(
+        // every widget into the last one: those past the bound start chains of their own
+        Hostile{"NestedWidgets",
+                "local top = UIWidget.create() top:setParent(g_ui.getRootWidget()) "
+                "local chains, last = {top}, top "
+                "for i = 1, 100000 do "
+                "  local w = UIWidget.create() w:setParent(last) "
+                "  if not w:getParent() then chains[#chains + 1] = w end "
+                "  last = w "
+                "end "
+                "top:hide() for _, chain in ipairs(chains) do chain:hide() chain:destroy() end "
+                "print(#chains .. ' chains hidden and destroyed')",
+                {"WARNING: attempt to add a widget more than 200 levels deep", "498 chains hidden and destroyed"},
+                false},
+        Hostile{"HugeImage",
+                "local w = UIWidget.create() w:setParent(g_ui.getRootWidget()) "
+                "local huge = string.rep('A', 10 * 1024 * 1024) "
+                "print('inline: ' .. tostring(w:setImageSourceBase64(huge))) "
+                "w:setImageSource(huge)",
+                {"inline: false", "ERROR: Unable to load texture 'AAAA"}},
+        Hostile{
+            "NulInAName",
+            "print('exists: ' .. tostring(g_resources.fileExists('init.lua\\0junk')))",
+            {"ERROR: Unable to look up file 'init.lua\\x00junk': the name holds a NUL character", "exists: false"}}),
+    [](const testing::TestParamInfo<Hostile>& info) { return info.param.name; });
+
 TEST_F(Quorvane, WithoutInitLuaEndsBeforeTheLoop)
 {
     const std::string output = start({});
     EXPECT_EQ(exitCode, 255) << output;
     EXPECT_TRUE(hasLine(output, "FATAL ERROR: Unable to find work directory, the application cannot be initialized."))
+        << output;
+    // the next line names where init.lua was looked for, the current directory first
+    const std::vector<std::string> all = lines(output);
+    const auto fatal =
+        std::find_if(all.begin(), all.end(), [](const std::string& line) { return line.starts_with("FATAL"); });
+    ASSERT_TRUE(fatal != all.end() && fatal + 1 != all.end()) << output;
+    const std::string binDir = std::filesystem::path(QRV_QUORVANE).parent_path().string() + "/";
+    EXPECT_EQ(fatal[1], "Searched for init.lua in: '" + dir.path() + "' '" + binDir + "' '" + binDir + "../' '" +
+                            binDir + "../share/Vorlan Client/'")
         << output;
 }
 
@@ -150,6 +305,142 @@ TEST_F(Quorvane, ASyntaxErrorInInitLuaIsFatal)
     EXPECT_TRUE(hasLine(output, "FATAL ERROR: Unable to run script init.lua!")) << output;
     EXPECT_FALSE(hasLine(output, "run")) << output;
 }
+
+// The children of a process's main thread, as the kernel lists them.
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+    const std::string id = std::to_string(pid);
+    std::ifstream in("/proc/" + id + "/task/" + id + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;)
+        children.push_back(child);
+    return children;
+}
+
+// Reads the rest of a program's output; false when a process still holds it open after the wait.
+bool readToEnd(int output, std::string& text, int waitMillis)
+{
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{output, POLLIN, 0};
+        if (::poll(&ready, 1, waitMillis) <= 0) return false;
+        const ssize_t n = ::read(output, buffer, sizeof(buffer));
+        if (n <= 0) return true;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool fatalBoxShown()
+{
+    int code = -1;
+    const std::string windows = runProgram({"xwininfo", "-root", "-tree"}, code);
+    EXPECT_EQ(code, 0) << "xwininfo (x11-utils) must be installed: " << windows;
+    return windows.find("\"FATAL ERROR\"") != std::string::npos;
+}
+
+// A user who started a work directory with a broken init.lua sees the box and stops the program
+// (as timeout or Ctrl+C would): it ends with the fatal code and takes its box with it.
+TEST_F(Quorvane, ASignalEndsTheProgramWhileItsFatalBoxIsUp)
+{
+    dir.write("init.lua", "this is not lua\n");
+    // the box shows only where a user could click it away, as on the tests' X server
+    environment = {"-u", "QRV_HEADLESS"};
+    const StartedProgram program = startProgram(command({}), dir.path());
+    ASSERT_GT(program.pid, 0);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n;
+         output.find("FATAL ERROR") == std::string::npos && (n = ::read(program.output, buffer, sizeof(buffer))) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_NE(output.find("/init.lua:1: "), std::string::npos) << output;
+
+    bool shown = false;
+    for (int attempt = 0; attempt < 1000 && !shown; ++attempt)
+        shown = fatalBoxShown();
+    EXPECT_TRUE(shown) << output;
+    // timeout's child is the program, whose child shows the box
+    const std::vector<pid_t> programs = childrenOf(program.pid);
+    ASSERT_EQ(programs.size(), 1u);
+    const std::vector<pid_t> boxes = childrenOf(programs[0]);
+    EXPECT_EQ(boxes.size(), 1u);
+    ::kill(programs[0], SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program.pid, &status, 0), program.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << "status " << status;
+    // the box's process holds the output too: its end comes with the program's
+    if (!readToEnd(program.output, output, 10000)) {
+        ADD_FAILURE() << "the box outlived the program";
+        for (const pid_t box : boxes)
+            ::kill(box, SIGKILL);
+        readToEnd(program.output, output, 10000);
+    }
+    ::close(program.output);
+    EXPECT_TRUE(hasLine(output, "FATAL ERROR: Unable to run script init.lua!")) << output;
+}
+
+// Sizes that X cannot hold (65536 wraps to 0, 2^31 - 1 to 65535) are logged and brought into
+// range; the window goes on drawing and the program leaves as it should.
+TEST_F(Quorvane, SizesPastTheRangeAreLoggedAndTheWindowDrawsOn)
+{
+    dir.write("init.lua", "g_app.onRun = function() "
+                          "  for _, size in ipairs({65536, 70000, 2147483647}) do "
+                          "    g_window.setMinimumSize({width = 600, height = 480}) "
+                          "    g_window.resize({width = size, height = size}) "
+                          "    g_window.setMinimumSize({width = size, height = size}) "
+                          "  end "
+                          "  frames = 0 "
+                          "  tick = function() frames = frames + 1 g_window.poll() "
+                          "    print('frame ' .. frames .. ' ' .. g_window.getWidth() .. 'x' .. g_window.getHeight()) "
+                          "    if frames == 3 then g_app.exit() else g_dispatcher.scheduleEvent(tick, 1) end end "
+                          "  tick() "
+                          "end\n");
+    const std::string output = start({});
+    EXPECT_EQ(exitCode, 0) << output;
+    for (const char* size : {"65536x65536", "70000x70000", "2147483647x2147483647"}) {
+        EXPECT_TRUE(hasLine(output, "WARNING: window size " + std::string(size) + " is out of range, using 7680x4320"))
+            << output;
+        EXPECT_TRUE(
+            hasLine(output, "WARNING: minimum window size " + std::string(size) + " is out of range, using 7680x4320"))
+            << output;
+    }
+    EXPECT_TRUE(hasLine(output, "frame 3 7680x4320")) << output;
+}
+
+// A newcomer who starts the client without X reads why before the failure it leads to.
+struct NoDisplay {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* logged;
+};
+
+class QuorvaneWithoutDisplay : public Quorvane, public testing::WithParamInterface<NoDisplay>
+{
+};
+
+TEST_P(QuorvaneWithoutDisplay, SaysSoBeforeItEnds)
+{
+    environment = GetParam().environment;
+    writeInit("");
+    const std::string output = start({});
+    EXPECT_EQ(exitCode, 255) << output;
+    const std::vector<std::string> all = lines(output);
+    const auto said = std::find(all.begin(), all.end(), GetParam().logged);
+    const auto fatal =
+        std::find_if(all.begin(), all.end(), [](const std::string& line) { return line.starts_with("FATAL ERROR: "); });
+    EXPECT_TRUE(said != all.end() && said < fatal) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quorvane, QuorvaneWithoutDisplay,
+    testing::Values(NoDisplay{"Unset",
+                              {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"},
+                              "ERROR: No display found (DISPLAY is not set): the client runs under X, or under "
+                              "xvfb-run without a screen"},
+                    NoDisplay{"Unusable",
+                              {"-u", "WAYLAND_DISPLAY", "DISPLAY=:qrv"},
+                              "ERROR: No display found (DISPLAY ':qrv' cannot be opened): the client runs under X, "
+                              "or under xvfb-run without a screen"}),
+    [](const testing::TestParamInfo<NoDisplay>& info) { return std::string(info.param.name); });
 
 // What scripts see is exactly the framework's names: the audit script compares every table with
 // the list it is given and errors out, naming table and name, on any difference.

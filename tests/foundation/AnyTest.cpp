@@ -3,11 +3,15 @@
 
 #include "foundation/CountedRecord.h"
 #include "foundation/Position.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
+
+namespace
+{
 
 TEST(Any, HoldsACopyOfTheValue)
 {
@@ -92,4 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "failed to read a value of type 'std::string' as type 'int'"},
                     WrongReadCase{"Short", stdext::any(uint16(3)),
                                   "failed to read a value of type 'unsigned short' as type 'int'"}),
-    [](const testing::TestParamInfo<WrongReadCase>& info) { return info.param.name; });
+    CaseByName());
+
+} // namespace

@@ -1,7 +1,9 @@
 #include "foundation/BinaryTree.h"
 
 #include "foundation/ResourceManager.h"
+#include "foundation/stdext/format.h"
 #include "support/ByteText.h"
+#include "support/CaseNames.h"
 #include "support/ScratchDir.h"
 #include "support/ThrownBy.h"
 
@@ -145,8 +147,7 @@ const ShortRead shortReads[] = {
     {"Skip", [](BinaryTree& t) { t.skip(2); }, "BinaryTree: seek failed"},
 };
 
-INSTANTIATE_TEST_SUITE_P(BinaryTree, BinaryTreeShortReads, testing::ValuesIn(shortReads),
-                         [](const testing::TestParamInfo<ShortRead>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(BinaryTree, BinaryTreeShortReads, testing::ValuesIn(shortReads), CaseByName());
 
 TEST(BinaryTree, GetU8PastTheEndThrows)
 {
@@ -226,7 +227,8 @@ TEST_P(OutputBinaryTreeEscapes, EscapesOnlyMarkerBytes)
 INSTANTIATE_TEST_SUITE_P(OutputBinaryTree, OutputBinaryTreeEscapes,
                          testing::Values(Escape{0x00, bytes({0x00})}, Escape{0xFC, bytes({0xFC})},
                                          Escape{0xFD, bytes({0xFD, 0xFD})}, Escape{0xFE, bytes({0xFD, 0xFE})},
-                                         Escape{0xFF, bytes({0xFD, 0xFF})}));
+                                         Escape{0xFF, bytes({0xFD, 0xFF})}),
+                         caseNamesBy([](const Escape& e) { return stdext::format("0x%02X", e.byte); }));
 
 TEST(OutputBinaryTree, EscapesTheTypeOfANodeButNotItsMarkers)
 {

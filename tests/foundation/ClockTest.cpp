@@ -1,6 +1,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Timer.h"
 #include "foundation/stdext/time.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ TEST_P(ClockReading, KeepsMillisExactAndSecondsAsFloat)
     EXPECT_EQ(clock.seconds(), reading.seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clock, ClockReading, testing::ValuesIn(readings));
+INSTANTIATE_TEST_SUITE_P(Clock, ClockReading, testing::ValuesIn(readings),
+                         caseNamesBy([](const Reading& r) { return std::to_string(r.micros) + " us"; }));
 
 TEST(Clock, ReadsZeroBeforeTheFirstUpdate)
 {
@@ -129,6 +131,7 @@ TEST_P(PreciseSleep, NeverWakesBeforeTheTargetAndReturnsTheWakeUpTime)
     EXPECT_LE(woke, after);
 }
 
-INSTANTIATE_TEST_SUITE_P(StdextTime, PreciseSleep, testing::Values(0u, 1u, 1500u, 1501u, 4000u));
+INSTANTIATE_TEST_SUITE_P(StdextTime, PreciseSleep, testing::Values(0u, 1u, 1500u, 1501u, 4000u),
+                         caseNamesBy([](unsigned micros) { return std::to_string(micros) + " us"; }));
 
 } // namespace

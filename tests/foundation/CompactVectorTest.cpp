@@ -39,8 +39,6 @@ ThingList listOf(std::initializer_list<int> values)
     return list;
 }
 
-} // namespace
-
 TEST(CompactVector, PushBackOnEmptyHoldsOneReference)
 {
     ThingList list;
@@ -203,3 +201,5 @@ TEST(CompactVector, TheTwoHundredFiftySixthElementIsRefused)
     EXPECT_EQ(list.size(), 255);
     EXPECT_EQ(thing->ref_count(), 256);
 }
+
+} // namespace

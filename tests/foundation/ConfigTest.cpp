@@ -1,6 +1,7 @@
 #include "foundation/Config.h"
 
 #include "foundation/ConfigFixture.h"
+#include "support/CaseNames.h"
 #include "support/ThrownBy.h"
 
 #include <gmock/gmock.h>
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConfigRoundTrip,
                                          RoundTripCase{"LineBreak", "two\nlines"}, RoundTripCase{"Null", "~"},
                                          RoundTripCase{"Dash", "- item"}, RoundTripCase{"InlineList", "[1, 2]"},
                                          RoundTripCase{"Backslash", "C:\\dir\\n"}),
-                         [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+                         CaseByName());
 
 TEST_F(ConfigTest, MergeNodeStoresACopyUnderTheKey)
 {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+
 TEST(GrowableBuffer, NewBufferHoldsSixtyFourWithoutReallocating)
 {
     GrowableBuffer<float> buffer;
@@ -160,3 +163,5 @@ TEST(GrowableBuffer, CopyIsIndependent)
     copy.add(3);
     EXPECT_EQ(copy[0], 3);
 }
+
+} // namespace

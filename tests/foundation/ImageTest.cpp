@@ -1,9 +1,9 @@
 #include "foundation/Image.h"
 
 #include "foundation/Logger.h"
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "support/LogCapture.h"
+#include "support/PngBytes.h"
 #include "support/PngFile.h"
 #include "support/PngOracle.h"
 #include "support/ScratchResources.h"
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -32,13 +31,6 @@ ImagePtr imageOf(int width, int height, const std::vector<Rgba>& pixels)
 ImagePtr filled(int width, int height, Rgba color)
 {
     return imageOf(width, height, std::vector<Rgba>(size_t(width) * height, color));
-}
-
-std::string pngOf(int width, int height, const std::vector<Rgba>& pixels)
-{
-    std::ostringstream out;
-    savePng(out, uint32(width), uint32(height), 4, reinterpret_cast<const uint8*>(pixels.data()));
-    return out.str();
 }
 
 const Rgba Red{255, 0, 0, 255}, Blue{0, 0, 255, 255}, Clear{0, 0, 0, 0};
@@ -209,9 +201,9 @@ TEST(Image, MipmapOfOnePixelChangesNothing)
 
 TEST_F(ImageFiles, LoadAddsThePngExtensionOnlyWhenMissing)
 {
-    dir.write("pic.png", pngOf(1, 1, {Red}));
-    dir.write("pic.png.png", pngOf(1, 1, {Blue}));
-    dir.write("other.png", pngOf(2, 1, {Blue, Red}));
+    dir.write("pic.png", pngOf(1, 1, std::vector{Red}));
+    dir.write("pic.png.png", pngOf(1, 1, std::vector{Blue}));
+    dir.write("other.png", pngOf(2, 1, std::vector{Blue, Red}));
 
     ImagePtr guessed = Image::load("other");
     ASSERT_TRUE(guessed);

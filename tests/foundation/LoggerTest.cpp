@@ -1,13 +1,16 @@
 #include "foundation/Logger.h"
 #include "foundation/AsyncDispatcher.h"
+#include "support/CaseNames.h"
 #include "support/ScratchDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -92,7 +95,8 @@ TEST_P(LoggerPrefix, PrintsAndKeepsThePrefixedLine)
     EXPECT_THAT(historyOf(logger), testing::ElementsAre(Line{level, GetParam().printed, 0, {}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Logger, LoggerPrefix, testing::ValuesIn(prefixed));
+INSTANTIATE_TEST_SUITE_P(Logger, LoggerPrefix, testing::ValuesIn(prefixed),
+                         caseNamesBy([](const Prefixed& p) { return "level " + std::to_string(p.level); }));
 
 TEST_F(LoggerTest, DropsDebugLinesEverywhere)
 {
@@ -231,7 +235,8 @@ TEST_P(LoggerTraceback, EndsWithTheOperationNameCutFromItsSignature)
     EXPECT_EQ(printed(), std::string(GetParam().printed) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Logger, LoggerTraceback, testing::ValuesIn(traced));
+INSTANTIATE_TEST_SUITE_P(Logger, LoggerTraceback, testing::ValuesIn(traced),
+                         caseNamesBy([](const Traced& t) { return t.function; }));
 
 // The script engine reports one fixed traceback and counts how often it was asked.
 class ScriptTraceback : public LoggerTest
@@ -344,6 +349,90 @@ TEST(LoggerDeathTest, FatalShowsTheBareMessageInTheBoxWhenNotHeadless)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(fatalOnStderr(false), testing::ExitedWithCode(255),
                 testing::HasSubstr("FATAL ERROR: boom\nbox: boom\n"));
+}
+
+// What the box shows after these lines: the fatal message, then the errors that led to it.
+struct FatalCause {
+    const char* name;
+    std::function<void(Logger&)> before;
+    const char* box;
+};
+
+const FatalCause FatalCauses[] = {
+    {"an error just before", [](Logger& l) { l.error("init.lua:2: '=' expected"); },
+     "box: boom\n\ninit.lua:2: '=' expected\n"},
+    {"the last errors, in order",
+     [](Logger& l) {
+         for (const char* e : {"e1", "e2", "e3", "e4"})
+             l.error(e);
+     },
+     "box: boom\n\ne2\ne3\ne4\n"},
+    {"an info line between",
+     [](Logger& l) {
+         l.error("old");
+         l.info("later");
+     },
+     "box: boom\n"},
+    {"a warning between",
+     [](Logger& l) {
+         l.error("old");
+         l.warning("later");
+         l.error("new");
+     },
+     "box: boom\n\nnew\n"},
+    {"an error of an earlier poll",
+     [](Logger& l) {
+         l.error("old");
+         l.poll();
+     },
+     "box: boom\n"},
+    {"debug lines are nothing",
+     [](Logger& l) {
+         l.error("kept");
+         l.debug("dropped");
+     },
+     "box: boom\n\nkept\n"},
+};
+
+void fatalAfter(const FatalCause& cause)
+{
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    unsetenv("QRV_HEADLESS");
+    Logger logger;
+    logger.setFatalErrorBox([](const std::string& message) { std::cerr << "box: " << message << std::endl; });
+    cause.before(logger);
+    logger.fatal("boom");
+}
+
+TEST(LoggerDeathTest, TheBoxAddsTheErrorsJustBeforeTheFatalLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const FatalCause& cause : FatalCauses) {
+        SCOPED_TRACE(cause.name);
+        EXPECT_EXIT(fatalAfter(cause), testing::ExitedWithCode(255),
+                    testing::AllOf(testing::HasSubstr("FATAL ERROR: boom\n"), testing::EndsWith(cause.box)));
+    }
+}
+
+// A user who stops the program while the box waits ends it, with the code of the fatal end.
+TEST(LoggerDeathTest, ASignalWhileTheBoxIsUpEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const auto stopped = [signal] {
+            unsetenv("QRV_HEADLESS");
+            Logger logger;
+            logger.setFatalErrorBox([signal](const std::string&) {
+                std::raise(signal);
+                std::cerr << "the box stayed up" << std::endl;
+                for (;;)
+                    ::pause();
+            });
+            logger.fatal("boom");
+        };
+        EXPECT_EXIT(stopped(), testing::ExitedWithCode(255), testing::Not(testing::HasSubstr("stayed up")));
+    }
 }
 
 // The line that ends the program is the one a user needs afterwards. The child is forked, not run

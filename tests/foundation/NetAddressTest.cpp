@@ -1,5 +1,6 @@
 #include "foundation/stdext/net.h"
 
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 
 // g++ 12 in C++20 needs <utility> ahead of Boost.Asio
@@ -39,7 +40,8 @@ TEST_P(NetAddressConversions, AddressToText)
 INSTANTIATE_TEST_SUITE_P(NetAddress, NetAddressConversions,
                          testing::Values(Address{"1.2.3.4", 67305985u}, Address{"0.0.0.0", 0u},
                                          Address{"255.255.255.255", 0xFFFFFFFFu}, Address{"192.168.1.77", 0x4D01A8C0u},
-                                         Address{"127.0.0.1", 0x0100007Fu}));
+                                         Address{"127.0.0.1", 0x0100007Fu}),
+                         caseNamesBy([](const Address& a) { return a.text; }));
 
 class NetAddressBadText : public testing::TestWithParam<std::string>
 {
@@ -56,7 +58,8 @@ TEST_P(NetAddressBadText, IsRefusedAsAnInvalidArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P(NetAddress, NetAddressBadText,
-                         testing::Values("abc", "", "1.2.3", "1.2.3.256", "1.2.3.4.5", " 1.2.3.4", "::1"));
+                         testing::Values("abc", "", "1.2.3", "1.2.3.256", "1.2.3.4.5", " 1.2.3.4", "::1"),
+                         numberedCaseNamesBy([](const std::string& text) { return text; }));
 
 std::vector<uint32> addresses(std::initializer_list<const char*> texts)
 {

@@ -1,7 +1,9 @@
 #include "foundation/PngCodec.h"
 
 #include "foundation/stdext/exception.h"
+#include "support/CaseNames.h"
 #include "support/CountingAllocator.h"
+#include "support/PngBytes.h"
 #include "support/PngFile.h"
 #include "support/PngOracle.h"
 
@@ -516,6 +518,44 @@ TEST(PngCodec, DamagedCompressedDataStillSucceeds)
     EXPECT_TRUE(slotIs(data, 0, [](uint32, uint32) { return Clear; }));
 }
 
+// A still RGBA image is first inflated in one go into its own pixels; where that fails part way,
+// what was written there must not show: the image is what zlib makes of the data, row by row.
+TEST(PngCodec, StillImagesWhoseStreamFailsLateGiveWhatZlibReads)
+{
+    constexpr uint32 Side = 16;
+    const std::string raw = rgbaRows(Side, Side, [](uint32 x, uint32 y) {
+        return Rgba{uint8(x * 16), uint8(y * 16), 90, 255};
+    });
+    const std::string whole = zlibCompress(raw);
+    std::string badChecksum = whole;
+    badChecksum.back() = char(badChecksum.back() ^ 0x5A);
+    struct Case {
+        const char* what;
+        std::string compressed;
+    };
+    for (const Case& c :
+         {Case{"cut in the middle", whole.substr(0, whole.size() / 2)}, Case{"with a wrong checksum", badChecksum}}) {
+        // what zlib gives from the start of the data, in place of a decoder that gives up
+        std::string inflated(raw.size(), '\0');
+        z_stream stream{};
+        ASSERT_EQ(inflateInit(&stream), Z_OK);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(c.compressed.data()));
+        stream.avail_in = uInt(c.compressed.size());
+        stream.next_out = reinterpret_cast<Bytef*>(inflated.data());
+        stream.avail_out = uInt(inflated.size());
+        inflate(&stream, Z_SYNC_FLUSH);
+        inflateEnd(&stream);
+        PngFile file;
+        file.ihdr(Side, Side).idat(c.compressed).iend();
+        ApngData data;
+        ASSERT_EQ(decode(file.bytes, data), 0) << c.what;
+        EXPECT_TRUE(slotIs(data, 0, [&](uint32 x, uint32 y) {
+            const auto* p = reinterpret_cast<const uint8*>(inflated.data()) + y * (Side * 4 + 1) + 1 + x * 4;
+            return Rgba{p[0], p[1], p[2], p[3]};
+        })) << c.what;
+    }
+}
+
 TEST(PngCodec, ImageDataSplitOverSeveralChunksIsJoined)
 {
     std::string compressed = solid(5, 5, Blue);
@@ -591,8 +631,7 @@ TEST_P(PngCodecRefusals, GiveTheFailureResultAndNoPixels)
     EXPECT_TRUE(data.delays.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Damaged, PngCodecRefusals, testing::ValuesIn(refusals),
-                         [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Damaged, PngCodecRefusals, testing::ValuesIn(refusals), CaseByName());
 
 TEST(PngCodec, SizesAtTheLimitsAreAccepted)
 {
@@ -638,13 +677,6 @@ std::vector<uint8> patternPixels(uint32 width, uint32 height, int channels, uint
     return pixels;
 }
 
-std::string save(uint32 width, uint32 height, int channels, const std::vector<uint8>& pixels)
-{
-    std::ostringstream out;
-    savePng(out, width, height, channels, pixels.data());
-    return out.str();
-}
-
 struct Chunk {
     std::string type;
     std::string data;
@@ -679,7 +711,7 @@ TEST(PngCodec, SavedImagesDecodeIdenticallyWithLibpngAndOurselves)
         SCOPED_TRACE(channels);
         const uint32 width = 61, height = 29;
         std::vector<uint8> pixels = patternPixels(width, height, channels, uint32(channels));
-        std::string png = save(width, height, channels, pixels);
+        std::string png = pngOf(width, height, pixels, channels);
 
         std::vector<uint8> expected;
         for (size_t i = 0; i < pixels.size(); i += channels) {
@@ -706,7 +738,7 @@ TEST(PngCodec, SavedImagesDecodeIdenticallyWithLibpngAndOurselves)
 TEST(PngCodec, SavingUsesEveryFilterWhereItIsCheapest)
 {
     const uint32 width = 61, height = 29;
-    std::string png = save(width, height, 4, patternPixels(width, height, 4, 4));
+    std::string png = pngOf(width, height, patternPixels(width, height, 4, 4));
     std::string raw = zlibInflate(joinedImageData(chunksOf(png)), (width * 4 + 1) * height);
     ASSERT_EQ(raw.size(), (width * 4 + 1) * height);
     std::set<int> filters;
@@ -722,7 +754,7 @@ TEST(PngCodec, SavingPicksTheFirstCheapestFilterOfEachRow)
     const uint32 width = 61, height = 29;
     const size_t rowBytes = width * 4;
     const std::vector<uint8> pixels = patternPixels(width, height, 4, 4);
-    std::string raw = zlibInflate(joinedImageData(chunksOf(save(width, height, 4, pixels))), (rowBytes + 1) * height);
+    std::string raw = zlibInflate(joinedImageData(chunksOf(pngOf(width, height, pixels))), (rowBytes + 1) * height);
     ASSERT_EQ(raw.size(), (rowBytes + 1) * height);
 
     auto predictor = [&](int type, uint32 y, size_t i) {
@@ -776,7 +808,7 @@ TEST(PngCodec, SavingChoosesSubForARampAndKeepsNoneOnTies)
         for (uint32 i = 0; i < pixels.size(); ++i)
             pixels[i] = c.value(i % (width * 4) / 4);
         std::string raw =
-            zlibInflate(joinedImageData(chunksOf(save(width, c.height, 4, pixels))), (width * 4 + 1) * c.height);
+            zlibInflate(joinedImageData(chunksOf(pngOf(width, c.height, pixels))), (width * 4 + 1) * c.height);
         for (uint32 y = 0; y < c.height; ++y)
             EXPECT_EQ(raw[y * (width * 4 + 1)], c.filter) << "row " << y;
     }
@@ -784,7 +816,7 @@ TEST(PngCodec, SavingChoosesSubForARampAndKeepsNoneOnTies)
 
 TEST(PngCodec, SavingOnePixelAnnouncesTheSmallestWindow)
 {
-    std::vector<Chunk> chunks = chunksOf(save(1, 1, 4, {1, 2, 3, 4}));
+    std::vector<Chunk> chunks = chunksOf(pngOf(1, 1, {1, 2, 3, 4}));
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].type, "IHDR");
     EXPECT_EQ(chunks[0].data, be32(1) + be32(1) + std::string("\x08\x06\x00\x00\x00", 5));
@@ -805,7 +837,7 @@ TEST(PngCodec, SavingLargeImagesSplitsTheDataIntoChunksOf32768Bytes)
     std::vector<uint8> pixels(width * height * 4);
     for (uint8& b : pixels)
         b = uint8(random());
-    std::vector<Chunk> chunks = chunksOf(save(width, height, 4, pixels));
+    std::vector<Chunk> chunks = chunksOf(pngOf(width, height, pixels));
     std::vector<size_t> sizes;
     for (const Chunk& chunk : chunks)
         if (chunk.type == "IDAT") sizes.push_back(chunk.data.size());

@@ -1,6 +1,7 @@
 #include "foundation/qvml/QVMLEmitter.h"
 
 #include "foundation/qvml/QVMLDocument.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ QVMLNodePtr valued(const std::string& tag, const std::string& value)
     node->setValue(value);
     return node;
 }
-
-} // namespace
 
 TEST(QVMLEmitter, EmptyDocumentIsOneLineBreak)
 {
@@ -90,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  return n;
                              },
                              "w\n  h: ~\n  v: 1"}),
-    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+    CaseByName());
 
 // Texts that would read back as something else when written as they are.
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  return n;
                              },
                              "k: \"a\\nb\"\n  c: 1"}),
-    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+    CaseByName());
 
 class QVMLEmitterRoundTrip : public testing::TestWithParam<const char*>
 {
@@ -135,7 +134,8 @@ TEST_P(QVMLEmitterRoundTrip, ReadsBackTheSameText)
 INSTANTIATE_TEST_SUITE_P(Texts, QVMLEmitterRoundTrip,
                          testing::Values(" a", "a ", "[x]", "~", "|", "|+", "\"\\\"q\\\"\"", "\"\\\\\\\"\"",
                                          "c:\\dir\\", "\"a\\\\\"", "\" [\\\\\\\"] \"", "a\nb", "\"x\\n\\n\"",
-                                         "\"\\n [y] \"", "\"\r\""));
+                                         "\"\\n [y] \"", "\"\r\""),
+                         numberedCaseNamesBy([](const char* value) { return value; }));
 
 TEST(QVMLEmitter, TextThatQuotingCannotKeepGoesIntoABlock)
 {
@@ -173,7 +173,8 @@ TEST_P(QVMLEmitterLossy, LeavesOutTheBackslashesOnce)
 
 INSTANTIATE_TEST_SUITE_P(Texts, QVMLEmitterLossy,
                          testing::Values(LossyCase{"[\\t]", "[t]"}, LossyCase{"[a\\\\\\'b]", "[a'b]"},
-                                         LossyCase{"[\\\\n\\\\]", "[n\\\\]"}));
+                                         LossyCase{"[\\\\n\\\\]", "[n\\\\]"}),
+                         numberedCaseNamesBy([](const LossyCase& c) { return c.value; }));
 
 TEST(QVMLEmitter, PlainAndEmptyTextsAreWrittenExactly)
 {
@@ -183,3 +184,5 @@ TEST(QVMLEmitter, PlainAndEmptyTextsAreWrittenExactly)
     null->setNull();
     EXPECT_TRUE(QVMLEmitter::writesExactly(*null));
 }
+
+} // namespace

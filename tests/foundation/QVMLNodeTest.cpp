@@ -5,8 +5,13 @@
 #include "foundation/Rect.h"
 #include "foundation/Size.h"
 #include "foundation/qvml/QVMLException.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -45,8 +50,6 @@ std::string childList(const QVMLNodePtr& node)
     }
     return out;
 }
-
-} // namespace
 
 TEST(QVMLNode, CreateWithValueIsUniqueAndWithFlagKeepsIt)
 {
@@ -289,7 +292,34 @@ INSTANTIATE_TEST_SUITE_P(Values, QVMLNodeText,
                                          TextCase{"\"\"", ""}, TextCase{"\"\\\\n\"", "\n"},
                                          TextCase{"\"say \\\"hi\\\"\"", "say \"hi\""}, TextCase{"\"it\\'s\"", "it's"},
                                          TextCase{"\"back\\\\slash\"", "back\\slash"}, TextCase{"\"a\"b", "\"a\"b"},
-                                         TextCase{"\"  padded  \"", "  padded  "}, TextCase{"", ""}));
+                                         TextCase{"\"  padded  \"", "  padded  "}, TextCase{"", ""}),
+                         numberedCaseNamesBy([](const TextCase& c) { return c.value; }));
+
+// Quoted text is resolved in one pass; it must give what replacing each escape in turn over the
+// whole text gives, for every mix of backslashes and the characters they escape.
+TEST(QVMLNode, ResolvesEscapesAsReplacingEachInTurnDoes)
+{
+    const auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string alphabet = "\\\"tn'a";
+    std::vector<std::string> texts = {""};
+    for (std::size_t begin = 0, length = 1; length <= 6; ++length) {
+        const std::size_t end = texts.size();
+        for (std::size_t i = begin; i < end; ++i)
+            for (const char c : alphabet)
+                texts.push_back(texts[i] + c);
+        begin = end;
+    }
+    for (const std::string& text : texts) {
+        std::string expected = replaceAll(text, "\\\\", "\\");
+        for (const auto& [from, to] : {std::pair{"\\\"", "\""}, {"\\t", "\t"}, {"\\n", "\n"}, {"\\'", "'"}})
+            expected = replaceAll(expected, from, to);
+        ASSERT_EQ(valueNode('"' + text + '"')->valueAs<std::string>(), expected) << text;
+    }
+}
 
 TEST(QVMLNode, ConvertsValuesToTypes)
 {
@@ -341,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadValueCase{"10", convertTo<Size>, "TSize<int>"},
                     BadValueCase{"10 20 ", convertTo<Size>, "TSize<int>"},
                     BadValueCase{"1 x", convertTo<Point>, "TPoint<int>"},
-                    BadValueCase{"1.5", convertTo<PointF>, "TPoint<float>"}));
+                    BadValueCase{"1.5", convertTo<PointF>, "TPoint<float>"}),
+    caseNamesBy([](const BadValueCase& c) { return std::string(c.type) + " " + c.value; }));
 
 TEST(QVMLNode, ChildValueWithoutFallbackThrowsForAMissingChild)
 {
@@ -394,3 +425,5 @@ TEST(QVMLNode, EmitsItselfAtDepthZeroWithoutFinalLineBreak)
     node->addChild(QVMLNode::create("id", "main"));
     EXPECT_EQ(node->emit(), "Window\n  id: main");
 }
+
+} // namespace

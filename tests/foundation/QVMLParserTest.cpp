@@ -2,6 +2,7 @@
 
 #include "foundation/qvml/QVMLDocument.h"
 #include "foundation/qvml/QVMLException.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,6 @@ const char* const workedExample = "// example\n"
                                   "  - ~\n"
                                   "  enabled: true\n"
                                   "  enabled: false\n";
-
-} // namespace
 
 TEST(QVMLParser, WorkedExampleGivesTheStatedTree)
 {
@@ -143,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"a\nb: [x\\]", "QVML error in '/t.qvml' at line 2: cannot end with escape"},
         ErrorCase{"t: |-\n  [\\q]\nu: 1", "QVML error in '/t.qvml' at line 1: unknown escape sequence"},
         ErrorCase{"t: |\n  a\n\tb", "QVML error in '/t.qvml' at line 3: indentation with tabs are not allowed"},
-        ErrorCase{"t: |\n  a\n b", "QVML error in '/t.qvml' at line 3: must indent every 2 spaces"}));
+        ErrorCase{"t: |\n  a\n b", "QVML error in '/t.qvml' at line 3: must indent every 2 spaces"}),
+    numberedCaseNamesBy([](const ErrorCase& c) { return c.text; }));
 
 TEST(QVMLParser, ErrorsOfASourcelessDocumentHaveNoLine)
 {
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, QVMLParserBlock,
                                          BlockCase{"TabAfterDeeperBlanksIsText", "t: |\n  \tx\n", "\tx\n"},
                                          BlockCase{"EmptyStrip", "t: |-\nu: 1", ""},
                                          BlockCase{"EmptyClip", "t: |\nu: 1", "\n"}),
-                         [](const testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
+                         CaseByName());
 
 TEST(QVMLParser, LineEndingABlockIsParsedAsTheNextNode)
 {
@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, QVMLParserLine,
                                          LineCase{"a  :   b c  ", "a", "b c", true},
                                          LineCase{"a: \"quoted\"", "a", "\"quoted\"", true},
                                          LineCase{"a: 1 // not a comment", "a", "1 // not a comment", true},
-                                         LineCase{"a: [x", "a", "[x", true}, LineCase{"a: [", "a", "[", true}));
+                                         LineCase{"a: [x", "a", "[x", true}, LineCase{"a: [", "a", "[", true}),
+                         numberedCaseNamesBy([](const LineCase& c) { return c.line; }));
 
 struct ListCase {
     const char* line;
@@ -271,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, QVMLParserList,
                                          ListCase{"l: [a,]", {"a", ""}}, ListCase{"l: [\"x, y\"]", {"x, y"}},
                                          ListCase{"l: [\" x \"]", {"x"}}, ListCase{"l: [a\\,b]", {"a,b"}},
                                          ListCase{"l: [a\\nb, \\\\, \\\"]", {"a\nb", "\\", "\""}},
-                                         ListCase{"l: [\"a, b]", {"a, b"}}, ListCase{"- [1, 2]", {"1", "2"}}));
+                                         ListCase{"l: [\"a, b]", {"a, b"}}, ListCase{"- [1, 2]", {"1", "2"}}),
+                         numberedCaseNamesBy([](const ListCase& c) { return c.line; }));
 
 TEST(QVMLParser, CommentsAndBlankLinesAreSkipped)
 {
@@ -348,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Repeats, QVMLParserRepeat,
                                          RepeatCase{"  a\n  b\n  a\n  a: 1\n", "a!=1 b="},
                                          RepeatCase{"  a: 1\n  b\n  a\n", "a!= b="},
                                          RepeatCase{"  a: 1\n  a: 2\n  a: 3\n", "a!=3"},
-                                         RepeatCase{"  - x\n  - x\n  a: 1\n  - x\n", "=x =x a!=1 =x"}));
+                                         RepeatCase{"  - x\n  - x\n  a: 1\n  - x\n", "=x =x a!=1 =x"}),
+                         numberedCaseNamesBy([](const RepeatCase& c) { return c.text; }));
 
 TEST(QVMLParser, ChildrenOfAMergedNodeFollowTheRulesToo)
 {
@@ -367,9 +370,6 @@ TEST(QVMLParser, RepeatedInlineListsOfOneKeyAreMerged)
     EXPECT_EQ(itemValues(doc->getIndex(0)), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-namespace
-{
-
 // "tag=value" of every child, unique ones marked with "!", list items of a child in brackets.
 std::string describeChildren(const QVMLNodePtr& node)
 {
@@ -381,8 +381,6 @@ std::string describeChildren(const QVMLNodePtr& node)
     }
     return out;
 }
-
-} // namespace
 
 // The parser keeps its own index of each node's children by tag; whatever the order of repeated
 // keys, plain tags, list items and inline lists among many siblings, it must give what adding
@@ -413,6 +411,28 @@ TEST(QVMLParser, SiblingsFollowTheRuleOfAddChildWhateverTheirOrder)
             node->setValue(line.value);
             for (const std::string& item : line.items)
                 node->writeChild(item);
+            expected->addChild(node);
+        }
+        SCOPED_TRACE(text);
+        ASSERT_EQ(describeChildren(parseText(text)), describeChildren(expected));
+    }
+}
+
+// Among siblings of many different tags the index grows several times, and it must still find the
+// first of each tag, also where repeated plain tags made a chain before a key replaced them.
+TEST(QVMLParser, SiblingsOfManyTagsFollowTheRuleOfAddChild)
+{
+    std::mt19937 random(36);
+    for (const int tags : {3, 15, 17, 40, 300}) {
+        std::string text;
+        const QVMLNodePtr expected = QVMLNode::create();
+        for (int i = 0; i < 4 * tags; ++i) {
+            const std::string tag = "t" + std::to_string(random() % tags);
+            const bool unique = random() % 3 == 0;
+            const std::string value = std::to_string(i);
+            text += unique ? tag + ": " + value + "\n" : tag + "\n";
+            QVMLNodePtr node = QVMLNode::create(tag, unique);
+            if (unique) node->setValue(value);
             expected->addChild(node);
         }
         SCOPED_TRACE(text);
@@ -457,3 +477,5 @@ TEST(QVMLParser, ParsedNodesOutliveTheirDocumentAndChangeLikeAnyNode)
     EXPECT_EQ(window->getIndex(6)->value(), "false");
     EXPECT_EQ(window->getIndex(6)->at("p")->value(), "6");
 }
+
+} // namespace

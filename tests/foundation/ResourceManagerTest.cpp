@@ -1,5 +1,6 @@
 #include "foundation/ResourceManager.h"
 
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "support/ThrownBy.h"
@@ -13,6 +14,7 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -154,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResolvePath,
                                          ResolveCase{"/m", "", "/m/"},
                                          ResolveCase{"/modules/game", "images/x.png", "/modules/game/images/x.png"},
                                          ResolveCase{"/modules/game", "/abs/x.png", "/abs/x.png"},
-                                         ResolveCase{"", "/a///b", "/a//b"}));
+                                         ResolveCase{"", "/a///b", "/a//b"}),
+                         numberedCaseNamesBy([](const ResolveCase& c) { return c.scriptDir + " " + c.path; }));
 
 TEST_F(ResourceManagerTest, TellsFilesFromDirectories)
 {
@@ -200,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileTypes,
                          testing::Values(FileTypeCase{"x", "png", false, "x.png"},
                                          FileTypeCase{"x.png", "png", true, "x.png"},
                                          FileTypeCase{"x.PNG", "png", false, "x.PNG.png"},
-                                         FileTypeCase{"xpng", "png", false, "xpng.png"}));
+                                         FileTypeCase{"xpng", "png", false, "xpng.png"}),
+                         caseNamesBy([](const FileTypeCase& c) { return c.fileName; }));
 
 TEST_F(ResourceManagerTest, RealPathAppendsTheNameAsGiven)
 {
@@ -478,7 +482,66 @@ TEST_P(ClimbingWritePath, IsRefusedByEveryWriter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ClimbingWritePath,
-                         testing::Values("../escaped", "/../escaped", "sub/../../escaped", "../escaped.keep"));
+                         testing::Values("../escaped", "/../escaped", "sub/../../escaped", "../escaped.keep"),
+                         numberedCaseNamesBy([](const std::string& path) { return path; }));
+
+// The file system takes C strings: a name holding a NUL would name the file before the NUL. Each
+// operation refuses it with one error line and leaves the files as they were.
+TEST_F(ResourceManagerTest, NamesHoldingANulAreRefusedEverywhere)
+{
+    work.write("sub/inner.txt", "inner");
+    other.write("writedir/kept.txt", "kept");
+    ASSERT_TRUE(g_resources.setWriteDir(other / "writedir"));
+    const std::string file("init.lua\0junk", 13);
+    const std::string dir("sub\0junk", 8);
+    const std::string kept("kept.txt\0junk", 13);
+    const std::string otherDir = other.path() + std::string("\0junk", 5);
+    const auto opens = [](const std::function<void()>& open) { return thrownBy(open) == "(nothing thrown)"; };
+    struct Case {
+        const char* operation;
+        std::function<bool()> accepted;
+        const char* error;
+    } cases[] = {
+        {"fileExists", [&] { return g_resources.fileExists(file); }, "Unable to look up file"},
+        {"directoryExists", [&] { return g_resources.directoryExists(dir); }, "Unable to look up directory"},
+        {"getRealDir", [&] { return !g_resources.getRealDir(file).empty(); }, "Unable to look up file"},
+        {"getFileTime", [&] { return g_resources.getFileTime(file) != 0; }, "Unable to look up file"},
+        {"listDirectoryFiles", [&] { return !g_resources.listDirectoryFiles(dir).empty(); },
+         "Unable to list directory"},
+        {"getDirectoryFiles", [&] { return !g_resources.getDirectoryFiles(work.path() + dir, true, false).empty(); },
+         "Unable to list directory"},
+        {"readFileContents", [&] { return opens([&] { g_resources.readFileContents(file); }); }, nullptr},
+        {"openFile", [&] { return opens([&] { g_resources.openFile(file); }); }, nullptr},
+        {"createFile", [&] { return opens([&] { g_resources.createFile(kept); }); }, nullptr},
+        {"appendFile", [&] { return opens([&] { g_resources.appendFile(kept); }); }, nullptr},
+        {"writeFileContents", [&] { return g_resources.writeFileContents(kept, "x"); }, "Unable to write file"},
+        {"makeDir", [&] { return g_resources.makeDir(dir); }, "Unable to make directory"},
+        {"deleteFile", [&] { return g_resources.deleteFile(kept); }, "Unable to delete file"},
+        {"addSearchPath", [&] { return g_resources.addSearchPath(otherDir); }, "Unable to add search path"},
+        {"removeSearchPath", [&] { return g_resources.removeSearchPath(otherDir); }, "Unable to remove search path"},
+        {"setWriteDir", [&] { return g_resources.setWriteDir(otherDir); }, "Unable to set write directory"},
+        {"discoverWorkDir", [&] { return g_resources.discoverWorkDir(file); }, "Unable to find the work directory by"},
+    };
+    for (const Case& c : cases) {
+        log.take();
+        EXPECT_FALSE(c.accepted()) << c.operation;
+        const std::vector<std::string> lines = errors();
+        if (c.error) {
+            ASSERT_EQ(lines.size(), 1u) << c.operation;
+            EXPECT_THAT(lines[0], HasSubstr(std::string(c.error) + " '"));
+            EXPECT_THAT(lines[0], HasSubstr("\\x00junk': the name holds a NUL character")) << c.operation;
+        } else {
+            EXPECT_TRUE(lines.empty()) << c.operation;
+        }
+    }
+    EXPECT_THAT(thrownBy([&] { g_resources.readFileContents(file); }),
+                testing::EndsWith("init.lua\\x00junk': the name holds a NUL character"));
+    EXPECT_EQ(thrownBy([&] { g_resources.createFile(kept); }),
+              "failed to create file 'kept.txt\\x00junk': the name holds a NUL character");
+    EXPECT_EQ(other.read("writedir/kept.txt"), "kept");
+    EXPECT_EQ(g_resources.getWriteDir(), other / "writedir");
+    EXPECT_TRUE(g_resources.fileExists("init.lua"));
+}
 
 TEST_F(ResourceManagerTest, ListsVirtualDirectoriesOverTheWholeSearchPath)
 {

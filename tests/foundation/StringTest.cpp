@@ -308,6 +308,22 @@ TEST(String, HexText)
         EXPECT_EQ(stdext::from_hex(c.text), c.value) << c.text;
 }
 
+TEST(String, LogExcerptQuotesAShortPrefixWithControlBytesShown)
+{
+    const TextCase cases[] = {
+        {"", ""},
+        {"/ui/window.qvui", "/ui/window.qvui"},
+        {std::string("init.lua\0junk", 13), "init.lua\\x00junk"},
+        {"tab\there\x7f", "tab\\x09here\\x7f"},
+        {"\xe9t\xe9", "\xe9t\xe9"},
+        {std::string(256, 'A'), std::string(256, 'A')},
+        {std::string(257, 'A'), std::string(256, 'A') + "... (257 bytes)"},
+        {std::string(10 << 20, 'A'), std::string(256, 'A') + "... (10485760 bytes)"},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(stdext::log_excerpt(c.in), c.out) << c.in.size();
+}
+
 TEST(String, DateTimeStampHasTheReportForm)
 {
     // "Mmm dd yyyy hh:mm:ss": A an upper-case letter, a a lower-case one, 9 a digit

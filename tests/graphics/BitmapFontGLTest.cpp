@@ -228,10 +228,27 @@ TEST_F(BitmapFontOnX, WrapsBetweenWordsAndHyphenatesWordsTooWide)
         {"ab c", 27, "ab c"},
         {"ab c", 26, "ab\nc"},
         {"", 10, ""},
+        // narrower than a glyph and its hyphen: words stay whole, lines still break between them
+        {"abcdefgh", 14, "abcdefgh"},
+        {"ab cd", 0, "ab\ncd"},
+        {"abc", -5, "abc"},
     };
     const BitmapFontPtr f = font(Fixed7);
     for (const Case& c : cases)
         EXPECT_EQ(f->wrapText(c.text, c.maxWidth), c.wrapped) << c.text << " in " << c.maxWidth;
+}
+
+// A text edit's wrap replaces its text by the wrapped one, and scripts may wrap again and again.
+TEST_F(BitmapFontOnX, WrappingAWrappedTextAgainChangesNothing)
+{
+    const BitmapFontPtr f = font(Fixed7);
+    for (const int width : {-5, 0, 14, 15, 31}) {
+        const std::string once = f->wrapText("abcdefgh ij klmnop", width);
+        std::string again = once;
+        for (int round = 0; round < 64 && again.size() < 4096; ++round)
+            again = f->wrapText(again, width);
+        EXPECT_EQ(again, once) << width;
+    }
 }
 
 TEST_F(BitmapFontOnX, DrawsGlyphsWhereTheLayoutPutsThem)

@@ -1,6 +1,7 @@
 #include "graphics/FontManager.h"
 #include "support/FontFixture.h"
 #include "support/LogCapture.h"
+#include "support/PngBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ protected:
 
 TEST_F(FontManagerOnX, BrokenFontFilesLogOnceAndGiveFalse)
 {
-    std::ostringstream tiny;
-    const std::vector<uint8> pixels(4 * 4 * 4, 255);
-    savePng(tiny, 4, 4, 4, pixels.data());
-    dir.write("fonts/tiny.png", tiny.str());
+    dir.write("fonts/tiny.png", pngOf(4, 4, std::vector<uint8>(4 * 4 * 4, 255)));
     dir.write("fonts/garbage.png", "not an image at all");
 
     struct Case {

@@ -105,7 +105,7 @@ TEST_P(FrameBufferOnX, WhatWasDrawnShowsUpright)
     g_painter->drawFilledRect(Rect(Point(0, 10), Point(19, 19)));
     frameBuffer->release();
     EXPECT_EQ(g_painter->getColor(), Color::white);
-    EXPECT_EQ(g_painter->getResolution(), g_window.getSize());
+    EXPECT_EQ(g_painter->getResolution(), g_window->getSize());
 
     const ImagePtr image = shown(frameBuffer);
     saveScreenshot(image, "frame-buffer-upright");
@@ -157,7 +157,7 @@ TEST_P(NestedFrameBuffersOnX, LandWhereTheyWereMadeAndRestoreTheOuterTarget)
     g_painter->drawFilledRect(Rect(Point(10, 10), Point(19, 19)));
     outer->release();
     EXPECT_EQ(FrameBuffer::getBoundFramebuffer(), 0u);
-    EXPECT_EQ(g_painter->getResolution(), g_window.getSize());
+    EXPECT_EQ(g_painter->getResolution(), g_window->getSize());
 
     // and now on the back buffer
     fillScreen(Color::black);
@@ -176,11 +176,11 @@ TEST_P(NestedFrameBuffersOnX, LandWhereTheyWereMadeAndRestoreTheOuterTarget)
 
 TEST_P(FrameBufferOnX, ScreenLooksAsBeforeOnceReleased)
 {
-    const Rect area(0, 0, g_window.getSize());
+    const Rect area(0, 0, g_window->getSize());
     g_painter->setColor(Color::green);
     g_painter->drawFilledRect(Rect(Point(0, 0), Point(99, 99)));
     g_painter->setColor(Color::blue);
-    g_painter->drawFilledRect(Rect(Point(0, g_window.getHeight() - 30), Point(49, g_window.getHeight() - 1)));
+    g_painter->drawFilledRect(Rect(Point(0, g_window->getHeight() - 30), Point(49, g_window->getHeight() - 1)));
     g_painter->resetColor();
     const ImagePtr before = readBackBuffer(area);
 

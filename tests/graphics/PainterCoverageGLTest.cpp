@@ -42,13 +42,13 @@ protected:
         g_painter->setAlphaWriting(true);
         g_painter->clear(Color(Grey.r, Grey.g, Grey.b));
         g_painter->setAlphaWriting(false);
-        coverage.reset(g_window.getSize());
+        coverage.reset(g_window->getSize());
     }
 
     // the pixels that are no longer grey, each in a marked tile
     int expectChangesInsideTheMarks(const std::string& picture)
     {
-        const ImagePtr image = readBackBuffer(Rect(0, 0, g_window.getSize()));
+        const ImagePtr image = readBackBuffer(Rect(0, 0, g_window->getSize()));
         saveScreenshot(image, picture);
         const std::vector<Rect> marked = markedRects(coverage);
         int changed = 0, outside = 0;
@@ -105,7 +105,7 @@ TEST_P(PainterCoverageOnX, EveryDrawnPixelLiesInAMarkedTile)
     EXPECT_GT(expectChangesInsideTheMarks("painter-coverage"), 5000);
     for (const Rect& rect : markedRects(coverage)) {
         EXPECT_LT(rect.bottom(), 192) << "a mark below every draw";
-        EXPECT_FALSE(rect.intersects(Rect(Point(288, 0), Point(g_window.getWidth() - 1, 139))))
+        EXPECT_FALSE(rect.intersects(Rect(Point(288, 0), Point(g_window->getWidth() - 1, 139))))
             << "a mark right of every draw";
         EXPECT_FALSE(rect.intersects(Rect(Point(160, 150), Point(400, 179)))) << "a mark outside the clip";
     }
@@ -161,7 +161,7 @@ TEST_F(ShaderPainterCoverageOnX, ADrawUnderAProgramOfItsOwnMarksEverything)
                                      std::string(kFragmentMainSource) + kFragmentSolidColorSource);
     ASSERT_TRUE(program->link());
     TileCoverage coverage;
-    coverage.reset(g_window.getSize());
+    coverage.reset(g_window->getSize());
     g_painter->setCoverage(&coverage);
     g_painter->setShaderProgram(program);
     g_painter->drawFilledRect(Rect(0, 0, Size(4, 4)));

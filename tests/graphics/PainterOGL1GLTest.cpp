@@ -162,7 +162,7 @@ TEST_F(PainterOGL1OnX, OpacityMultipliesTheAlphaOfTheCurrentColour)
 
 TEST_F(PainterOGL1OnX, MatricesReachOpenGL)
 {
-    const Size size = g_window.getSize();
+    const Size size = g_window->getSize();
     const Matrix3 projection(2.0f / size.width(), 0, 0, 0, -2.0f / size.height(), 0, -1, 1, 1);
     EXPECT_EQ(glMatrix(GL_PROJECTION_MATRIX), embedded(projection));
 

@@ -1,5 +1,7 @@
 #include "graphics/gl/PainterOGL1.h"
 #include "platform/PlatformWindow.h"
+#include "platform/null/NullWindow.h"
+#include "support/Backends.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +40,14 @@ class PainterState : public testing::Test
 protected:
     void SetUp() override { ASSERT_EQ(g_painter, nullptr); }
 
+    // before the painter, which takes the window's size
+    NullWindow& window = installWindow<NullWindow>();
     PainterOGL1 painter;
 };
 
 TEST_F(PainterState, StartsAtTheWindowSizeWithTheDefaults)
 {
-    EXPECT_EQ(painter.getResolution(), g_window.getSize());
+    EXPECT_EQ(painter.getResolution(), g_window->getSize());
     EXPECT_EQ(painter.getColor(), Color::white);
     EXPECT_EQ(painter.getOpacity(), 1.0f);
     EXPECT_EQ(painter.getCompositionMode(), Painter::CompositionNormal);

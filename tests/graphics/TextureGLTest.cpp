@@ -157,7 +157,7 @@ TEST_F(TextureOnX, CopiesFromTheScreenIntoItsCorner)
     g_painter->drawFilledRect(Rect(Point(2, 0), Point(3, 3)));
     TexturePtr texture(new Texture(Size(4, 4)));
     // window coordinates count from the bottom: the top 4 rows of the back buffer
-    texture->copyFromScreen(Rect(Point(0, g_window.getHeight() - 4), Point(3, g_window.getHeight() - 1)));
+    texture->copyFromScreen(Rect(Point(0, g_window->getHeight() - 4), Point(3, g_window->getHeight() - 1)));
     texture->setUpsideDown(true);
 
     g_painter->resetColor();

@@ -109,6 +109,19 @@ TEST_F(TextureManagerOnX, FilesThatDoNotLoadLogOnceAndGiveTheEmptyTexture)
     EXPECT_EQ(g_textures.getEmptyTexture()->getId(), 0u);
 }
 
+// a script may pass megabytes of inline data as a file name: the log quotes its start only
+TEST_F(TextureManagerOnX, AHugeNameIsLoggedByItsPrefix)
+{
+    LogCapture log;
+    EXPECT_EQ(g_textures.getTexture(std::string(1 << 20, 'A')), g_textures.getEmptyTexture());
+    const Lines lines = log.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LT(lines[0].size(), 1024u);
+    EXPECT_EQ(lines[0].rfind("ERROR: Unable to load texture '" + std::string(256, 'A') + "... (1048576 bytes)': ", 0),
+              0u)
+        << lines[0].substr(0, 1024);
+}
+
 TEST_F(TextureManagerOnX, OneFrameAnimationShowsItsFrame)
 {
     // the frame control comes first, so the decoder leaves its first slot empty

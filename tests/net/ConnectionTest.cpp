@@ -1,4 +1,5 @@
-#include "net/NetFixture.h"
+#include "support/CaseNames.h"
+#include "support/NetFixture.h"
 
 #include <functional>
 #include <memory>
@@ -22,8 +23,6 @@ struct Received {
         return [this](uint8* bytes, uint16 count) { blocks.emplace_back(reinterpret_cast<char*>(bytes), count); };
     }
 };
-
-} // namespace
 
 using ConnectionTest = NetFixture;
 
@@ -200,8 +199,7 @@ TEST_P(ConnectionSecondRead, IsRefusedWhileOneIsPending)
     connection->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ConnectionSecondRead, ::testing::ValuesIn(s_secondReads),
-                         [](const ::testing::TestParamInfo<SecondRead>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, ConnectionSecondRead, ::testing::ValuesIn(s_secondReads), CaseByName());
 
 TEST_F(ConnectionTest, ASilentPeerTimesOutAPendingRead)
 {
@@ -300,9 +298,6 @@ TEST(ConnectionErrors, ScriptsSeeTheirOwnValuesForTimeoutsAndCancels)
     EXPECT_EQ(Connection::scriptErrorValue(boost::system::error_code()), 0);
 }
 
-namespace
-{
-
 // A loopback socket of either family on a port the system picks: bound only, so that a connect
 // is refused; listening; or listening with its queue full, so that a connect is never answered.
 class LoopbackSocket
@@ -387,8 +382,6 @@ const EndpointsCase s_endpointsCases[] = {
      boost::asio::error::timed_out},
 };
 
-} // namespace
-
 class ConnectionEndpoints : public NetFixture, public ::testing::WithParamInterface<EndpointsCase>
 {
 };
@@ -426,8 +419,7 @@ TEST_P(ConnectionEndpoints, AreTriedInTurnUntilOneConnects)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ConnectionEndpoints, ::testing::ValuesIn(s_endpointsCases),
-                         [](const ::testing::TestParamInfo<EndpointsCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Lists, ConnectionEndpoints, ::testing::ValuesIn(s_endpointsCases), CaseByName());
 
 TEST_F(ConnectionTest, TheRemoteAddressOfAnIpv6Peer)
 {
@@ -454,3 +446,5 @@ TEST_F(ConnectionTest, TheRemoteAddressOfAnIpv6Peer)
         connection->close();
     }
 }
+
+} // namespace

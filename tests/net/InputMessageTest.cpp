@@ -1,7 +1,9 @@
 #include "net/InputMessage.h"
+#include "foundation/stdext/format.h"
 #include "foundation/stdext/math.h"
 #include "net/OutputMessage.h"
 #include "net/RsaTestKey.h"
+#include "support/CaseNames.h"
 #include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +19,6 @@ InputMessagePtr messageOf(const std::string& bytes)
     message->setBuffer(bytes);
     return message;
 }
-
-} // namespace
 
 TEST(InputMessage, ReadsLittleEndianIntegersInOrder)
 {
@@ -100,7 +100,10 @@ TEST_P(InputMessageDouble, IsTheOffsetValueOverItsPowerOfTen)
 
 INSTANTIATE_TEST_SUITE_P(Values, InputMessageDouble,
                          ::testing::Values(DoubleCase{2, 2147483647u + 1234u, 12.34}, DoubleCase{2, 0, -21474836.47},
-                                           DoubleCase{0, 2147483647u, 0.0}, DoubleCase{3, 2147483647u - 5u, -0.005}));
+                                           DoubleCase{0, 2147483647u, 0.0}, DoubleCase{3, 2147483647u - 5u, -0.005}),
+                         caseNamesBy([](const DoubleCase& c) {
+                             return stdext::format("%.*f", int(c.precision), c.expected);
+                         }));
 
 TEST(InputMessage, SetBufferTakesUpToTheBodyRoom)
 {
@@ -233,3 +236,5 @@ TEST(InputMessage, AHeaderLargerThanItsAreaIsRefused)
     EXPECT_EQ(thrownBy([&] { message->setHeaderSize(9); }), "InputMessage max buffer size reached");
     EXPECT_EQ(message->getReadPos(), uint32(InputMessage::MaxHeaderSize));
 }
+
+} // namespace

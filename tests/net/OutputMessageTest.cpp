@@ -1,6 +1,7 @@
 #include "net/OutputMessage.h"
 #include "foundation/stdext/math.h"
 #include "net/RsaTestKey.h"
+#include "support/CaseNames.h"
 #include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <new>
 #include <string>
 #include <vector>
+
+namespace
+{
 
 TEST(OutputMessage, AppendsLittleEndianIntegers)
 {
@@ -52,7 +56,8 @@ TEST_P(OutputMessageTooLongText, IsRefusedWithNothingWritten)
 INSTANTIATE_TEST_SUITE_P(Lengths, OutputMessageTooLongText,
                          ::testing::Values(TooLongText{65537, "string length > 65536"},
                                            TooLongText{65536, "OutputMessage max buffer size reached"},
-                                           TooLongText{65526, "OutputMessage max buffer size reached"}));
+                                           TooLongText{65526, "OutputMessage max buffer size reached"}),
+                         caseNamesBy([](const TooLongText& c) { return std::to_string(c.length) + " bytes"; }));
 
 TEST(OutputMessage, TheBodyRoomIsTheBufferBehindTheHeaderArea)
 {
@@ -194,3 +199,5 @@ TEST_F(OutputMessageRsa, ABlockAboveTheModulusFailsAndStaysAsItWas)
     EXPECT_EQ(thrownBy([&] { message->encryptRsa(); }), "rsa encryption failed");
     EXPECT_EQ(message->getBuffer(), std::string(g_crypt.rsaGetSize(), '\xFF'));
 }
+
+} // namespace

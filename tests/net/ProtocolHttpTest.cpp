@@ -1,7 +1,10 @@
-#include "net/NetFixture.h"
+#include "support/NetFixture.h"
 
 #include <string>
 #include <vector>
+
+namespace
+{
 
 class ProtocolHttpTest : public NetFixture
 {
@@ -77,7 +80,9 @@ TEST_F(ProtocolHttpTest, AHeaderJustUnderTheBoundIsDelivered)
 {
     connect();
     m_http->recv();
-    const std::string header = std::string(Connection::InputLimit - 4, 'h') + "\r\n\r\n";
+    // appended, not added up: GCC 12 sees a read past the end in the inlined sum of strings
+    std::string header(Connection::InputLimit - 4, 'h');
+    header += "\r\n\r\n";
     m_peer.sendAll(header);
     ASSERT_TRUE(pumpUntil([&] { return events().size() == 2; }));
     EXPECT_TRUE(events()[1] == "recv:" + header);
@@ -107,3 +112,5 @@ TEST_F(ProtocolHttpTest, AnUnreachablePortIsReportedAsAnError)
     EXPECT_EQ(events().size(), 1u);
     EXPECT_TRUE(logLines().empty());
 }
+
+} // namespace

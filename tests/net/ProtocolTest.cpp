@@ -1,6 +1,7 @@
 #include "foundation/stdext/math.h"
-#include "net/NetFixture.h"
 #include "support/ByteText.h"
+#include "support/CaseNames.h"
+#include "support/NetFixture.h"
 
 #include <string>
 #include <vector>
@@ -74,8 +75,6 @@ const WireCase s_wireCases[] = {
     {"BothOffEmpty", false, false, "", std::string("\x00\x00", 2)},
 };
 
-} // namespace
-
 class ProtocolTest : public NetFixture
 {
 protected:
@@ -127,8 +126,7 @@ TEST_P(ProtocolWire, ReceivesTheExactFrame)
     protocol->disconnect();
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ProtocolWire, ::testing::ValuesIn(s_wireCases),
-                         [](const ::testing::TestParamInfo<WireCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Frames, ProtocolWire, ::testing::ValuesIn(s_wireCases), CaseByName());
 
 struct HostileCase {
     const char* name;
@@ -196,8 +194,7 @@ TEST_P(ProtocolHostile, IsLoggedAndDeliversNothing)
     EXPECT_TRUE(m_peer.waitForClose());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ProtocolHostile, ::testing::ValuesIn(s_hostileCases),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Frames, ProtocolHostile, ::testing::ValuesIn(s_hostileCases), CaseByName());
 
 TEST_F(ProtocolTest, TheInnerSizeCutsThePaddingOff)
 {
@@ -404,3 +401,5 @@ TEST(ProtocolKey, ScriptsSeeTheKeyWordsAsSignedIntegers)
     protocol->setXteaKey(0xFFFFFFFF, 1, 0x80000000, 0x7FFFFFFF);
     EXPECT_EQ(protocol->getXteaKey(), (std::vector<int>{-1, 1, -2147483647 - 1, 2147483647}));
 }
+
+} // namespace

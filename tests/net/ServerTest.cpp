@@ -1,6 +1,9 @@
-#include "net/NetFixture.h"
+#include "support/NetFixture.h"
 
 #include <string>
+
+namespace
+{
 
 class ServerTest : public NetFixture
 {
@@ -119,3 +122,5 @@ TEST_F(ServerTest, ClosingTwiceIsAnError)
     server->close();
     EXPECT_THROW(server->close(), boost::system::system_error);
 }
+
+} // namespace

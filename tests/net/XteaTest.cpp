@@ -1,6 +1,8 @@
 #include "net/Xtea.h"
 
 #include "foundation/stdext/bytes.h"
+#include "foundation/stdext/format.h"
+#include "support/CaseNames.h"
 #include "support/XteaReference.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +60,10 @@ TEST_P(XteaVectors, DeciphersThePublishedBlock)
     EXPECT_EQ(block, blockOf(GetParam().plain));
 }
 
-INSTANTIATE_TEST_SUITE_P(Published, XteaVectors, ::testing::ValuesIn(s_vectors));
+INSTANTIATE_TEST_SUITE_P(Published, XteaVectors, ::testing::ValuesIn(s_vectors),
+                         numberedCaseNamesBy([](const XteaVector& v) {
+                             return stdext::format("%08x%08x", v.plain[0], v.plain[1]);
+                         }));
 
 TEST(Xtea, BlocksAreEncipheredEachOnTheirOwn)
 {

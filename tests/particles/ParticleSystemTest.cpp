@@ -105,6 +105,16 @@ TEST_F(ParticleRuntime, FramesRunTheWholeStepsTheirTimeHolds)
     EXPECT_NEAR(particle->getElapsedTime(), 4 * ParticleSystem::Step, 1e-5);
 }
 
+// Past its last stop a particle has faded through its colours: from the step after, it shows the
+// last one exactly, not the last mix on the way there.
+TEST_F(ParticleRuntime, AParticlePastItsLastStopKeepsTheLastColourExactly)
+{
+    const ParticlePtr particle = particleAged(
+        effect(StillParticle + "  duration: 2\n  colors: red #00ff0080\n  colors-stops: 0 0.5\n", OneParticle), 1.5f);
+    ASSERT_TRUE(particle);
+    EXPECT_EQ(particle->getColor(), Color(0.0f, 1.0f, 0.0f, 128 / 255.0f));
+}
+
 TEST_F(ParticleRuntime, AParticleAgesThroughItsColoursSizesAndMoves)
 {
     struct Case {
@@ -282,8 +292,8 @@ TEST_F(ParticleRuntime, UntexturedParticlesDrawTheirRectsFilledAndTheModeEndsNor
     const RecordingPainter painter;
     g_painter->setCompositionMode(Painter::CompositionAdd);
     e->render();
-    EXPECT_EQ(painter.calls(), (std::vector<std::string>{"color #00ff00ff", "fill 6,17-13,22", "color #00ff00ff",
-                                                         "fill -9,-3--2,2"}));
+    EXPECT_EQ(painter.calls(),
+              (std::vector<std::string>{"color #00ff00ff", "fill 6,17-13,22", "color #00ff00ff", "fill -9,-3--2,2"}));
     ASSERT_EQ(painter.draws().size(), 2u);
     EXPECT_EQ(painter.draws()[0].color, Color::green);
     EXPECT_EQ(g_painter->getCompositionMode(), Painter::CompositionNormal);

@@ -1,11 +1,11 @@
 #include "particles/ParticleSystem.h"
 #include "support/GraphicsFixture.h"
 #include "support/ParticleScene.h"
+#include "support/PngBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,12 +64,10 @@ std::string emitterAt(const std::string& type, const std::string& position)
 
 TEST_F(ParticlesOnX, DrawWhereTheirRectsAreAndLeaveTheCompositionNormal)
 {
-    std::ostringstream spark;
     std::vector<uint8> red(4 * 4 * 4);
     for (size_t i = 0; i < red.size(); i += 4)
         red[i] = 100, red[i + 3] = 255;
-    savePng(spark, 4, 4, 4, red.data());
-    dir.write("particles/spark.png", spark.str());
+    dir.write("particles/spark.png", pngOf(4, 4, red));
     // two additive sparks overlapping, a filled green square, and in a second system a dim blue one
     dir.write("particles/scene.qvps", "Particle\n  name: spark\n" + StillParticle +
                                           "  size: 8 8\n  texture: spark\n  composition-mode: addition\n"

@@ -3,6 +3,7 @@
 #include "foundation/ApplicationIdentity.h"
 #include "foundation/AsyncDispatcher.h"
 #include "foundation/stdext/thread.h"
+#include "support/CaseNames.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,8 @@ std::vector<Report> reportsIn(const std::string& text)
     return reports;
 }
 
-const std::string ExecutableName = "platform_CrashHandlerTest";
+// the executable the platform tests are built into
+const std::string ExecutableName = "platform_tests";
 
 class CrashReport : public testing::Test
 {
@@ -285,8 +287,7 @@ TEST_P(CrashOnThread, StackOverflowIsReported)
     EXPECT_EQ(reports[0].frames[0].symbol, "qrvCrashRecurse");
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, CrashOnThread, testing::ValuesIn(threadCases),
-                         [](const testing::TestParamInfo<ThreadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Threads, CrashOnThread, testing::ValuesIn(threadCases), CaseByName());
 
 TEST_F(CrashReport, SecondCrashAppendsToTheFile)
 {
@@ -384,8 +385,7 @@ TEST_P(CrashSignals, AreReportedUnderTheirExceptionNames)
     EXPECT_FALSE(reports[0].frames.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, CrashSignals, testing::ValuesIn(signalCases),
-                         [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Faults, CrashSignals, testing::ValuesIn(signalCases), CaseByName());
 
 TEST(CrashExceptionName, NamesEveryKnownCodeAndNoOther)
 {

@@ -1,15 +1,15 @@
 #include "platform/Mouse.h"
 
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
 #include "platform/PlatformWindow.h"
 #include "platform/null/NullWindow.h"
+#include "support/Backends.h"
 #include "support/LogCapture.h"
+#include "support/PngBytes.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,21 +18,19 @@ namespace
 
 std::string cursorPng(int side, uint8 fill)
 {
-    std::ostringstream out;
-    const std::vector<uint8> pixels(size_t(side) * side * 4, fill);
-    savePng(out, uint32(side), uint32(side), 4, pixels.data());
-    return out.str();
+    return pngOf(side, side, std::vector<uint8>(size_t(side) * side * 4, fill));
 }
 
-// g_mouse over the scripted window (the tests' environment selects it), with the cursors A, B
+// g_mouse over the scripted window, installed by the test, with the cursors A, B
 // and C loaded as window cursors 0, 1 and 2.
 class MouseFixture : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        window = dynamic_cast<NullWindow*>(&g_window);
-        ASSERT_NE(window, nullptr) << "QRV_WINDOW=null selects the scripted window";
+        installWindow<NullWindow>();
+        window = dynamic_cast<NullWindow*>(g_window.get());
+        ASSERT_NE(window, nullptr) << "the test installs the scripted window";
         g_resources.init(nullptr);
         ASSERT_TRUE(g_resources.setWriteDir(dir.path()));
         dir.write("cursor.png", cursorPng(32, 255));
@@ -47,7 +45,7 @@ protected:
         while (g_mouse.isCursorChanged())
             g_mouse.popCursor("");
         g_mouse.terminate();
-        g_window.terminate();
+        g_window->terminate();
         g_resources.terminate();
     }
 

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "support/ArgsRecorder.h"
+#include "support/CaseNames.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 
@@ -114,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Urls, OpenUrl,
                                          UrlCase{"https://example.org/a?b=c", "https://example.org/a?b=c"},
                                          UrlCase{"http://example.org", "http://example.org"},
                                          UrlCase{"HTTPS://example.org", "http://HTTPS://example.org"},
-                                         UrlCase{"$(touch X)", "http://$(touch X)"}));
+                                         UrlCase{"$(touch X)", "http://$(touch X)"}),
+                         caseNamesBy([](const UrlCase& c) { return c.url; }));
 
 class ProcessByName : public PlatformTest, public testing::WithParamInterface<std::string>
 {
@@ -145,7 +147,8 @@ TEST_P(ProcessByName, IsFoundAndKilled)
 }
 
 // The kernel's own record of a name stops at 15 bytes; longer names are still found.
-INSTANTIATE_TEST_SUITE_P(Names, ProcessByName, testing::Values("qrv", "qrv-longer-than-the-kernel-keeps-"));
+INSTANTIATE_TEST_SUITE_P(Names, ProcessByName, testing::Values("qrv", "qrv-longer-than-the-kernel-keeps-"),
+                         caseNamesBy([](const std::string& name) { return name; }));
 
 // An exited child that was not waited for yet still shows its name under /proc.
 TEST_F(PlatformTest, ProcessThatHasExitedIsNotRunning)
@@ -186,7 +189,8 @@ TEST_P(TempPath, EndsWithASlash)
 INSTANTIATE_TEST_SUITE_P(Cases, TempPath,
                          testing::Values(TempCase{nullptr, "/tmp/"}, TempCase{"", "/tmp/"},
                                          TempCase{"/var/scratch", "/var/scratch/"},
-                                         TempCase{"/var/scratch/", "/var/scratch/"}));
+                                         TempCase{"/var/scratch/", "/var/scratch/"}),
+                         numberedCaseNamesBy([](const TempCase& c) { return c.tmpdir ? c.tmpdir : "unset"; }));
 
 TEST_F(PlatformTest, CurrentDirEndsWithASlash)
 {
@@ -258,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CpuName,
                                          CpuCase{"processor\t: 0\nmodel\t\t: 85\nmodel name\t: \n", ""},
                                          CpuCase{"processor : 0\nBogoMIPS : 50.00\n", ""}, CpuCase{"", ""},
                                          CpuCase{"model name\t: AMD EPYC 7B13 64-Core Processor  \n",
-                                                 "AMD EPYC 7B13 64-Core Processor"}));
+                                                 "AMD EPYC 7B13 64-Core Processor"}),
+                         numberedCaseNamesBy([](const CpuCase& c) { return c.name; }));
 
 TEST(Platform, TotalMemoryIsWhatTheKernelCounts)
 {
@@ -282,7 +287,7 @@ TEST(Platform, CommandLineIsThisProcesssArguments)
     std::vector<std::string> args = {"replaced"};
     g_platform.processArgs(args);
     ASSERT_FALSE(args.empty());
-    EXPECT_TRUE(args[0].ends_with("platform_PlatformTest")) << args[0];
+    EXPECT_TRUE(args[0].ends_with("platform_tests")) << args[0];
 }
 
 TEST(Platform, TracebackNamesTheNativeFunction)

@@ -1,19 +1,21 @@
 #include "platform/PlatformWindow.h"
 
 #include "foundation/Clock.h"
-#include "foundation/PngCodec.h"
 #include "foundation/ResourceManager.h"
+#include "foundation/stdext/format.h"
 #include "platform/VirtualKeys.h"
 #include "platform/null/NullWindow.h"
+#include "support/Backends.h"
+#include "support/CaseNames.h"
 #include "support/InputLog.h"
 #include "support/LogCapture.h"
+#include "support/PngBytes.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,7 +162,8 @@ TEST_P(HeldKey, RepeatsOnTheClockUntilReleased)
     EXPECT_FALSE(window.isKeyPressed(Fw::KeyA));
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameLengths, HeldKey, testing::ValuesIn(RepeatCases));
+INSTANTIATE_TEST_SUITE_P(FrameLengths, HeldKey, testing::ValuesIn(RepeatCases),
+                         caseNamesBy([](const RepeatCase& c) { return std::to_string(c.frameMillis) + " ms frames"; }));
 
 TEST_F(WindowFixture, SystemRepeatsOfAHeldKeyAreIgnored)
 {
@@ -255,7 +258,9 @@ TEST_P(DraggedSize, IsClampedToWhatTheSystemCanShow)
     EXPECT_EQ(window.getSize(), GetParam().reported);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drags, DraggedSize, testing::ValuesIn(SizeCases));
+INSTANTIATE_TEST_SUITE_P(Drags, DraggedSize, testing::ValuesIn(SizeCases), caseNamesBy([](const SizeCase& c) {
+                             return stdext::format("%d by %d", c.dragged.width(), c.dragged.height());
+                         }));
 
 TEST_F(WindowFixture, MinimizingHidesAndRestoringReportsTheSizeAgain)
 {
@@ -371,13 +376,6 @@ struct Rgba {
     bool operator==(const Rgba&) const = default;
 };
 
-std::string pngOf(int width, int height, int channels, const std::vector<uint8>& pixels)
-{
-    std::ostringstream out;
-    savePng(out, uint32(width), uint32(height), channels, pixels.data());
-    return out.str();
-}
-
 class WindowFiles : public WindowFixture
 {
 protected:
@@ -414,7 +412,7 @@ TEST_F(WindowFiles, CursorsHaveThreeColours)
         bytes[i * 4 + 2] = in.b;
         bytes[i * 4 + 3] = in.a;
     }
-    dir.write("arrow.png", pngOf(32, 32, 4, bytes));
+    dir.write("arrow.png", pngOf(32, 32, bytes));
 
     EXPECT_EQ(window.loadMouseCursor("arrow", Point(3, 4)), 0);
     ASSERT_EQ(window.getCursors().size(), 1u);
@@ -428,7 +426,7 @@ TEST_F(WindowFiles, CursorsHaveThreeColours)
 
 TEST_F(WindowFiles, UnusableCursorAndIconImagesAreLoggedAndRefused)
 {
-    dir.write("small.png", pngOf(16, 16, 4, std::vector<uint8>(16 * 16 * 4, 255)));
+    dir.write("small.png", pngOf(16, 16, std::vector<uint8>(16 * 16 * 4, 255)));
 
     struct ImageCase {
         const char* name;
@@ -464,17 +462,22 @@ TEST_F(WindowFiles, UnusableCursorAndIconImagesAreLoggedAndRefused)
     EXPECT_TRUE(window.getCursors().empty());
     EXPECT_FALSE(window.getIcon());
 
-    dir.write("icon.png", pngOf(16, 16, 4, std::vector<uint8>(16 * 16 * 4, 7)));
+    dir.write("icon.png", pngOf(16, 16, std::vector<uint8>(16 * 16 * 4, 7)));
     window.setIcon("icon.png");
     ASSERT_TRUE(window.getIcon());
     EXPECT_EQ(window.getIcon()->getSize(), Size(16, 16));
 }
 
-TEST(PlatformWindow, TheEnvironmentSelectsTheScriptedWindow)
+TEST(PlatformWindow, ATestInstallsTheScriptedWindow)
 {
-    // the tests' environment has QRV_WINDOW=null
-    EXPECT_NE(dynamic_cast<NullWindow*>(&g_window), nullptr);
-    EXPECT_EQ(g_window.getPlatformType(), "LINUX-SDL2");
+    // the library picks no window of its own (no other test of this file installs one)
+    EXPECT_EQ(g_window, nullptr);
+    NullWindow& window = installWindow<NullWindow>();
+    EXPECT_EQ(g_window.get(), &window);
+    EXPECT_NE(dynamic_cast<NullWindow*>(g_window.get()), nullptr);
+    EXPECT_EQ(g_window->getPlatformType(), "LINUX-SDL2");
+    // a second install keeps it
+    EXPECT_EQ(&installWindow<NullWindow>(), &window);
 }
 
 } // namespace

@@ -70,6 +70,13 @@ SDL_Event wheel(int x, int y, bool flipped = false)
     return event;
 }
 
+// A key event as SDL makes it: stamped with the modifiers as they are once it happened.
+SDL_Event withMods(SDL_Event event, int modState)
+{
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) event.key.keysym.mod = Uint16(modState);
+    return event;
+}
+
 SDL_Event windowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0)
 {
     SDL_Event event{};
@@ -101,8 +108,10 @@ protected:
     Lines deliver(int modState, const std::vector<SDL_Event>& events)
     {
         SDL_SetModState(SDL_Keymod(modState));
-        for (SDL_Event event : events)
+        for (SDL_Event event : events) {
+            event = withMods(event, modState);
             EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        }
         window.poll();
         return log.take();
     }
@@ -183,8 +192,10 @@ TEST_F(SDLEvents, BecomeTheInputEventsOfTheKeyTable)
         SDLWindow fresh;
         InputLog freshLog(fresh);
         SDL_SetModState(SDL_Keymod(c.modState));
-        for (SDL_Event event : c.events)
+        for (SDL_Event event : c.events) {
+            event = withMods(event, c.modState);
             ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        }
         fresh.poll();
         EXPECT_EQ(freshLog.take(), c.expected);
     }
@@ -195,7 +206,7 @@ TEST_F(SDLEvents, CarryTheModifiersOfTheKeyboard)
 {
     deliver(KMOD_LCTRL, {key(SDL_SCANCODE_LCTRL)});
     SDL_SetModState(KMOD_LCTRL);
-    SDL_Event a = key(SDL_SCANCODE_A);
+    SDL_Event a = withMods(key(SDL_SCANCODE_A), KMOD_LCTRL);
     ASSERT_EQ(SDL_PushEvent(&a), 1);
     window.poll();
     ASSERT_EQ(log.events().size(), 2u);
@@ -205,6 +216,69 @@ TEST_F(SDLEvents, CarryTheModifiersOfTheKeyboard)
 
     deliver(KMOD_RSHIFT | KMOD_LALT | KMOD_CAPS, {motion(1, 1)});
     EXPECT_EQ(window.getKeyboardModifiers(), Fw::KeyboardShiftModifier | Fw::KeyboardAltModifier);
+}
+
+// Keys pressed and released within one frame: SDL's state at the poll is the one after the
+// last of them, each event carries its own.
+struct ChordCase {
+    const char* name;
+    std::vector<SDL_Event> events;
+    int modStateAtPoll;
+    Lines expected;
+};
+
+const ChordCase ChordCases[] = {
+    {"Ctrl+A",
+     {withMods(key(SDL_SCANCODE_LCTRL), KMOD_LCTRL), withMods(key(SDL_SCANCODE_A), KMOD_LCTRL),
+      withMods(key(SDL_SCANCODE_A, false), KMOD_LCTRL), key(SDL_SCANCODE_LCTRL, false)},
+     KMOD_NONE,
+     {"down 65 mods 1", "press 65 +0 mods 1", "up 65 mods 1"}},
+    {"Alt+A types nothing",
+     {withMods(key(SDL_SCANCODE_LALT), KMOD_LALT), withMods(key(SDL_SCANCODE_A), KMOD_LALT), text("a"),
+      withMods(key(SDL_SCANCODE_A, false), KMOD_LALT), key(SDL_SCANCODE_LALT, false)},
+     KMOD_NONE,
+     {"down 65 mods 2", "press 65 +0 mods 2", "up 65 mods 2"}},
+    {"Alt+F4 closes",
+     {withMods(key(SDL_SCANCODE_LALT), KMOD_LALT), withMods(key(SDL_SCANCODE_F4), KMOD_LALT),
+      withMods(key(SDL_SCANCODE_F4, false), KMOD_LALT), key(SDL_SCANCODE_LALT, false)},
+     KMOD_NONE,
+     {"close"}},
+    {"text after Alt was let go",
+     {withMods(key(SDL_SCANCODE_LALT), KMOD_LALT), key(SDL_SCANCODE_LALT, false), text("a")},
+     KMOD_NONE,
+     {"text a mods 0"}},
+    {"Shift let go between the clicks",
+     {withMods(key(SDL_SCANCODE_LSHIFT), KMOD_LSHIFT), button(SDL_BUTTON_LEFT, true), key(SDL_SCANCODE_LSHIFT, false),
+      button(SDL_BUTTON_LEFT, false)},
+     KMOD_NONE,
+     {"button 1 down mods 4", "button 1 up mods 0"}},
+    {"Ctrl pressed after the key",
+     {key(SDL_SCANCODE_A), key(SDL_SCANCODE_A, false), withMods(key(SDL_SCANCODE_LCTRL), KMOD_LCTRL)},
+     KMOD_LCTRL,
+     {"down 65 mods 0", "press 65 +0 mods 0", "up 65 mods 0"}},
+    {"Num Lock turned on within the frame",
+     {withMods(key(SDL_SCANCODE_NUMLOCKCLEAR), KMOD_NUM), withMods(key(SDL_SCANCODE_NUMLOCKCLEAR, false), KMOD_NUM),
+      withMods(key(SDL_SCANCODE_KP_7), KMOD_NUM), text("7")},
+     KMOD_NONE,
+     {"down 18 mods 0", "press 18 +0 mods 0", "up 18 mods 0", "text 7 mods 0"}},
+};
+
+TEST_F(SDLEvents, EachEventCarriesTheModifiersOfItsMoment)
+{
+    for (const ChordCase& c : ChordCases) {
+        SCOPED_TRACE(c.name);
+        SDLWindow fresh;
+        Lines seen;
+        fresh.setInputCallback([&](const InputEvent& event) {
+            seen.push_back(describeInput(event) + " mods " + std::to_string(event.keyboardModifiers));
+        });
+        fresh.setCloseCallback([&] { seen.push_back("close"); });
+        SDL_SetModState(SDL_Keymod(c.modStateAtPoll));
+        for (SDL_Event event : c.events)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        fresh.poll();
+        EXPECT_EQ(seen, c.expected);
+    }
 }
 
 TEST_F(SDLEvents, CloseRequestsCallTheCloseCallbackOnce)

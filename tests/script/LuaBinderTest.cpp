@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+// scripts know classes by their native names: these stay out of the anonymous namespace, under
+// names no other test file of the folder uses
 class TestThing : public LuaObject
 {
 public:
@@ -11,6 +13,7 @@ public:
     const std::string& getName() const { return m_name; }
     void setName(const std::string& name) { m_name = name; }
     std::string describe(int count, const std::string& unit) const { return std::to_string(count) + unit; }
+    int frameSize() const { return g_lua.stackSize(); }
     int getSandbox(LuaInterface* lua)
     {
         lua->pushString(m_name + " sandbox of " + std::to_string(lua->stackSize()));
@@ -38,6 +41,7 @@ class TestGame
 public:
     void talk(const std::string& text) { said.push_back(text); }
     int add(int a, int b) const { return a + b; }
+    int frameSize(int) const { return g_lua.stackSize(); }
     std::vector<std::string> said;
 };
 TestGame g_testGame;
@@ -56,7 +60,6 @@ std::tuple<std::vector<int>, int> findPath(int steps)
         directions.push_back(i % 4);
     return {directions, steps > 0 ? 0 : 1};
 }
-} // namespace
 
 class LuaBinderTest : public ScriptFixture
 {
@@ -86,6 +89,17 @@ protected:
         g_testGame.said.clear();
     }
 
+    // each call's result as a string
+    struct CallCase {
+        const char* call;
+        const char* result;
+    };
+    void expectResults(const std::vector<CallCase>& cases)
+    {
+        for (const CallCase& c : cases)
+            EXPECT_EQ(evalString(c.call), c.result) << c.call;
+    }
+
     // the first line of the error a script call raises
     std::string errorOf(const std::string& call)
     {
@@ -96,17 +110,12 @@ protected:
 
 TEST_F(LuaBinderTest, SurplusArgumentsAreDroppedAndMissingOnesAreNil)
 {
-    struct Case {
-        const char* call;
-        const char* result;
-    } cases[] = {
+    expectResults({
         {"label(1, 'a', true, 'surplus', 5)", "1a!"},
         {"label(2, 'b')", "2b."},
         {"label(3)", "3."},
         {"label()", "0."},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(evalString(c.call), c.result) << c.call;
+    });
 }
 
 TEST_F(LuaBinderTest, FreeFunctionsAndLambdasAreBound)
@@ -194,6 +203,30 @@ TEST_F(LuaBinderTest, TheRawFormConvertsOnlyTheObject)
     EXPECT_EQ(g_lua.stackSize(), 0);
 }
 
+// Whatever the script passes, the callable finds an empty frame: what it pushes sits at 1.
+TEST_F(LuaBinderTest, TheCallableFindsTheFrameEmpty)
+{
+    g_lua.bindGlobalFunction("frameSize", [](int, const std::string&) { return g_lua.stackSize(); });
+    g_lua.bindGlobalFunction("firstOnFrame", [](int) {
+        g_lua.pushString("own");
+        const std::string first = g_lua.toString(1);
+        g_lua.pop();
+        return first;
+    });
+    g_lua.bindClassMemberFunction<TestThing>("frameSize", &TestThing::frameSize);
+    g_lua.bindSingletonFunction("g_testGame", "frameSize", &TestGame::frameSize, &g_testGame);
+    setGlobalObject("thing", new TestThing);
+    expectResults({
+        {"tostring(frameSize())", "0"},
+        {"tostring(frameSize(1, 'a'))", "0"},
+        {"tostring(frameSize(1, 'a', {}, 4))", "0"},
+        {"tostring(thing:frameSize(1, 2))", "0"},
+        {"tostring(g_testGame.frameSize(1, 2, 3))", "0"},
+        {"firstOnFrame(1)", "own"},
+        {"firstOnFrame('2', 3)", "own"},
+    });
+}
+
 TEST_F(LuaBinderTest, ANullObjectResultIsNil)
 {
     g_lua.bindGlobalFunction("nothing", [] { return TestThingPtr(); });
@@ -207,3 +240,5 @@ TEST_F(LuaBinderTest, AnExceptionOfTheCallableIsReported)
     EXPECT_EQ(errorOf("failing(7)"), "C++ call failed: code 7");
     EXPECT_EQ(g_lua.getCallbackDepth(), 0);
 }
+
+} // namespace

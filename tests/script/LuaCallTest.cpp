@@ -6,10 +6,12 @@
 
 #include <stdexcept>
 
-class TestWidget : public LuaObject
+// scripts know classes by their native names: these stay out of the anonymous namespace, under
+// names no other test file of the folder uses
+class TestCaller : public LuaObject
 {
 };
-using TestWidgetPtr = stdext::shared_object_ptr<TestWidget>;
+using TestCallerPtr = stdext::shared_object_ptr<TestCaller>;
 
 namespace
 {
@@ -25,7 +27,6 @@ bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
-} // namespace
 
 class LuaCallTest : public ScriptFixture
 {
@@ -310,12 +311,12 @@ TEST_F(LuaCallTest, AScriptErrorInAnEventIsLoggedAndNeverReachesTheCaller)
 
 TEST_F(LuaCallTest, AnObjectEventReachesTheClassFunctionWithTheObjectAsSelf)
 {
-    g_lua.registerClass<TestWidget>();
-    run("function TestWidget.onClick(self, x) clicked = self:getClassName() .. x return true end");
-    const TestWidgetPtr widget(new TestWidget);
+    g_lua.registerClass<TestCaller>();
+    run("function TestCaller.onClick(self, x) clicked = self:getClassName() .. x return true end");
+    const TestCallerPtr widget(new TestCaller);
     EXPECT_TRUE(widget->callLuaField<bool>("onClick", std::string("!")));
     eval("clicked");
-    EXPECT_EQ(g_lua.popString(), "TestWidget!");
+    EXPECT_EQ(g_lua.popString(), "TestCaller!");
 
     EXPECT_EQ(widget->luaCallLuaField("onMissing", 1, 2), 0);
     widget->callLuaField("onMissing");
@@ -324,8 +325,8 @@ TEST_F(LuaCallTest, AnObjectEventReachesTheClassFunctionWithTheObjectAsSelf)
 
 TEST_F(LuaCallTest, AnObjectsOwnHandlerAnswersItsEvent)
 {
-    g_lua.registerClass<TestWidget>();
-    const TestWidgetPtr widget(new TestWidget);
+    g_lua.registerClass<TestCaller>();
+    const TestCallerPtr widget(new TestCaller);
     setGlobalObject("w", widget);
     run("w.onMove = function(self, a, b) return self == w, a + b end");
     EXPECT_EQ(widget->luaCallLuaField("onMove", 1, 2), 2);
@@ -400,3 +401,5 @@ TEST_F(LuaCallTest, AProfiledCallOfAValueThatIsNoFunctionFailsAsAScriptError)
     EXPECT_EQ(record.stats.scriptCalls, 1u);
     EXPECT_EQ(std::string(record.intervalSlowest[RenderProfile::SlowestScriptCall].name), "?");
 }
+
+} // namespace

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+// scripts know classes by their native names: these stay out of the anonymous namespace, under
+// names no other test file of the folder uses
 class TestWidget : public LuaObject
 {
 };
@@ -12,6 +14,9 @@ class TestOrphan : public LuaObject
 {
 };
 using TestWidgetPtr = stdext::shared_object_ptr<TestWidget>;
+
+namespace
+{
 
 class LuaObjectTest : public ScriptFixture
 {
@@ -384,3 +389,5 @@ TEST(LuaObjectLifetime, AnObjectOutlivingTheEngineDiesQuietly)
     EXPECT_THROW(widget->luaGetField("x"), stdext::exception);
     widget.reset();
 }
+
+} // namespace

@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
-class TestItem : public LuaObject
+// scripts know classes by their native names: these stay out of the anonymous namespace, under
+// names no other test file of the folder uses
+class TestCastItem : public LuaObject
 {
 };
-class TestPanel : public LuaObject
+class TestCastPanel : public LuaObject
 {
 };
-using TestItemPtr = stdext::shared_object_ptr<TestItem>;
+using TestCastItemPtr = stdext::shared_object_ptr<TestCastItem>;
 
 // A value type with conversions of its own, declared after the engine's headers as the game's are.
 struct TestSpot {
@@ -27,6 +29,9 @@ bool luavalue_cast(int index, TestSpot& spot)
 }
 
 enum class TestByteEnum : uint8 { Low = 1 };
+
+namespace
+{
 
 class LuaValueCastsTest : public ScriptFixture
 {
@@ -207,21 +212,21 @@ TEST_F(LuaValueCastsTest, ColorsFromTablesNamesAndNil)
 
 TEST_F(LuaValueCastsTest, ObjectsOfAnotherClassGiveNullWithoutError)
 {
-    g_lua.registerClass<TestItem>();
-    g_lua.registerClass<TestPanel>();
-    const TestItemPtr item(new TestItem);
+    g_lua.registerClass<TestCastItem>();
+    g_lua.registerClass<TestCastPanel>();
+    const TestCastItemPtr item(new TestCastItem);
     setGlobalObject("item", item);
-    setGlobalObject("panel", new TestPanel);
+    setGlobalObject("panel", new TestCastPanel);
 
-    EXPECT_EQ(cast<TestItemPtr>("item"), item);
-    EXPECT_FALSE(cast<TestItemPtr>("panel"));
-    EXPECT_FALSE(cast<TestItemPtr>("nil"));
+    EXPECT_EQ(cast<TestCastItemPtr>("item"), item);
+    EXPECT_FALSE(cast<TestCastItemPtr>("panel"));
+    EXPECT_FALSE(cast<TestCastItemPtr>("nil"));
     EXPECT_TRUE(cast<LuaObjectPtr>("panel"));
-    EXPECT_EQ(castError<TestItemPtr>("5"),
-              "LUA ERROR: attempt to cast a 'number' lua value to 'stdext::shared_object_ptr<TestItem>'");
+    EXPECT_EQ(castError<TestCastItemPtr>("5"),
+              "LUA ERROR: attempt to cast a 'number' lua value to 'stdext::shared_object_ptr<TestCastItem>'");
     EXPECT_EQ(castError<LuaObjectPtr>("io.stdout"),
               "LUA ERROR: attempt to cast a 'userdata' lua value to 'stdext::shared_object_ptr<LuaObject>'");
-    EXPECT_EQ(shown(TestItemPtr(), "type(v)"), "nil");
+    EXPECT_EQ(shown(TestCastItemPtr(), "type(v)"), "nil");
     EXPECT_EQ(shown(item, "tostring(v == item)"), "true");
 }
 
@@ -397,3 +402,5 @@ TEST(LuaValueCastsLifetime, ACallbackCalledAfterTheEngineStoppedDoesNothing)
     g_lua.terminate();
     EXPECT_NO_THROW(callback());
 }
+
+} // namespace

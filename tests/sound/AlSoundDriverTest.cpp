@@ -1,5 +1,5 @@
 #include "sound/al/AlSoundDriver.h"
-#include "sound/SoundFixture.h"
+#include "support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "sound/SoundBuffer.h"
-#include "sound/SoundFixture.h"
+#include "support/CaseNames.h"
+#include "support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(SoundBuffer, SoundBufferFillFailure,
                                                        "ERROR: unable to fill audio buffer data for '/f.ogg'"},
                                            FillFailure{"LibraryRefuses", 1, 1000, "Out of Memory",
                                                        "ERROR: unable to fill audio buffer data: Out of Memory"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseByName());
 
 TEST_F(SoundBufferTest, DestructionDeletesTheBufferOfTheLibrary)
 {

@@ -1,5 +1,6 @@
 #include "sound/SoundFile.h"
-#include "sound/SoundFixture.h"
+#include "support/CaseNames.h"
+#include "support/SoundFixture.h"
 #include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(SoundFile, SoundFileLayout,
                          ::testing::Values(LayoutCase{"Mono", 1, 22050, 22050, SoundFormat::Mono16, 2},
                                            LayoutCase{"Stereo", 2, 44100, 30000, SoundFormat::Stereo16, 4},
                                            LayoutCase{"ThreeChannels", 3, 44100, 1000, SoundFormat::Undetermined, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseByName());
 
 TEST_F(SoundFileTest, AChainReportsItsFirstStreamsLayoutAndTheSizeOfAllLinks)
 {
@@ -107,7 +108,7 @@ TEST_P(RefusedSoundFile, IsAnUnknownFormatNamedByItsFile)
 INSTANTIATE_TEST_SUITE_P(SoundFile, RefusedSoundFile,
                          ::testing::Values(RefusedCase{"Wave", oggfixture::wave(22050, 100)},
                                            RefusedCase{"ShorterThanTheMagic", "Og"}, RefusedCase{"Empty", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseByName());
 
 TEST_F(SoundFileTest, AMissingFileThrowsTheResourceManagersError)
 {
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& f) {
                        return oggfixture::truncated(oggfixture::bitFlipped(f, 3, 40), f.size() / 3);
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseByName());
 
 TEST(SoundFile, TheBaseClassDecodesNothing)
 {

@@ -1,5 +1,5 @@
-#include "sound/SoundFixture.h"
 #include "sound/al/AlSoundDriver.h"
+#include "support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,13 @@
 #include "sound/SoundManager.h"
-#include "sound/SoundFixture.h"
+#include "support/CaseNames.h"
+#include "support/SoundFixture.h"
 
 #include "script/LuaInterface.h"
+#include "support/ThrownBy.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +23,30 @@ class SoundManagerTest : public SoundFixture
 protected:
     bool isStream(const SoundSourcePtr& source) { return dynamic_cast<StreamSoundSource*>(source.get()) != nullptr; }
 };
+
+// The manager picks no driver of its own: it opens the one installed, and before that it starts
+// nothing and reaches for none.
+TEST(SoundManagerDriver, OpensOnlyTheDriverInstalled)
+{
+    SoundManager sounds;
+    EXPECT_EQ(thrownBy([&] { sounds.init(); }), "no sound driver was installed");
+    EXPECT_EQ(thrownBy([&] { sounds.driver(); }), "no sound driver was installed");
+    EXPECT_FALSE(sounds.isAudioEnabled());
+    sounds.poll();
+    sounds.stopAll();
+    sounds.terminate();
+
+    auto made = std::make_unique<NullSoundDriver>();
+    NullSoundDriver* driver = made.get();
+    sounds.setDriver(std::move(made));
+    EXPECT_EQ(&sounds.driver(), driver);
+    EXPECT_FALSE(driver->hasDevice());
+    sounds.init();
+    EXPECT_TRUE(driver->hasDevice());
+    EXPECT_TRUE(sounds.isAudioEnabled());
+    sounds.terminate();
+    EXPECT_FALSE(driver->hasDevice());
+}
 
 TEST_F(SoundManagerTest, ARelativeNamePlaysFromTheDirectoryOfTheRunningScript)
 {
@@ -258,6 +285,6 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceFailure{"NoDevice", false, false, false, "ERROR: unable to open audio device", false},
         DeviceFailure{"NoContext", true, false, false, "ERROR: unable to create audio context: Invalid Device", false},
         DeviceFailure{"NotCurrent", true, true, false, "ERROR: unable to make context current: Invalid Device", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseByName());
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "sound/SoundFixture.h"
 #include "sound/al/AlSoundDriver.h"
 #include "support/RunProgram.h"
+#include "support/SoundFixture.h"
 
 #include "foundation/stdext/time.h"
 

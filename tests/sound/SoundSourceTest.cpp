@@ -1,6 +1,6 @@
 #include "sound/SoundSource.h"
 #include "sound/CombinedSoundSource.h"
-#include "sound/SoundFixture.h"
+#include "support/SoundFixture.h"
 
 #include <gtest/gtest.h>
 

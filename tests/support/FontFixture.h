@@ -1,12 +1,11 @@
 #pragma once
 
-#include "foundation/PngCodec.h"
 #include "graphics/BitmapFont.h"
 #include "graphics/CoordsBuffer.h"
 #include "graphics/FontManager.h"
 #include "support/GraphicsFixture.h"
+#include "support/PngBytes.h"
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,7 @@ protected:
                     out[0] = p.r, out[1] = p.g, out[2] = p.b, out[3] = p.a;
                 }
         }
-        std::ostringstream png;
-        savePng(png, SheetWidth, SheetHeight, 4, pixels.data());
-        dir.write("fonts/sheet.png", png.str());
+        dir.write("fonts/sheet.png", pngOf(SheetWidth, SheetHeight, pixels));
     }
 
     // The pixel of a glyph's cell; every glyph row is 10 high (the font's "height").

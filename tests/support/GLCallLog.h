@@ -2,17 +2,15 @@
 
 #include <GL/glew.h>
 
-#include <dlfcn.h>
-
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 // Records the draws, program switches and uniform uploads the code under test makes while a log
-// lives. Include it in one source file of a test executable only: that file then defines the
-// executable's own glDrawArrays, which the program's calls reach instead of the driver's (it
-// passes them on); the GLEW entry points are redirected for the log's lifetime.
+// lives. An executable that uses it links GLCallLog.cpp from qrv_test_support, which defines the
+// executable's own glDrawArrays: the program's calls reach it instead of the driver's (it passes
+// them on). The GLEW entry points are redirected for the log's lifetime.
 class GLCallLog
 {
 public:
@@ -73,14 +71,6 @@ private:
         m_restores.push_back([] { *Slot = Record::driver; });
     }
 
-    static inline GLCallLog* s_current = nullptr;
+    static GLCallLog* s_current;
     std::vector<std::function<void()>> m_restores;
 };
-
-extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count)
-{
-    using DrawArrays = void (*)(GLenum, GLint, GLsizei);
-    static const auto driver = reinterpret_cast<DrawArrays>(dlsym(RTLD_NEXT, "glDrawArrays"));
-    if (GLCallLog* log = GLCallLog::current()) log->draws.push_back({mode, count});
-    driver(mode, first, count);
-}

@@ -10,20 +10,21 @@
 #include "graphics/Painter.h"
 #include "graphics/SpriteAtlas.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
+#include "support/BackBuffer.h"
+#include "support/Backends.h"
 #include "support/PngFile.h"
 #include "support/ScratchDir.h"
 
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-// The window's context on the X server the tests run under, with the graphics up on it and a
-// scratch directory searched by the resource manager. The window stays hidden: its back buffer
-// is still drawn into and read back.
+// The SDL window, installed by the fixture, with its context on the X server the tests run
+// under, the graphics up on it and a scratch directory searched by the resource manager. The
+// window stays hidden: its back buffer is still drawn into and read back.
 class GraphicsFixture : public testing::Test
 {
 protected:
@@ -35,7 +36,7 @@ protected:
         static bool windowUp = false;
         if (windowUp) return;
         g_appIdentity.setCompactName("Vorlan Client");
-        g_window.init();
+        installWindow<SDLWindow>().init();
         windowUp = true;
     }
 
@@ -69,22 +70,7 @@ protected:
     {
         g_graphics.setDriverOverrides(overrides);
         g_graphics.init();
-        g_graphics.resize(g_window.getSize());
-    }
-
-    // The back buffer's pixels inside rect (window coordinates, y down), rows from the top.
-    static ImagePtr readBackBuffer(const Rect& rect)
-    {
-        ImagePtr image(new Image(rect.size()));
-        std::vector<uint8> rows(size_t(rect.width()) * rect.height() * 4);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(rect.left(), g_window.getHeight() - rect.bottom() - 1, rect.width(), rect.height(), GL_RGBA,
-                     GL_UNSIGNED_BYTE, rows.data());
-        const size_t row = size_t(rect.width()) * 4;
-        for (int y = 0; y < rect.height(); ++y)
-            std::copy_n(&rows[(rect.height() - 1 - y) * row], row, image->getPixel(0, y));
-        return image;
+        g_graphics.resize(g_window->getSize());
     }
 
     static Rgba pixelAt(const ImagePtr& image, int x, int y)
@@ -100,20 +86,15 @@ protected:
         return pixel;
     }
 
-    // For looking at what was drawn: build/screenshots/<name>.png.
-    static void saveScreenshot(const ImagePtr& image, const std::string& name)
-    {
-        const std::filesystem::path dir = std::filesystem::path(QRV_BINARY_DIR) / "screenshots";
-        std::filesystem::create_directories(dir);
-        std::ofstream out(dir / (name + ".png"), std::ios::binary);
-        savePng(out, uint32(image->getWidth()), uint32(image->getHeight()), 4, image->getPixelData());
-    }
-
     // Every channel of every pixel within tolerance of the golden PNG in tests/data/graphics.
     static void expectMatchesGolden(const ImagePtr& image, const std::string& name, int tolerance)
     {
         saveScreenshot(image, name);
-        std::ifstream in(std::string(QRV_TEST_DATA_DIR) + "/graphics/" + name + ".png", std::ios::binary);
+        // appended, not added up: GCC 12 sees a read past the end in the inlined sum of strings
+        std::string path = QRV_TEST_DATA_DIR "/graphics/";
+        path += name;
+        path += ".png";
+        std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in) << "no golden image " << name << ".png";
         ApngData golden;
         ASSERT_EQ(loadApng(in, golden), 0);

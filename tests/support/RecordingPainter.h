@@ -2,6 +2,7 @@
 
 #include "graphics/CoordsBuffer.h"
 #include "graphics/Painter.h"
+#include "support/RectText.h"
 
 #include <cstdio>
 #include <string>
@@ -40,11 +41,6 @@ public:
     }
     ~RecordingPainter() override { g_painter = m_previous; }
 
-    static std::string text(const Rect& rect)
-    {
-        return std::to_string(rect.left()) + "," + std::to_string(rect.top()) + "-" + std::to_string(rect.right()) +
-               "," + std::to_string(rect.bottom());
-    }
     static std::string number(float value)
     {
         char buffer[32];

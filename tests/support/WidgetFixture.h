@@ -3,6 +3,7 @@
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "platform/null/NullWindow.h"
+#include "support/Backends.h"
 #include "support/ScriptFixture.h"
 #include "ui/UILayout.h"
 #include "ui/UIManager.h"
@@ -12,13 +13,14 @@
 #include <string>
 #include <vector>
 
-// A script state that knows the widget classes. Trees built through tree() (natively, or by
+// A script state that knows the widget classes, over the scripted window. Trees built through tree() (natively, or by
 // scripts under the global "root") are destroyed at the end, so no test leaves a cycle behind.
 class WidgetFixture : public ScriptFixture
 {
 protected:
     void SetUp() override
     {
+        installWindow<NullWindow>();
         ScriptFixture::SetUp();
         registerWidgetApi();
         m_root = tree("root");
@@ -61,10 +63,10 @@ protected:
     // where the window's pointer is, which is where the hover is searched
     static void pointAt(const Point& position)
     {
-        NullWindow& window = dynamic_cast<NullWindow&>(g_window);
+        NullWindow& window = dynamic_cast<NullWindow&>(*g_window);
         window.sendMouseMove(position);
         window.poll();
-        ASSERT_EQ(g_window.getMousePosition(), position);
+        ASSERT_EQ(g_window->getMousePosition(), position);
     }
 
     // "A B C": the ids of a list of widgets

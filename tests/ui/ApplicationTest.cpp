@@ -3,6 +3,7 @@
 #include "foundation/ApplicationIdentity.h"
 #include "foundation/EventDispatcher.h"
 #include "script/LuaInterface.h"
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,8 @@ TEST_P(ApplicationClose, AnythingButTrueFromTheScriptsExits)
 
 INSTANTIATE_TEST_SUITE_P(Application, ApplicationClose,
                          testing::Values(CloseCase{"true", true}, CloseCase{"false", false}, CloseCase{"nil", false},
-                                         CloseCase{"1", true}, CloseCase{"error('refused')", false}));
+                                         CloseCase{"1", true}, CloseCase{"error('refused')", false}),
+                         caseNamesBy([](const CloseCase& c) { return c.handlerResult; }));
 
 TEST_F(ApplicationTest, ExitWithoutAScriptTableStillStops)
 {
@@ -205,15 +207,19 @@ TEST_P(StartupOptions, ShowSecretValuesAsStars)
     EXPECT_EQ(Application::maskedStartupOptions(args), GetParam().logged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Application, StartupOptions,
-                         testing::Values(Options{{}, ""}, Options{{"--alpha", "b c"}, " --alpha b c"},
-                                         Options{{"--password=x"}, " --password=***"},
-                                         Options{{"--password", "x", "--next"}, " --password *** --next"},
-                                         Options{{"--api-token=abc", "--name=bob"}, " --api-token=*** --name=bob"},
-                                         Options{{"--Secret", "--verbose"}, " --Secret --verbose"},
-                                         Options{{"-passwd", "hunter2"}, " -passwd ***"},
-                                         Options{{"--keyfile"}, " --keyfile"},
-                                         Options{{"key=42", "plain"}, " key=*** plain"},
-                                         Options{{"--token=", "x"}, " --token=*** x"}));
+INSTANTIATE_TEST_SUITE_P(
+    Application, StartupOptions,
+    testing::Values(
+        Options{{}, ""}, Options{{"--alpha", "b c"}, " --alpha b c"}, Options{{"--password=x"}, " --password=***"},
+        Options{{"--password", "x", "--next"}, " --password *** --next"},
+        Options{{"--api-token=abc", "--name=bob"}, " --api-token=*** --name=bob"},
+        Options{{"--Secret", "--verbose"}, " --Secret --verbose"}, Options{{"-passwd", "hunter2"}, " -passwd ***"},
+        Options{{"--keyfile"}, " --keyfile"}, Options{{"key=42", "plain"}, " key=*** plain"},
+        Options{{"--token=", "x"}, " --token=*** x"}, Options{{"-password:x", "next"}, " -password:*** next"},
+        Options{{"/password:x", "next"}, " /password:*** next"}, Options{{"-token:x", "-v"}, " -token:*** -v"},
+        Options{{"/Secret:a=b", "c"}, " /Secret:*** c"}, Options{{"--password=a:b", "c"}, " --password=*** c"},
+        Options{{"--server=host:7171"}, " --server=host:7171"}, Options{{"/home/me/keys:1", "x"}, " /home/me/keys:1 x"},
+        Options{{"/password", "x"}, " /password x"}),
+    numberedCaseNamesBy([](const Options& o) { return o.args; }));
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/FrameCounter.h"
 #include "foundation/Clock.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ TEST_P(FrameCounterLimit, ClampsTheLimitAndDerivesTheFrameDelay)
 
 INSTANTIATE_TEST_SUITE_P(FrameCounter, FrameCounterLimit,
                          testing::Values(Limit{60, 60, 16666}, Limit{1000, 1000, 1000}, Limit{5000, 1000, 1000},
-                                         Limit{1, 1, 1000000}, Limit{0, 0, 0}, Limit{-3, 0, 0}));
+                                         Limit{1, 1, 1000000}, Limit{0, 0, 0}, Limit{-3, 0, 0}),
+                         caseNamesBy([](const Limit& l) { return std::to_string(l.asked) + " fps"; }));
 
 TEST_F(FrameCounterTest, WithoutALimitEveryFrameIsDueAndNothingIsSlept)
 {

@@ -1,6 +1,6 @@
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
-#include "foundation/PngCodec.h"
+#include "foundation/Image.h"
 #include "foundation/ResourceManager.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/Graphics.h"
@@ -10,7 +10,13 @@
 #include "particles/ParticleManager.h"
 #include "particles/ParticleSystem.h"
 #include "platform/PlatformWindow.h"
+#include "platform/sdl/SDLWindow.h"
 #include "script/LuaInterface.h"
+#include "sound/SoundManager.h"
+#include "sound/null/NullSoundDriver.h"
+#include "support/BackBuffer.h"
+#include "support/Backends.h"
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 #include "support/PinnedGLDriver.h"
 #include "support/RecordingPainter.h"
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +59,11 @@ protected:
         g_app.terminate();
     }
 
+    // on the backends a test installs: SDL's window for the pictures, no sound
     void startApplication()
     {
+        installWindow<SDLWindow>();
+        g_sounds.setDriver(std::make_unique<NullSoundDriver>());
         g_app.setLuaFunctionsHook(&registerFrameworkApi);
         std::vector<std::string> args = {"quorvane"};
         g_app.init(args);
@@ -109,49 +119,45 @@ protected:
         EXPECT_LE(redraws, 20 * int(foreground.size()) + 1);
     }
 
-    // The last frame drawn, top row first: read between two iterations, the back buffer still
-    // holds what was swapped (the front buffer of the X server's window reads back empty).
+    // The last frame drawn, top row first, read between two iterations.
     static std::vector<uint8> shownPixels(const std::string& name)
     {
-        const int width = g_window.getWidth(), height = g_window.getHeight();
-        std::vector<uint8> rows(size_t(width) * size_t(height) * 4), pixels(rows.size());
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        const size_t row = size_t(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::copy_n(&rows[size_t(height - 1 - y) * row], row, &pixels[size_t(y) * row]);
-        saveShot(name, width, height, pixels);
-        return pixels;
+        const ImagePtr image = readBackBuffer(Rect(0, 0, g_window->getSize()));
+        saveScreenshot(image, name);
+        return image->getPixels();
     }
 
     // The cached foreground, top row first: the texture holds its rows upside down.
     static std::vector<uint8> foregroundPixels(const std::string& name)
     {
         const TexturePtr& texture = g_app.getForegroundFrameBuffer()->getTexture();
-        const int width = texture->getWidth(), height = texture->getHeight();
-        std::vector<uint8> rows(size_t(width) * size_t(height) * 4), pixels(rows.size());
+        const ImagePtr image(new Image(texture->getSize()));
+        std::vector<uint8> rows(image->getPixels().size());
         glBindTexture(GL_TEXTURE_2D, texture->getId());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        const size_t row = size_t(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::copy_n(&rows[size_t(height - 1 - y) * row], row, &pixels[size_t(y) * row]);
-        saveShot(name, width, height, pixels);
-        return pixels;
-    }
-
-    static void saveShot(const std::string& name, int width, int height, const std::vector<uint8>& pixels)
-    {
-        const std::filesystem::path dir = std::filesystem::path(QRV_BINARY_DIR) / "screenshots";
-        std::filesystem::create_directories(dir);
-        std::ofstream out(dir / (name + ".png"), std::ios::binary);
-        savePng(out, uint32(width), uint32(height), 4, pixels.data());
+        const size_t row = size_t(image->getWidth()) * 4;
+        for (int y = 0; y < image->getHeight(); ++y)
+            std::copy_n(&rows[size_t(image->getHeight() - 1 - y) * row], row, image->getPixel(0, y));
+        saveScreenshot(image, name);
+        return image->getPixels();
     }
 
     SimulatedTime time{0, CostPerReading};
     std::optional<LogCapture> log;
 };
+
+// The application opens what the test installed and picks nothing of its own.
+TEST_F(MainLoop, ComesUpOnTheBackendsTheTestInstalled)
+{
+    EXPECT_NE(dynamic_cast<SDLWindow*>(g_window.get()), nullptr);
+    // on the window's context
+    EXPECT_TRUE(g_graphics.ok());
+    const auto* driver = dynamic_cast<NullSoundDriver*>(&g_sounds.driver());
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(driver->hasDevice());
+    EXPECT_TRUE(g_sounds.isAudioEnabled());
+}
 
 TEST_F(MainLoop, TheBackgroundLimitPacesTheLoopAndTheForegroundLimitItsCache)
 {
@@ -170,7 +176,7 @@ TEST_F(MainLoop, TheForegroundIsDrawnIntoItsFrameBuffer)
     const FrameBufferPtr& frameBuffer = g_app.getForegroundFrameBuffer();
     ASSERT_TRUE(frameBuffer);
     const TexturePtr& texture = frameBuffer->getTexture();
-    ASSERT_EQ(texture->getSize(), g_window.getSize());
+    ASSERT_EQ(texture->getSize(), g_window->getSize());
     const int width = texture->getWidth(), height = texture->getHeight();
     std::vector<uint8> pixels(size_t(width) * size_t(height) * 4);
     glBindTexture(GL_TEXTURE_2D, texture->getId());
@@ -186,9 +192,7 @@ TEST_F(MainLoop, TheForegroundIsDrawnIntoItsFrameBuffer)
         for (int x = 0; x < 80; ++x)
             for (int channel : pixel(x, y))
                 shot.push_back(uint8(channel));
-    std::filesystem::create_directories(QRV_BINARY_DIR "/screenshots");
-    std::ofstream png(QRV_BINARY_DIR "/screenshots/foreground-frame-buffer.png", std::ios::binary);
-    savePng(png, 80, 80, 4, shot.data());
+    saveScreenshot(ImagePtr(new Image(Size(80, 80), 4, shot.data())), "foreground-frame-buffer");
 
     EXPECT_EQ(pixel(10, 10), (std::vector<int>{0, 255, 0, 255}));
     EXPECT_EQ(pixel(59, 49), (std::vector<int>{0, 255, 0, 255}));
@@ -213,14 +217,14 @@ TEST_F(MainLoop, ACachedFrameLaysTheForegroundCopyOverTheBackground)
     std::optional<RecordingPainter> painter;
     at(1000, [&] {
         painter.emplace();
-        painter->setResolution(g_window.getSize());
+        painter->setResolution(g_window->getSize());
     });
     at(1100, [&] { g_app.exit(); });
     runLoopUntil(2000);
     const std::vector<std::string> calls = painter->take();
     painter.reset();
     const std::string overlay =
-        "texture 0,0-" + std::to_string(g_window.getWidth() - 1) + "," + std::to_string(g_window.getHeight() - 1);
+        "texture 0,0-" + std::to_string(g_window->getWidth() - 1) + "," + std::to_string(g_window->getHeight() - 1);
     // the foreground between its two clears; the background pane (the root's opacity, no look);
     // then the copy of the foreground over it
     const std::vector<std::string> redraw = {"clear", "color #00ff00ff", "outline 10,10-59,49 1", "opacity 1", "clear"};
@@ -262,7 +266,7 @@ TEST_F(MainLoop, TheShownFrameIsTheWholeForegroundCopyOverTheBackground)
     g_lua.registerClass<BackgroundFill, UIWidget>();
     const UIWidgetPtr fill(new BackgroundFill);
     g_ui.getRootWidget()->addChild(fill);
-    fill->setRect(Rect(0, 0, g_window.getSize()));
+    fill->setRect(Rect(0, 0, g_window->getSize()));
     run("local function box(parent, x, y, width, height, color) "
         "  local b = UIWidget.create() b:setParent(parent) "
         "  b:setRect({x = x, y = y, width = width, height = height}) b:setBackgroundColor(color) return b "
@@ -318,7 +322,7 @@ protected:
 
 TEST_F(MainLoopOnASmallDriver, AWindowOverTheMaximumTextureSizeGetsNoForegroundCache)
 {
-    ASSERT_GT(g_window.getWidth(), 512);
+    ASSERT_GT(g_window->getWidth(), 512);
     EXPECT_FALSE(g_app.getForegroundFrameBuffer());
     EXPECT_FALSE(g_app.hasForegroundTexture());
     run("g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
@@ -410,16 +414,17 @@ TEST_P(MainLoopPacing, SleepsOnlyWhenAtLeastFourMillisecondsRemain)
 
 INSTANTIATE_TEST_SUITE_P(GraphicalApplication, MainLoopPacing,
                          testing::Values(Pacing{60, true}, Pacing{200, true}, Pacing{300, false}, Pacing{1000, false},
-                                         Pacing{0, false}));
+                                         Pacing{0, false}),
+                         caseNamesBy([](const Pacing& p) { return std::to_string(p.backgroundMaxFps) + " fps"; }));
 
 TEST_F(MainLoop, AHiddenWindowSleepsElevenMillisecondsAndGivesNoFps)
 {
     recordFps();
     run("g_app.setBackgroundPaneMaxFps(60)");
-    at(1500, [] { g_window.hide(); });
+    at(1500, [] { g_window->hide(); });
     at(4500, [this] {
         time.clearSleeps();
-        g_window.show();
+        g_window->show();
     });
     at(1600, [this] { time.clearSleeps(); });
     at(4400, [this] {
@@ -513,7 +518,13 @@ INSTANTIATE_TEST_SUITE_P(GraphicalApplication, MainLoopGpuQueue,
                                          GpuQueue{"", "abc", "Render gpu-queue: off (frames=0, sync=1)", 0},
                                          GpuQueue{"1", "-2", "Render gpu-queue: off (frames=0, sync=1)", 0},
                                          GpuQueue{"1", nullptr, "Render gpu-queue: off (frames=0, sync=1)", 0},
-                                         GpuQueue{nullptr, "2", nullptr, 2}));
+                                         GpuQueue{nullptr, "2", nullptr, 2}),
+                         caseNamesBy([](const GpuQueue& c) {
+                             const auto shown = [](const char* value) {
+                                 return value ? *value ? value : "empty" : "unset";
+                             };
+                             return std::string("profile ") + shown(c.profile) + " queue " + shown(c.queue);
+                         }));
 
 // The render profile of the loop, with the variable present.
 class MainLoopProfiling : public MainLoop
@@ -533,10 +544,10 @@ TEST_F(MainLoopProfiling, ABlockEveryFiveSecondsOfDrawnFramesNoneWhileHiddenThen
 {
     run("g_app.setBackgroundPaneMaxFps(60)");
     int whileHidden = -1, afterShown = -1;
-    at(1000, [] { g_window.hide(); });
+    at(1000, [] { g_window->hide(); });
     at(7000, [&] {
         whileHidden = profileBlocks();
-        g_window.show();
+        g_window->show();
     });
     at(7050, [&] { afterShown = profileBlocks(); });
     runLoopUntil(12100);
@@ -601,9 +612,9 @@ TEST_F(MainLoopParticles, TwoCapturesDifferInsideTheWidgetAndNowhereElse)
     ASSERT_EQ(first.size(), second.size());
     ASSERT_FALSE(first.empty());
 
-    const int width = g_window.getWidth();
+    const int width = g_window->getWidth();
     int changedInside = 0, changedOutside = 0;
-    for (int y = 0; y < g_window.getHeight(); ++y)
+    for (int y = 0; y < g_window->getHeight(); ++y)
         for (int x = 0; x < width; ++x) {
             const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
             if (std::equal(&first[at], &first[at] + 3, &second[at])) continue;

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 #include "support/WidgetFixture.h"
 
@@ -17,7 +18,6 @@ std::string recursionMessage(const std::string& child, const std::string& parent
     return "ERROR: child '" + child + "' of parent widget '" + parent +
            "' is recursively anchored to itself, please fix this";
 }
-} // namespace
 
 // A parent whose padding rect is (10, 20)-(209, 119), with children a, b and c of 30 x 10.
 class UIAnchorLayoutTest : public WidgetFixture
@@ -85,44 +85,44 @@ TEST_P(AnchorPlacement, MovesOnTheFirstAnchorOfAnAxisAndStretchesOnTheNext)
 using Fw::AnchorBottom, Fw::AnchorTop, Fw::AnchorLeft, Fw::AnchorRight, Fw::AnchorVerticalCenter,
     Fw::AnchorHorizontalCenter;
 
-INSTANTIATE_TEST_SUITE_P(
-    Anchors, AnchorPlacement,
-    testing::Values(
-        // the bottom moves the rect, the top then stretches it: the span less both margins
-        PlacementCase{"BottomThenTop",
-                      {{AnchorBottom, "parent", AnchorBottom}, {AnchorTop, "parent", AnchorTop}},
-                      Rect(Point(0, 22), Point(29, 115))},
-        PlacementCase{"LeftAndRightKeepTheHeight",
-                      {{AnchorLeft, "parent", AnchorLeft}, {AnchorRight, "parent", AnchorRight}},
-                      Rect(Point(15, 0), Point(206, 9))},
-        // the centre moves again after the top, keeping the height: 20 + 99 / 2 = 69, h 9
-        PlacementCase{"TopThenVerticalCentre",
-                      {{AnchorTop, "parent", AnchorTop}, {AnchorVerticalCenter, "parent", AnchorVerticalCenter}},
-                      Rect(Point(0, 63), Point(29, 72))},
-        // left = 10 + 5 - 3 - 29 / 2 on the horizontal centre 109 of the padding rect
-        PlacementCase{"CentreWithBothMargins",
-                      {{AnchorHorizontalCenter, "parent", AnchorHorizontalCenter}},
-                      Rect(Point(97, 0), Point(126, 9))},
-        PlacementCase{"FillLessTheMargins",
-                      {{AnchorLeft, "parent", AnchorLeft},
-                       {AnchorRight, "parent", AnchorRight},
-                       {AnchorTop, "parent", AnchorTop},
-                       {AnchorBottom, "parent", AnchorBottom}},
-                      Rect(Point(15, 22), Point(206, 115))},
-        // a sibling's own rect, not its padding rect: b stands at (0, 0)-(29, 9)
-        PlacementCase{"UnderASibling",
-                      {{AnchorTop, "b", AnchorBottom}, {AnchorLeft, "b", AnchorRight}},
-                      Rect(Point(34, 11), Point(63, 20))},
-        PlacementCase{"NextAndPrev",
-                      {{AnchorTop, "next", AnchorBottom}, {AnchorLeft, "prev", AnchorLeft}},
-                      Rect(Point(0, 11), Point(29, 20))},
-        // an unknown id, and the top edge hooked to the top of a hooked edge 0: both skipped
-        PlacementCase{"HooksOfNothingAreSkipped",
-                      {{AnchorTop, "nobody", AnchorTop},
-                       {AnchorLeft, "PARENT", AnchorLeft},
-                       {AnchorBottom, "parent", Fw::AnchorNone}},
-                      Rect(Point(0, 0), Point(29, 9))}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Anchors, AnchorPlacement,
+                         testing::Values(
+                             // the bottom moves the rect, the top then stretches it: the span less both margins
+                             PlacementCase{"BottomThenTop",
+                                           {{AnchorBottom, "parent", AnchorBottom}, {AnchorTop, "parent", AnchorTop}},
+                                           Rect(Point(0, 22), Point(29, 115))},
+                             PlacementCase{"LeftAndRightKeepTheHeight",
+                                           {{AnchorLeft, "parent", AnchorLeft}, {AnchorRight, "parent", AnchorRight}},
+                                           Rect(Point(15, 0), Point(206, 9))},
+                             // the centre moves again after the top, keeping the height: 20 + 99 / 2 = 69, h 9
+                             PlacementCase{"TopThenVerticalCentre",
+                                           {{AnchorTop, "parent", AnchorTop},
+                                            {AnchorVerticalCenter, "parent", AnchorVerticalCenter}},
+                                           Rect(Point(0, 63), Point(29, 72))},
+                             // left = 10 + 5 - 3 - 29 / 2 on the horizontal centre 109 of the padding rect
+                             PlacementCase{"CentreWithBothMargins",
+                                           {{AnchorHorizontalCenter, "parent", AnchorHorizontalCenter}},
+                                           Rect(Point(97, 0), Point(126, 9))},
+                             PlacementCase{"FillLessTheMargins",
+                                           {{AnchorLeft, "parent", AnchorLeft},
+                                            {AnchorRight, "parent", AnchorRight},
+                                            {AnchorTop, "parent", AnchorTop},
+                                            {AnchorBottom, "parent", AnchorBottom}},
+                                           Rect(Point(15, 22), Point(206, 115))},
+                             // a sibling's own rect, not its padding rect: b stands at (0, 0)-(29, 9)
+                             PlacementCase{"UnderASibling",
+                                           {{AnchorTop, "b", AnchorBottom}, {AnchorLeft, "b", AnchorRight}},
+                                           Rect(Point(34, 11), Point(63, 20))},
+                             PlacementCase{"NextAndPrev",
+                                           {{AnchorTop, "next", AnchorBottom}, {AnchorLeft, "prev", AnchorLeft}},
+                                           Rect(Point(0, 11), Point(29, 20))},
+                             // an unknown id, and the top edge hooked to the top of a hooked edge 0: both skipped
+                             PlacementCase{"HooksOfNothingAreSkipped",
+                                           {{AnchorTop, "nobody", AnchorTop},
+                                            {AnchorLeft, "PARENT", AnchorLeft},
+                                            {AnchorBottom, "parent", Fw::AnchorNone}},
+                                           Rect(Point(0, 0), Point(29, 9))}),
+                         CaseByName());
 
 TEST_F(UIAnchorLayoutTest, AVerticalCentreOfHeightFiveLiesTwoAboveAndTwoBelowThePoint)
 {
@@ -355,3 +355,5 @@ TEST_F(UIAnchorLayoutTest, ALongChainOfHooksIsPlacedWithoutDeepRecursion)
     // each shares one pixel row with the next
     EXPECT_EQ(list->getFirstChild()->getY(), 99 - count);
 }
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/ThrownBy.h"
 #include "support/WidgetFixture.h"
 
@@ -18,7 +19,6 @@ QVMLNodePtr styleNode(const std::string& text)
     std::istringstream in("layout\n" + text);
     return QVMLDocument::parse(in, "layout.qvui")->at("layout");
 }
-} // namespace
 
 // A parent of 100 x 100 at the origin whose children are laid out in a row or a column.
 class UIBoxLayoutTest : public WidgetFixture
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, BoxLine,
                                          LineCase{"RowAlignedRight", true, true, {29, 44, 69}, {38, 63, 98}},
                                          LineCase{"Column", false, false, {0, 15, 40}, {9, 34, 69}},
                                          LineCase{"ColumnAlignedBottom", false, true, {29, 44, 69}, {38, 63, 98}}),
-                         [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+                         CaseByName());
 
 TEST_F(UIBoxLayoutTest, AnInvisibleChildTakesNoRoomAndKeepsItsRect)
 {
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // the right flag is not looked at
                     CrossCase{"ColumnRightIsCentred", false, Fw::AlignRight, 20, 0, 0, 40},
                     CrossCase{"ColumnBottomRightIsCentred", false, Fw::AlignBottomRight, 20, 0, 6, 37}),
-    [](const testing::TestParamInfo<CrossCase>& info) { return std::string(info.param.name); });
+    CaseByName());
 
 // The resize waits for the next poll, and then finds nothing more to do.
 TEST_F(UIBoxLayoutTest, FitChildrenResizesTheParentAtTheNextPoll)
@@ -259,3 +259,5 @@ TEST_F(UIBoxLayoutTest, StyleKeysSetTheirPropertyAndUpdateInOrder)
                 testing::HasSubstr("failed to cast node value 'yes'"));
     EXPECT_EQ(starts(children, false), (std::vector<int>{66, 79}));
 }
+
+} // namespace

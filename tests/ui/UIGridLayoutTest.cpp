@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/WidgetFixture.h"
 
 #include "foundation/qvml/QVMLDocument.h"
@@ -6,6 +7,9 @@
 #include <gmock/gmock.h>
 
 #include <sstream>
+
+namespace
+{
 
 // A parent of 100 x 100 at the origin with a grid layout and seven children of 5 x 5 at (-50, -50).
 class UIGridLayoutTest : public WidgetFixture
@@ -130,7 +134,7 @@ TEST_P(GridCap, StopsAtTheLinesTimesTheStoredColumns)
 INSTANTIATE_TEST_SUITE_P(Grids, GridCap,
                          testing::Values(CapCase{"ThreeByTwo", 3, 2, 6}, CapCase{"NoLimit", 3, 0, 7},
                                          CapCase{"NoColumnsTwoLines", 0, 2, 1}),
-                         [](const testing::TestParamInfo<CapCase>& info) { return std::string(info.param.name); });
+                         CaseByName());
 
 TEST_F(UIGridLayoutTest, AChildSitsInItsCellLessItsMargins)
 {
@@ -180,3 +184,5 @@ TEST_F(UIGridLayoutTest, StyleKeysSetTheGridInOrder)
     EXPECT_EQ(children[3]->getPosition(), Point(45, 0));
     EXPECT_EQ(children[4]->getPosition(), Point(-50, -50));
 }
+
+} // namespace

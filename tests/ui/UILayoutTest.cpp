@@ -9,6 +9,7 @@
 
 namespace
 {
+
 // Counts its passes; a pass may ask for another one from inside.
 class CountingLayout : public UILayout
 {
@@ -26,7 +27,6 @@ protected:
         return false;
     }
 };
-} // namespace
 
 class UILayoutTest : public WidgetFixture
 {
@@ -182,3 +182,5 @@ TEST_F(UILayoutTest, AnUpdateFromOnLayoutUpdateIsOneDeferredPass)
     layout->applyStyle(QVMLNode::create("layout", "grid"));
     EXPECT_EQ(counting.passes, 3);
 }
+
+} // namespace

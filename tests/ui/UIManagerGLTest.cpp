@@ -25,22 +25,22 @@ protected:
     void SetUp() override
     {
         FrameworkApiFixtureOn<GraphicsFixture>::SetUp();
-        g_window.setTitle(title);
-        g_window.show();
+        g_window->setTitle(title);
+        g_window->show();
         g_ui.init();
-        g_window.setInputCallback([](const InputEvent& event) { g_ui.inputEvent(event); });
-        g_window.setResizeCallback([](const Size& size) { g_ui.resize(size); });
-        ASSERT_TRUE(pollUntil([] { return g_window.isVisible(); })) << "the window was never mapped";
+        g_window->setInputCallback([](const InputEvent& event) { g_ui.inputEvent(event); });
+        g_window->setResizeCallback([](const Size& size) { g_ui.resize(size); });
+        ASSERT_TRUE(pollUntil([] { return g_window->isVisible(); })) << "the window was never mapped";
     }
 
     void TearDown() override
     {
-        g_window.setInputCallback(nullptr);
-        g_window.setResizeCallback(nullptr);
+        g_window->setInputCallback(nullptr);
+        g_window->setResizeCallback(nullptr);
         g_ui.terminate();
         // the geometry events still queued call scripts
         g_dispatcher.poll();
-        g_window.hide();
+        g_window->hide();
         FrameworkApiFixtureOn<GraphicsFixture>::TearDown();
     }
 
@@ -48,7 +48,7 @@ protected:
     template <typename Done> static bool pollUntil(Done done)
     {
         for (int i = 0; i < 500; ++i) {
-            g_window.poll();
+            g_window->poll();
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(UIManagerOnX, AScriptsWidgetIsDrawnAndHearsTheClickOfThePointerOnIt)
 {
-    EXPECT_EQ(g_ui.getRootWidget()->getSize(), g_window.getSize());
+    EXPECT_EQ(g_ui.getRootWidget()->getSize(), g_window->getSize());
     run("button = UIWidget.create() button:setId('button') g_ui.getRootWidget():addChild(button) "
         "button:setRect({x = 100, y = 80, width = 60, height = 40}) "
         "function button:onClick(pos) g_logger.info('clicked ' .. self:getId() .. ' at ' .. pos.x .. ',' .. pos.y) "
@@ -94,7 +94,7 @@ TEST_F(UIManagerOnX, AScriptsWidgetIsDrawnAndHearsTheClickOfThePointerOnIt)
     EXPECT_EQ(colourAt(5, 5), (Rgba{0, 0, 0, 255})) << "outside";
     EXPECT_EQ(colourAt(40, 30), (Rgba{200, 40, 40, 255})) << "the background";
     EXPECT_EQ(colourAt(11, 30), (Rgba{250, 250, 80, 255})) << "the left border";
-    g_window.swapBuffers();
+    g_window->swapBuffers();
 
     xdotool({"search", "--sync", "--name", "^" + title + "$", "mousemove", "--sync", "--window", "%1", "120", "100",
              "click", "1"});

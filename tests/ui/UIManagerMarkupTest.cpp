@@ -1,5 +1,6 @@
 #include "api/framework/UiApi.h"
 #include "foundation/ResourceManager.h"
+#include "support/CaseNames.h"
 #include "support/ScratchDir.h"
 #include "support/WidgetFixture.h"
 
@@ -8,6 +9,9 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+
+namespace
+{
 
 // A manager with its root, over a scratch directory that the resource manager searches.
 class UIManagerMarkupTest : public WidgetFixture
@@ -109,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ImportFailureCase{"Third < Missing\n", "base style 'Missing', is not defined"},
                     ImportFailureCase{"Third < First < UIWidget\n",
                                       "QVML error in '/styles.qvui:3': not a valid style declaration"},
-                    ImportFailureCase{"Third\n", "QVML error in '/styles.qvui:3': not a valid style declaration"}));
+                    ImportFailureCase{"Third\n", "QVML error in '/styles.qvui:3': not a valid style declaration"}),
+    numberedCaseNamesBy([](const ImportFailureCase& c) { return c.text; }));
 
 TEST_F(UIManagerMarkupTest, AFileThatCannotBeReadIsAnImportFailure)
 {
@@ -268,4 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         CreateFailureCase{"Classless",
                           "",
                           {"ERROR: failed to create widget from style 'Classless': QVML error: child node with tag "
-                           "'__class' not found"}}));
+                           "'__class' not found"}}),
+    numberedCaseNamesBy([](const CreateFailureCase& c) { return c.style; }));
+
+} // namespace

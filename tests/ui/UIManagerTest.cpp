@@ -1,9 +1,14 @@
+#include "foundation/stdext/format.h"
+#include "support/CaseNames.h"
 #include "support/WidgetFixture.h"
 
 #include "api/framework/UiApi.h"
 #include "platform/InputEvent.h"
 
 #include <gmock/gmock.h>
+
+namespace
+{
 
 // The manager's root is 100 x 100; scripts see it as "ui_root", with a button at 10, 10 (20 x 20)
 // and, beside it, a panel at 50, 50 (40 x 40) holding a label at 60, 60 (10 x 10).
@@ -143,7 +148,7 @@ protected:
 
     static void send(Fw::InputEventType type, const Point& position, Fw::MouseButton button = Fw::MouseLeftButton)
     {
-        const Point from = g_window.getMousePosition();
+        const Point from = g_window->getMousePosition();
         pointAt(position);
         InputEvent event;
         event.reset(type);
@@ -244,7 +249,8 @@ TEST_P(UIManagerHotkeyTest, ATrueHotkeyResultSwallowsThePressOfAnExtraButtonAndI
 
 INSTANTIATE_TEST_SUITE_P(Results, UIManagerHotkeyTest,
                          ::testing::Values(HotkeyCase{"return true", true}, HotkeyCase{"return false", false},
-                                           HotkeyCase{"return nil", false}, HotkeyCase{"error('broken')", false}));
+                                           HotkeyCase{"return nil", false}, HotkeyCase{"error('broken')", false}),
+                         caseNamesBy([](const HotkeyCase& c) { return c.handler; }));
 
 struct DragCase {
     Point to;
@@ -268,7 +274,8 @@ TEST_P(UIManagerDragTest, APressedDraggableWidgetDragsOnceThePointerIsFourPixels
 
 INSTANTIATE_TEST_SUITE_P(Distances, UIManagerDragTest,
                          ::testing::Values(DragCase{Point(3, 0), false}, DragCase{Point(2, 2), false},
-                                           DragCase{Point(3, 3), true}));
+                                           DragCase{Point(3, 3), true}),
+                         caseNamesBy([](const DragCase& c) { return stdext::format("to %d %d", c.to.x, c.to.y); }));
 
 TEST_F(UIManagerInputTest, ADropTakenByItsTargetButRefusedByTheDraggedWidgetStillClicks)
 {
@@ -376,5 +383,7 @@ TEST_F(UIManagerInputTest, TheRootTakesTheWindowsSizeAtItsCorner)
 {
     uiRoot->setRect(Rect(5, 6, Size(10, 10)));
     g_ui.resize(Size(1, 1));
-    EXPECT_EQ(uiRoot->getRect(), Rect(Point(5, 6), g_window.getSize()));
+    EXPECT_EQ(uiRoot->getRect(), Rect(Point(5, 6), g_window->getSize()));
 }
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "foundation/Clock.h"
 #include "foundation/EventDispatcher.h"
+#include "foundation/stdext/format.h"
+#include "support/CaseNames.h"
 #include "support/FontFixture.h"
 #include "support/FrameworkApiFixture.h"
 #include "support/RecordingPainter.h"
@@ -170,12 +172,13 @@ TEST_P(UITextEditTextPosTest, FindsTheCursorIndexUnderAPoint)
 
 // the glyphs: a 10-17, b 19-26, c 28-35 at rows 10-19; the line break 10-10, d 10-17, e 19-26,
 // f 28-35 at rows 22-31
-INSTANTIATE_TEST_SUITE_P(Points, UITextEditTextPosTest,
-                         ::testing::Values(TextPosCase{Point(5, 15), 0}, TextPosCase{Point(50, 15), 3},
-                                           // the line break's glyph opens the second line
-                                           TextPosCase{Point(5, 25), 3}, TextPosCase{Point(50, 25), 7},
-                                           TextPosCase{Point(21, 25), 5}, TextPosCase{Point(20, 60), 7},
-                                           TextPosCase{Point(20, 2), 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Points, UITextEditTextPosTest,
+    ::testing::Values(TextPosCase{Point(5, 15), 0}, TextPosCase{Point(50, 15), 3},
+                      // the line break's glyph opens the second line
+                      TextPosCase{Point(5, 25), 3}, TextPosCase{Point(50, 25), 7}, TextPosCase{Point(21, 25), 5},
+                      TextPosCase{Point(20, 60), 7}, TextPosCase{Point(20, 2), 0}),
+    caseNamesBy([](const TextPosCase& c) { return stdext::format("%d %d", c.point.x, c.point.y); }));
 
 TEST_F(UITextEditGLTest, TheCursorBlinksOnTheDrivenClockOnlyWhileActive)
 {

@@ -1,5 +1,7 @@
 #include "ui/UITextEdit.h"
+#include "foundation/stdext/format.h"
 #include "platform/PlatformWindow.h"
+#include "support/CaseNames.h"
 #include "support/StyleText.h"
 #include "support/WidgetFixture.h"
 
@@ -7,8 +9,8 @@
 
 namespace
 {
+
 constexpr int NoMod = Fw::KeyboardNoModifier, Ctrl = Fw::KeyboardCtrlModifier, Shift = Fw::KeyboardShiftModifier;
-} // namespace
 
 // An edit inside "form", next to a plain widget "next", with its text events recorded.
 class UITextEditTest : public WidgetFixture
@@ -24,7 +26,7 @@ protected:
         form->addChild(widget("next"));
         setGlobalObject("edit", edit);
         setGlobalObject("form", form);
-        g_window.setClipboardText("clip");
+        g_window->setClipboardText("clip");
     }
 
     void setUp(const std::string& text, int cursor)
@@ -66,8 +68,6 @@ TEST_P(UITextEditEditingTest, EditsTheTextAndMovesTheCursor)
     EXPECT_FALSE(edit->hasSelection()) << c.what;
 }
 
-namespace
-{
 const auto maxLength5 = [](UITextEdit& e) { e.setMaxLength(5); };
 const auto digitsOnly = [](UITextEdit& e) { e.setValidCharacters("0123456789"); };
 const auto multiline = [](UITextEdit& e) { e.setMultiline(true); };
@@ -87,7 +87,6 @@ std::function<bool(UITextEdit&)> type(const char* text)
 {
     return [text](UITextEdit& e) { return e.onKeyText(text); };
 }
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UITextEditEditingTest,
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                      e.setCursorPos(-1);
                      return true;
                  },
-                 "abc", 3, true}));
+                 "abc", 3, true}), caseNamesBy([](const EditCase& c) { return c.what; }));
 
 TEST_F(UITextEditTest, ShiftArrowsGrowAndShrinkTheSelectionFromItsReference)
 {
@@ -194,7 +193,8 @@ TEST_P(UITextEditSelectionTest, IsOrderedThenEndedThenKeptInTheText)
 INSTANTIATE_TEST_SUITE_P(Cases, UITextEditSelectionTest,
                          ::testing::Values(SelectionCase{7, 3, 3, 7}, SelectionCase{5, -1, 0, 5},
                                            SelectionCase{-1, -1, 0, 10}, SelectionCase{2, 40, 2, 10},
-                                           SelectionCase{-5, 3, 0, 3}));
+                                           SelectionCase{-5, 3, 0, 3}),
+                         caseNamesBy([](const SelectionCase& c) { return stdext::format("%d %d", c.start, c.end); }));
 
 TEST_F(UITextEditTest, ATextChangeKeepsCursorAndSelectionInTheText)
 {
@@ -235,16 +235,16 @@ TEST_F(UITextEditTest, CopyAndCutPutTheSelectionOnTheClipboard)
     // without a selection Ctrl+C goes on and the clipboard stays
     EXPECT_FALSE(key(Fw::KeyC, Ctrl));
     EXPECT_FALSE(key(Fw::KeyX, Ctrl));
-    EXPECT_EQ(g_window.getClipboardText(), "clip");
+    EXPECT_EQ(g_window->getClipboardText(), "clip");
 
     EXPECT_TRUE(key(Fw::KeyA, Ctrl));
     EXPECT_EQ(edit->getSelection(), "hello world");
     edit->setSelection(0, 5);
     EXPECT_TRUE(key(Fw::KeyC, Ctrl));
-    EXPECT_EQ(g_window.getClipboardText(), "hello");
+    EXPECT_EQ(g_window->getClipboardText(), "hello");
     edit->setSelection(5, 11);
     EXPECT_TRUE(key(Fw::KeyX, Ctrl));
-    EXPECT_EQ(g_window.getClipboardText(), " world");
+    EXPECT_EQ(g_window->getClipboardText(), " world");
     EXPECT_EQ(edit->getText(), "hello");
     EXPECT_EQ(edit->getCursorPos(), 5);
 
@@ -265,7 +265,7 @@ TEST_F(UITextEditTest, AHiddenEditNeverPutsItsTextOnTheClipboard)
     EXPECT_FALSE(key(Fw::KeyX, Ctrl));
     EXPECT_EQ(edit->copy(), "");
     EXPECT_EQ(edit->cut(), "");
-    EXPECT_EQ(g_window.getClipboardText(), "clip");
+    EXPECT_EQ(g_window->getClipboardText(), "clip");
     EXPECT_EQ(edit->getText(), "secret");
     EXPECT_TRUE(edit->hasSelection());
     // pasting works as anywhere
@@ -408,3 +408,5 @@ TEST_F(UITextEditTest, MarkupOfTheClassMakesAnEditWithItsKeys)
     EXPECT_EQ(password->getDisplayedText(), "***");
     EXPECT_EQ(password->getCursorPos(), 3);
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "ui/UITranslator.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ const TranslatorCase Words[] = {
     {FocusPolicy, "none", Fw::AutoFocusNone},
 };
 
-INSTANTIATE_TEST_SUITE_P(Style, Translators, testing::ValuesIn(Words));
+INSTANTIATE_TEST_SUITE_P(Style, Translators, testing::ValuesIn(Words),
+                         numberedCaseNamesBy([](const TranslatorCase& c) { return c.word; }));
 
 } // namespace

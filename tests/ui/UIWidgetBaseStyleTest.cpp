@@ -1,4 +1,6 @@
 #include "foundation/stdext/cast.h"
+#include "support/CaseNames.h"
+#include "support/RectText.h"
 #include "support/StyleText.h"
 #include "support/WidgetFixture.h"
 
@@ -11,17 +13,12 @@ using ::testing::HasSubstr;
 
 namespace
 {
+
 std::string edges(int top, int right, int bottom, int left)
 {
     std::ostringstream text;
     text << top << ' ' << right << ' ' << bottom << ' ' << left;
     return text.str();
-}
-
-std::string text(const Rect& rect)
-{
-    return std::to_string(rect.left()) + "," + std::to_string(rect.top()) + "-" + std::to_string(rect.right()) + "," +
-           std::to_string(rect.bottom());
 }
 
 std::string colors(const UIWidget& w)
@@ -57,7 +54,6 @@ std::string borderWidths(const UIWidget& w)
 {
     return edges(w.getBorderTopWidth(), w.getBorderRightWidth(), w.getBorderBottomWidth(), w.getBorderLeftWidth());
 }
-} // namespace
 
 // A free widget at (5,5) of 20 x 20, with margins of 9 and a background rect (1,1) of 10 x 10,
 // given the keys of one case.
@@ -129,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "0011"},
         KeyCase{"  id: named\n  X: 30\n  Child\n    x: 40\n",
-                [](const UIWidget& w) { return w.getId() + " " + std::to_string(w.getX()); }, "named 5"}));
+                [](const UIWidget& w) { return w.getId() + " " + std::to_string(w.getX()); }, "named 5"}),
+    numberedCaseNamesBy([](const KeyCase& c) { return c.keys; }));
 
 struct FailureCase {
     const char* keys;
@@ -173,14 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const UIWidget& w) { return std::to_string(w.isChecked()); }, "0"},
                     FailureCase{"  color: pink\n  icon-color: nocolour\n", "to type 'Color'",
                                 [](const UIWidget& w) { return stdext::cast<std::string>(w.getColor()); },
-                                "#ff00ffff"}));
+                                "#ff00ffff"}),
+    numberedCaseNamesBy([](const FailureCase& c) { return c.keys; }));
 
-namespace
-{
 class OtherWidget : public UIWidget
 {
 };
-} // namespace
 
 class UIWidgetIdTest : public WidgetFixture
 {
@@ -196,3 +191,5 @@ TEST_F(UIWidgetIdTest, WidgetsOfAnyClassNumberTheirIdsInTheOrderTheyAreMade)
     EXPECT_EQ(second->getId(), "widget" + std::to_string(number + 1));
     EXPECT_EQ(third->getId(), "widget" + std::to_string(number + 2));
 }
+
+} // namespace

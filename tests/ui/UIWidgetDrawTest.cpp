@@ -1,3 +1,5 @@
+#include "foundation/stdext/format.h"
+#include "support/CaseNames.h"
 #include "support/RecordingPainter.h"
 #include "support/WidgetFixture.h"
 
@@ -8,6 +10,7 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
+
 // draws red over its rect in the pane it is given, and turns its rotation off while it draws
 class BackgroundPaneWidget : public UIWidget
 {
@@ -42,7 +45,6 @@ private:
     bool& m_gone;
     bool& m_goneWhileDrawing;
 };
-} // namespace
 
 // The widgets draw their own look, a background, so that every draw shows as a fill.
 class UIWidgetDrawTest : public WidgetFixture
@@ -216,10 +218,11 @@ TEST_P(UIWidgetOpacityTest, AChildIsDrawnAtTheSmallerOpacityAndNotAtAllBelowTheT
     EXPECT_FLOAT_EQ(painter.getOpacity(), 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Opacities, UIWidgetOpacityTest,
-                         ::testing::Values(OpacityCase{0.8f, 0.5f, true, 0.5f}, OpacityCase{0.8f, 0.9f, true, 0.8f},
-                                           OpacityCase{1.0f, 0.002f, false, 0},
-                                           OpacityCase{1.0f, 0.003f, true, 0.003f}));
+INSTANTIATE_TEST_SUITE_P(
+    Opacities, UIWidgetOpacityTest,
+    ::testing::Values(OpacityCase{0.8f, 0.5f, true, 0.5f}, OpacityCase{0.8f, 0.9f, true, 0.8f},
+                      OpacityCase{1.0f, 0.002f, false, 0}, OpacityCase{1.0f, 0.003f, true, 0.003f}),
+    caseNamesBy([](const OpacityCase& c) { return stdext::format("%g in %g", c.childOpacity, c.parentOpacity); }));
 
 TEST_F(UIWidgetDrawTest, DebugBoxesAreGreenOneLineOutlinesOfEveryDrawnChildInTheForegroundPane)
 {
@@ -256,11 +259,14 @@ TEST_P(UIWidgetPaneTest, OnlyTheForegroundPaneShowsTheWidgetsOwnLook)
     EXPECT_EQ(fills(), GetParam().fills);
 }
 
-INSTANTIATE_TEST_SUITE_P(Panes, UIWidgetPaneTest,
-                         ::testing::Values(PaneCase{Fw::ForegroundPane, {"fill 0,0-99,99", "fill 30,30-39,39"}},
-                                           PaneCase{Fw::BackgroundPane, {"fill 10,10-19,19"}},
-                                           PaneCase{Fw::BothPanes,
-                                                    {"fill 0,0-99,99", "fill 10,10-19,19", "fill 30,30-39,39"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Panes, UIWidgetPaneTest,
+    ::testing::Values(PaneCase{Fw::ForegroundPane, {"fill 0,0-99,99", "fill 30,30-39,39"}},
+                      PaneCase{Fw::BackgroundPane, {"fill 10,10-19,19"}},
+                      PaneCase{Fw::BothPanes, {"fill 0,0-99,99", "fill 10,10-19,19", "fill 30,30-39,39"}}),
+    caseNamesBy([](const PaneCase& c) {
+        return c.pane == Fw::ForegroundPane ? "foreground" : c.pane == Fw::BackgroundPane ? "background" : "both";
+    }));
 
 TEST_F(UIWidgetDrawTest, TheManagerDrawsTheTreeFromTheRootWithinTheRootsRect)
 {
@@ -293,6 +299,7 @@ TEST_F(UIWidgetDrawTest, TheBorderLiesOverTheBackground)
 }
 
 struct BorderCase {
+    const char* name;
     void (UIWidget::*setWidth)(int);
     int width;
     Lines fills;
@@ -313,11 +320,12 @@ TEST_P(UIWidgetBorderTest, ASideIsAStripOfItsWidthAlongTheWholeSide)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, UIWidgetBorderTest,
-                         testing::Values(BorderCase{&UIWidget::setBorderWidthRight, 3, {"fill 7,0-9,9"}},
-                                         BorderCase{&UIWidget::setBorderWidthTop, 1, {"fill 0,0-9,0"}},
-                                         BorderCase{&UIWidget::setBorderWidthBottom, 2, {"fill 0,8-9,9"}},
-                                         BorderCase{&UIWidget::setBorderWidthLeft, 10, {"fill 0,0-9,9"}},
-                                         BorderCase{&UIWidget::setBorderWidth, 0, {}}));
+                         testing::Values(BorderCase{"Right", &UIWidget::setBorderWidthRight, 3, {"fill 7,0-9,9"}},
+                                         BorderCase{"Top", &UIWidget::setBorderWidthTop, 1, {"fill 0,0-9,0"}},
+                                         BorderCase{"Bottom", &UIWidget::setBorderWidthBottom, 2, {"fill 0,8-9,9"}},
+                                         BorderCase{"Left", &UIWidget::setBorderWidthLeft, 10, {"fill 0,0-9,9"}},
+                                         BorderCase{"EverySideOfWidth0", &UIWidget::setBorderWidth, 0, {}}),
+                         CaseByName());
 
 // An invalid background rect still moves the fill by its corner.
 TEST_F(UIWidgetDrawTest, ABackgroundOfAlphaUpTo0003IsNotFilledAndItsRectPlacesIt)
@@ -334,3 +342,5 @@ TEST_F(UIWidgetDrawTest, ABackgroundOfAlphaUpTo0003IsNotFilledAndItsRectPlacesIt
     draw(widget);
     EXPECT_THAT(fills(), ElementsAre("fill 11,12-13,15"));
 }
+
+} // namespace

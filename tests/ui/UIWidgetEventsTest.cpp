@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/WidgetFixture.h"
 
 #include "foundation/Clock.h"
@@ -6,6 +7,7 @@
 
 namespace
 {
+
 // the press, as the UI manager gives it, at a time in milliseconds
 void pressAt(const UIWidgetPtr& widget, int64 millis, Fw::MouseButton button = Fw::MouseLeftButton,
              const Point& position = Point(5, 5))
@@ -13,7 +15,6 @@ void pressAt(const UIWidgetPtr& widget, int64 millis, Fw::MouseButton button = F
     g_clock.update(millis * 1000);
     widget->onMousePress(position, button);
 }
-} // namespace
 
 // A button whose presses and double clicks land in "events".
 class UIWidgetEventsTest : public WidgetFixture
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DoubleClickCase{150, "button.onMousePress(5:5,1) button.onDoubleClick(5:5) button.onMousePress(5:5,1)"},
         DoubleClickCase{200, "button.onMousePress(5:5,1) button.onDoubleClick(5:5) button.onMousePress(5:5,1)"},
-        DoubleClickCase{201, "button.onMousePress(5:5,1) button.onMousePress(5:5,1)"}));
+        DoubleClickCase{201, "button.onMousePress(5:5,1) button.onMousePress(5:5,1)"}),
+    caseNamesBy([](const DoubleClickCase& c) { return std::to_string(c.second) + " ms"; }));
 
 TEST_F(UIWidgetEventsTest, AHandledDoubleClickSwallowsThePressAndKeepsTheFirstPressesTimer)
 {
@@ -236,3 +238,5 @@ TEST_F(UIWidgetCollectTest, ShowingOrHidingAWidgetKeepsItInsideItsParent)
     EXPECT_EQ(button->getRect(), Rect(0, 0, Size(20, 20)));
     EXPECT_EQ(takeEvents(), "button.onVisibilityChange(false) button.onVisibilityChange(true)");
 }
+
+} // namespace

@@ -1,6 +1,10 @@
+#include "support/CaseNames.h"
 #include "support/WidgetFixture.h"
 
 #include <gmock/gmock.h>
+
+namespace
+{
 
 // Scripts see children a, b, c, d of the root as globals of those names.
 class UIWidgetFocusTest : public WidgetFixture
@@ -50,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         FocusMoveCase{"root:setVisible(false) root:focusChild(a, 2)", "root:focusNextChild(1, true)", "a"},
         FocusMoveCase{"root:lockChild(a)", "root:focusNextChild(1, true)", "a"},
         FocusMoveCase{"root:focusChild(c, 2) b:setFocusable(false) a:disable() d:hide()",
-                      "root:focusNextChild(1, true)", "c"}));
+                      "root:focusNextChild(1, true)", "c"}),
+    numberedCaseNamesBy([](const FocusMoveCase& c) { return c.move; }));
 
 TEST_F(UIWidgetFocusTest, TheGainingChildHearsFirstAndBothKeepTheReason)
 {
@@ -128,3 +133,5 @@ TEST_F(UIWidgetFocusTest, NothingFocusesOnADestroyedWidget)
     EXPECT_EQ(focused(), "a");
     EXPECT_EQ(evalString("tostring(dead:getFocusedChild()) .. tostring(dead:isFocused())"), "nilfalse");
 }
+
+} // namespace

@@ -1,3 +1,5 @@
+#include "support/CaseNames.h"
+#include "support/RectText.h"
 #include "support/WidgetFixture.h"
 
 #include "ui/GraphicalApplication.h"
@@ -8,6 +10,7 @@
 
 namespace
 {
+
 // Writes down what the widget asks of it, in order.
 class RecordingLayout : public UILayout
 {
@@ -38,13 +41,6 @@ private:
     std::string m_name;
     std::vector<std::string>& m_journal;
 };
-
-std::string text(const Rect& rect)
-{
-    return std::to_string(rect.left()) + "," + std::to_string(rect.top()) + "-" + std::to_string(rect.right()) + "," +
-           std::to_string(rect.bottom());
-}
-} // namespace
 
 // A parent of 220 x 100 at the origin, padded by 10 on every side (padding rect 10,10-209,89),
 // with one child "w"; scripts see both, and the child's geometry events land in "events" as
@@ -114,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, UIWidgetGeometryEventTest,
                          ::testing::Values(GeometryEventCase{{Rect(2, 2, Size(5, 5))}, "1,1,5,5>2,2,5,5"},
                                            GeometryEventCase{{Rect(2, 2, Size(5, 5)), Rect(3, 3, Size(8, 8))},
                                                              "1,1,5,5>3,3,8,8"},
-                                           GeometryEventCase{{Rect(2, 2, Size(5, 5)), Rect(1, 1, Size(5, 5))}, ""}));
+                                           GeometryEventCase{{Rect(2, 2, Size(5, 5)), Rect(1, 1, Size(5, 5))}, ""}),
+                         caseNamesBy([](const GeometryEventCase& c) { return c.events; }));
 
 TEST_F(UIWidgetGeometryTest, AChangeAsksForARepaintAndForAHoverRefreshOnlyUnderThePointer)
 {
@@ -189,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BindCase{"left of and above", Rect(-40, 0, Size(30, 30)), "10,10-39,39"},
                       BindCase{"wider than the padding rect", Rect(50, 20, Size(300, 10)), "10,20-309,29"},
                       BindCase{"null", Rect(Point(500, 500), Point(499, 499)), "500,500-499,499"},
-                      BindCase{"width 0, height 5", Rect(Point(500, 10), Point(499, 14)), "210,10-209,14"}));
+                      BindCase{"width 0, height 5", Rect(Point(500, 10), Point(499, 14)), "210,10-209,14"}),
+    CaseByName());
 
 TEST_F(UIWidgetGeometryTest, TheRectSettersKeepWhatTheyDoNotSet)
 {
@@ -296,3 +294,5 @@ TEST_F(UIWidgetGeometryTest, TheVirtualOffsetAndTheFixedSizeAskForLayoutPasses)
     EXPECT_EQ(passes(own), 2);
     EXPECT_EQ(passes(childs), 0);
 }
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "api/framework/UiApi.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/stdext/cast.h"
+#include "support/CaseNames.h"
 #include "support/GraphicsFixture.h"
 #include "support/RecordingPainter.h"
 #include "support/ScriptFixture.h"
@@ -10,6 +11,9 @@
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
+
+namespace
+{
 
 // Icons are real textures, so the graphics are up; the widget draws through a recording painter.
 // The scratch directory holds /test/icon3.png (3 x 3) and /test/icon5.png (5 x 5), found from
@@ -89,4 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IconPlacementCase{"  icon-align: topLeft\n  icon-offset: 1 2\n", "texture 11,12-13,14"},
                     IconPlacementCase{"  icon-rect: 2 2 4 4\n", "texture 12,12-15,15"},
                     IconPlacementCase{"  icon-width: 5\n  icon-height: 2\n  icon-offset-x: -1\n", "texture 9,10-13,11"},
-                    IconPlacementCase{"  icon-clip: 0 0 2 2\n  icon-offset-y: 3\n", "texture 14,17-15,18"}));
+                    IconPlacementCase{"  icon-clip: 0 0 2 2\n  icon-offset-y: 3\n", "texture 14,17-15,18"}),
+    caseNamesBy([](const IconPlacementCase& c) { return c.keys; }));
+
+} // namespace

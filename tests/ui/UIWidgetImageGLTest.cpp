@@ -21,6 +21,7 @@ using ::testing::ElementsAreArray;
 
 namespace
 {
+
 // reaches what the widget keeps of its laid-out image
 class ProbedWidget : public UIWidget
 {
@@ -34,7 +35,6 @@ using Quad = std::pair<Rect, Rect>;
 struct Rects : FontFixture {
     using FontFixture::rectsOf;
 };
-} // namespace
 
 // Images are real textures, so the graphics are up; most draws go through a recording painter.
 // The scratch directory holds /test/a4.png (4 x 4), /test/b12.png (12 x 12), /test/wide.png
@@ -305,3 +305,5 @@ TEST_F(UIWidgetImageGLTest, ScriptsReachEveryImageAndTextName)
     EXPECT_EQ(evalString("w:getImageBorderLeft() .. ' ' .. w:getImageBorderTop() .. ' ' .. w:getImageBorderRight()"),
               "3 2 0");
 }
+
+} // namespace

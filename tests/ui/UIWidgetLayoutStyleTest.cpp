@@ -14,6 +14,9 @@
 
 using testing::HasSubstr;
 
+namespace
+{
+
 // The layout and anchor keys of the base style, read as the base reader reads every key of a
 // style node: each child in order, the first error ending the walk.
 class UIWidgetLayoutStyleTest : public WidgetFixture
@@ -193,3 +196,5 @@ TEST_F(UIWidgetLayoutStyleTest, AnAppliedStyleReadsTheKeysInOrderAndStopsAtABadA
     EXPECT_THAT(lines[0], testing::StartsWith("ERROR: failed to apply style to widget 'child': "));
     EXPECT_THAT(lines[0], HasSubstr("invalid anchor description"));
 }
+
+} // namespace

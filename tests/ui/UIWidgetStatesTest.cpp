@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+namespace
+{
+
 class UIWidgetStatesTest : public WidgetFixture
 {
 protected:
@@ -220,3 +223,5 @@ TEST_F(UIWidgetStatesTest, PointerStatesComeFromTheManager)
     EXPECT_FALSE(button->isPressed());
     EXPECT_FALSE(button->isDragging());
 }
+
+} // namespace

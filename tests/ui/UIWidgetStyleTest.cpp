@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/StyleText.h"
 #include "support/WidgetFixture.h"
 
@@ -5,6 +6,9 @@
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+
+namespace
+{
 
 // A widget "w" of the root, seen by scripts as the global w.
 class UIWidgetStyleTest : public WidgetFixture
@@ -107,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, UIWidgetStateBlockTest,
                                          BlockCase{"$HOVER  on", Fw::HoverState | Fw::OnState, true},
                                          BlockCase{"$hover on", Fw::HoverState, false},
                                          BlockCase{"$hovered", Fw::HoverState, false}, BlockCase{"$!hovered", 0, true},
-                                         BlockCase{"$", 0, true}));
+                                         BlockCase{"$", 0, true}),
+                         numberedCaseNamesBy([](const BlockCase& c) { return c.header; }));
 
 TEST_F(UIWidgetStyleTest, StateKeysGoBackToTheBaseValueAndKeysOnlyBlocksSetStay)
 {
@@ -208,4 +213,7 @@ TEST_P(UIWidgetAutoFocusTest, NewFocusableChildrenTakeTheFocusWhenFirstStyled)
 
 INSTANTIATE_TEST_SUITE_P(Policies, UIWidgetAutoFocusTest,
                          testing::Values(AutoFocusCase{Fw::AutoFocusLast, "c"}, AutoFocusCase{Fw::AutoFocusFirst, "a"},
-                                         AutoFocusCase{Fw::AutoFocusNone, "none"}));
+                                         AutoFocusCase{Fw::AutoFocusNone, "none"}),
+                         caseNamesBy([](const AutoFocusCase& c) { return std::string("focuses ") + c.focused; }));
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/WidgetFixture.h"
 
 #include <gmock/gmock.h>
@@ -7,6 +8,7 @@ using ::testing::IsEmpty;
 
 namespace
 {
+
 std::string firstLine(const std::string& text)
 {
     return text.substr(0, text.find('\n'));
@@ -18,7 +20,6 @@ UIWidgetPtr newWidget(const char* id)
     widget->setId(id);
     return widget;
 }
-} // namespace
 
 class UIWidgetTest : public WidgetFixture
 {
@@ -44,7 +45,8 @@ TEST_P(UIWidgetChildByIndexTest, CountsFromOneAtTheFrontAndFromTheBackForZeroAnd
 INSTANTIATE_TEST_SUITE_P(Positions, UIWidgetChildByIndexTest,
                          ::testing::Values(IndexCase{1, "A"}, IndexCase{3, "C"}, IndexCase{4, "nil"},
                                            IndexCase{0, "nil"}, IndexCase{-1, "C"}, IndexCase{-3, "A"},
-                                           IndexCase{-4, "nil"}));
+                                           IndexCase{-4, "nil"}),
+                         caseNamesBy([](const IndexCase& c) { return std::to_string(c.index); }));
 
 class UIWidgetInsertChildTest : public UIWidgetTest, public ::testing::WithParamInterface<IndexCase>
 {
@@ -63,7 +65,8 @@ TEST_P(UIWidgetInsertChildTest, PlacesTheChildAndClampsPositionsBeyondTheEnds)
 
 INSTANTIATE_TEST_SUITE_P(Positions, UIWidgetInsertChildTest,
                          ::testing::Values(IndexCase{0, "A B C D"}, IndexCase{1, "D A B C"}, IndexCase{-1, "A B D C"},
-                                           IndexCase{100, "A B C D"}, IndexCase{-100, "D A B C"}));
+                                           IndexCase{100, "A B C D"}, IndexCase{-100, "D A B C"}),
+                         caseNamesBy([](const IndexCase& c) { return std::to_string(c.index); }));
 
 // A walk over the children goes over the list as it stood when it began, whatever a visit does
 // to the list, and the children it has yet to visit stay alive when the list lets go of them.
@@ -222,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "root:moveChildToIndex(nil, 1)",
                    "", ""},
         MisuseCase{"stranger:setParent(stranger)", "WARNING: attempt to add a widget into its own subtree",
-                   "addChild"}));
+                   "addChild"}),
+    caseNamesBy([](const MisuseCase& c) { return c.call; }));
 
 TEST_F(UIWidgetTest, DestroyRaisesOnDestroyDescendantsFirstAndTakesTheWidgetApart)
 {
@@ -378,3 +382,87 @@ TEST_F(UIWidgetTest, ADestroyedTreeHeldByAScriptIsFreedOnceTheScriptDropsIt)
     EXPECT_EQ(layout->getUseCount(), 1);
     EXPECT_EQ(layout->getParentWidget(), nullptr);
 }
+
+// a chain of widgets one in another, the first on top; levels counts the widgets
+UIWidgetList chainOf(int levels)
+{
+    UIWidgetList chain;
+    for (int level = 0; level < levels; ++level) {
+        const UIWidgetPtr widget(new UIWidget);
+        if (!chain.empty()) chain.back()->addChild(widget);
+        chain.push_back(widget);
+    }
+    return chain;
+}
+
+int ancestorsOf(UIWidgetPtr widget)
+{
+    int ancestors = 0;
+    while ((widget = widget->getParent()))
+        ++ancestors;
+    return ancestors;
+}
+
+struct NestingCase {
+    int parentAncestors;
+    int subtreeLevels;
+    bool inserted;
+    bool refused;
+};
+
+class UIWidgetNestingTest : public UIWidgetTest, public ::testing::WithParamInterface<NestingCase>
+{
+};
+
+// A widget has at most MaxNesting ancestors, whatever the subtree that brings it there: past the
+// bound the child is refused with a warning and stays where it was.
+TEST_P(UIWidgetNestingTest, RefusesAChildThatWouldNestPastTheBound)
+{
+    const NestingCase c = GetParam();
+    const UIWidgetList parents = chainOf(c.parentAncestors + 1);
+    const UIWidgetList subtree = chainOf(c.subtreeLevels);
+    const UIWidgetPtr parent = parents.back();
+    const UIWidgetPtr child = subtree.front();
+    if (c.inserted)
+        parent->insertChild(1, child);
+    else
+        parent->addChild(child);
+    EXPECT_EQ(child->getParent(), c.refused ? nullptr : parent);
+    if (c.refused) {
+        const char* operation = c.inserted ? "insert" : "add";
+        EXPECT_EQ(firstLine(onlyLogLine()), stdext::format("WARNING: attempt to %s a widget more than %d levels deep",
+                                                           operation, UIWidget::MaxNesting));
+    } else {
+        EXPECT_THAT(logLines(), IsEmpty());
+        EXPECT_EQ(ancestorsOf(subtree.back()), c.parentAncestors + c.subtreeLevels);
+    }
+    parents.front()->destroy();
+    subtree.front()->destroy();
+}
+
+constexpr int Max = UIWidget::MaxNesting;
+INSTANTIATE_TEST_SUITE_P(Depths, UIWidgetNestingTest,
+                         ::testing::Values(NestingCase{Max - 1, 1, false, false}, NestingCase{Max, 1, false, true},
+                                           NestingCase{Max, 1, true, true}, NestingCase{Max / 2, Max / 2, false, false},
+                                           NestingCase{Max / 2, Max / 2 + 1, true, true},
+                                           NestingCase{0, Max + 1, false, true}, NestingCase{0, Max, true, false}));
+
+// As a script nests widgets: each new one into the last. Those past the bound are refused, and
+// the chain at the bound hides and goes without running out of stack.
+TEST_F(UIWidgetTest, AChainAtTheNestingBoundHidesAndIsDestroyed)
+{
+    run("last = root refused = 0 for i = 1, " + std::to_string(Max + 5) +
+        " do local w = UIWidget.create() w:setParent(last) "
+        "if w:getParent() then last = w else refused = refused + 1 end end "
+        "deepest = last");
+    EXPECT_EQ(evalString("tostring(refused)"), "5");
+    EXPECT_EQ(logLines().size(), 5u);
+    g_lua.getGlobal("deepest");
+    const UIWidgetPtr deepest = g_lua.popValue<UIWidgetPtr>();
+    EXPECT_EQ(ancestorsOf(deepest), Max);
+    run("root:hide()");
+    EXPECT_TRUE(deepest->isHidden());
+    run("root:getFirstChild():destroy()");
+    EXPECT_TRUE(deepest->isDestroyed());
+}
+} // namespace

@@ -18,13 +18,13 @@ using ::testing::ElementsAreArray;
 
 namespace
 {
+
 // reaches what the widget keeps of its laid-out text
 class ProbedWidget : public UIWidget
 {
 public:
     using UIWidget::m_drawnText;
 };
-} // namespace
 
 // The sheet font of the fixture is the default font ('A' is 6 wide, glyph height 10, spacing 1
 // between glyphs and 2 between lines), so every new widget starts with it.
@@ -323,3 +323,5 @@ TEST_F(UIWidgetTextGLTest, ATextWidgetShowsOkInTheSampleFont)
     EXPECT_GT(lit(cell(left + 8)), 10);
     EXPECT_NE(cell(left), cell(left + 8));
 }
+
+} // namespace

@@ -27,7 +27,7 @@ void registerPlatformSingleton()
 // the virtual members run the override of the window the program chose
 void registerWindowSingleton()
 {
-    PlatformWindow* window = &g_window;
+    PlatformWindow* window = g_window.get();
     g_lua.registerSingletonClass("g_window");
     g_lua.bindSingletonFunction("g_window", "move", &PlatformWindow::move, window);
     g_lua.bindSingletonFunction("g_window", "resize", &PlatformWindow::resize, window);

@@ -97,6 +97,13 @@ std::string_view QVMLArena::text(Record record, int index) const
     return readText(cursor);
 }
 
+std::pair<std::string_view, std::string_view> QVMLArena::firstTwo(Record record) const
+{
+    const char* cursor = address(record);
+    const std::string_view first = readText(cursor);
+    return {first, readText(cursor)};
+}
+
 void* QVMLArena::allocateNode(std::size_t size)
 {
     if (void* memory = m_freeNodes) {

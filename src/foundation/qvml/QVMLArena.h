@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QVMLArena;
@@ -35,6 +36,8 @@ public:
     // The texts of one node, read back by their index.
     Record add(std::initializer_list<std::string_view> texts);
     std::string_view text(Record record, int index) const;
+    // The first two texts of a record, read in one go.
+    std::pair<std::string_view, std::string_view> firstTwo(Record record) const;
     // the source of every node the parse reads, with their lines
     std::string_view source() const { return text(0, 0); }
 

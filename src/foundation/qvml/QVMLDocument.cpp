@@ -17,7 +17,9 @@ QVMLDocumentPtr QVMLDocument::parse(std::istream& in, const std::string& source)
 {
     QVMLDocumentPtr document(new QVMLDocument);
     document->setSource(source);
-    QVMLParser(document, in).parse();
+    QVMLParser parser(document, in);
+    parser.parse();
+    document->m_textSize = parser.bytesRead();
     return document;
 }
 
@@ -31,7 +33,7 @@ QVMLDocumentPtr QVMLDocument::parse(const std::string& fileName)
 
 std::string QVMLDocument::emit() const
 {
-    return QVMLEmitter::emitNode(*this, -1) + "\n";
+    return QVMLEmitter::emitNode(*this, -1, true, m_textSize);
 }
 
 bool QVMLDocument::save(const std::string& fileName)

@@ -2,6 +2,7 @@
 
 #include "foundation/qvml/QVMLNode.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -25,4 +26,7 @@ public:
 
 private:
     QVMLDocument() = default;
+
+    // the size of the text it was read from, which an emit of it reserves
+    std::size_t m_textSize = 0;
 };

@@ -4,6 +4,8 @@
 #include "foundation/qvml/QVMLParser.h"
 #include "foundation/stdext/string.h"
 
+#include <string_view>
+
 namespace
 {
 
@@ -12,20 +14,24 @@ void indent(std::string& out, int depth)
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-// Whether the text, written as it is on the node's line, reads back unchanged.
-bool fitsLine(const std::string& text)
+bool hasLineFeed(std::string_view text)
 {
-    if (text.find('\n') != std::string::npos || QVMLParser::isNullValue(text) || QVMLParser::isBlockIndicator(text) ||
+    return text.find('\n') != std::string_view::npos;
+}
+
+// Whether the text, written as it is on the node's line, reads back unchanged.
+bool fitsLine(std::string_view text, bool lineFeed, const stdext::white_space& space)
+{
+    if (lineFeed || QVMLParser::isNullValue(text) || QVMLParser::isBlockIndicator(text) ||
         QVMLParser::isInlineList(text) || QVMLParser::isQuoted(text))
         return false;
-    std::string trimmed = text;
-    stdext::trim(trimmed);
-    return trimmed == text;
+    // reading trims the value: white space at either end would be lost
+    return text.empty() || (!space.contains(text.front()) && !space.contains(text.back()));
 }
 
 // A block keeps every character, but its text is still tested for the null marker and an inline
 // list and has its quotes resolved, and children would be read as more of its lines.
-bool fitsBlock(const std::string& text, bool hasChildren)
+bool fitsBlock(std::string_view text, bool hasChildren)
 {
     return !hasChildren && !QVMLParser::isNullValue(text) && !QVMLParser::isInlineList(text) &&
            !QVMLParser::isQuoted(text);
@@ -33,7 +39,7 @@ bool fitsBlock(const std::string& text, bool hasChildren)
 
 // Reading quoted text turns a backslash before 't', 'n' or an apostrophe into an escape, so
 // no quoting can keep such a backslash.
-bool quotesExactly(const std::string& text)
+bool quotesExactly(std::string_view text)
 {
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == '\\' && (text[i + 1] == 't' || text[i + 1] == 'n' || text[i + 1] == '\'')) return false;
@@ -42,7 +48,7 @@ bool quotesExactly(const std::string& text)
 }
 
 // The backslashes that no quoting keeps are left out, so the text read back quotes exactly.
-void writeQuoted(std::string& out, const std::string& text)
+void writeQuoted(std::string& out, std::string_view text)
 {
     out += '"';
     std::size_t backslashes = 0;
@@ -65,33 +71,77 @@ void writeQuoted(std::string& out, const std::string& text)
     out += '"';
 }
 
-void writeBlock(std::string& out, const std::string& text, int depth)
+void writeBlock(std::string& out, std::string_view text, int depth)
 {
-    if (stdext::ends_with(text, "\n\n"))
+    if (text.ends_with("\n\n"))
         out += "|+";
-    else if (stdext::ends_with(text, "\n"))
+    else if (text.ends_with('\n'))
         out += '|';
     else
         out += "|-";
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         out += '\n';
         indent(out, depth + 1);
-        out.append(text, start, end - start);
+        out.append(text.substr(start, end - start));
         start = end + 1;
     }
 }
 
-// The plain forms where they read back unchanged, else quoted text, else a block.
-void writeValue(std::string& out, const QVMLNode& node, int depth)
+} // namespace
+
+// One emit: the text so far, and what every value of it is decoded with.
+class QVMLEmitter::Writer
 {
-    const std::string text = node.valueAs<std::string>();
-    const bool hasChildren = node.size() > 0;
-    if (fitsLine(text))
+public:
+    void emitNode(const QVMLNode& node, int depth);
+    bool writesExactly(const QVMLNode& node);
+
+    std::string out;
+
+private:
+    // The plain forms where they read back unchanged, else quoted text, else a block.
+    void writeValue(std::string_view text, bool hasChildren, int depth);
+
+    const stdext::white_space m_space;
+    // the decoded value of the current node, where it had escapes
+    std::string m_unquoted;
+};
+
+void QVMLEmitter::Writer::emitNode(const QVMLNode& node, int depth)
+{
+    if (depth >= 0) {
+        indent(out, depth);
+        const auto [tag, value] = node.texts();
+        if (!tag.empty()) {
+            out += tag;
+            if (!value.empty() || node.isUnique() || node.isNull()) out += ':';
+        } else {
+            out += '-';
+        }
+        if (node.isNull()) {
+            out += " ~";
+        } else if (!value.empty()) {
+            out += ' ';
+            writeValue(QVMLParser::unquote(value, m_unquoted), !node.m_children.empty(), depth);
+        }
+    }
+    bool first = depth < 0;
+    for (const QVMLNodePtr& child : node.m_children) {
+        if (!first) out += '\n';
+        first = false;
+        emitNode(*child, depth + 1);
+    }
+}
+
+void QVMLEmitter::Writer::writeValue(std::string_view text, bool hasChildren, int depth)
+{
+    const bool lineFeed = hasLineFeed(text);
+    if (fitsLine(text, lineFeed, m_space))
         out += text;
-    else if (text.find('\n') != std::string::npos && fitsBlock(text, hasChildren))
+    else if (lineFeed && fitsBlock(text, hasChildren))
         writeBlock(out, text, depth);
     else if (quotesExactly(text) || !fitsBlock(text, hasChildren))
         writeQuoted(out, text);
@@ -99,41 +149,25 @@ void writeValue(std::string& out, const QVMLNode& node, int depth)
         writeBlock(out, text, depth);
 }
 
-} // namespace
-
-std::string QVMLEmitter::emitNode(const QVMLNode& node, int depth)
+bool QVMLEmitter::Writer::writesExactly(const QVMLNode& node)
 {
-    std::string out;
-    emitNode(out, node, depth);
-    return out;
+    if (node.isNull() || !node.hasValue()) return true;
+    const std::string_view text = QVMLParser::unquote(node.valueView(), m_unquoted);
+    const bool hasChildren = node.size() > 0;
+    return fitsLine(text, hasLineFeed(text), m_space) || fitsBlock(text, hasChildren) || quotesExactly(text);
 }
 
-void QVMLEmitter::emitNode(std::string& out, const QVMLNode& node, int depth)
+std::string QVMLEmitter::emitNode(const QVMLNode& node, int depth, bool lineBreakAfter, std::size_t sizeHint)
 {
-    if (depth >= 0) {
-        indent(out, depth);
-        if (node.hasTag()) {
-            out += node.tag();
-            if (node.hasValue() || node.isUnique() || node.isNull()) out += ':';
-        } else {
-            out += '-';
-        }
-        if (node.isNull()) {
-            out += " ~";
-        } else if (node.hasValue()) {
-            out += ' ';
-            writeValue(out, node, depth);
-        }
-    }
-    for (int i = 0; i < node.size(); ++i) {
-        if (i > 0 || depth >= 0) out += '\n';
-        emitNode(out, *node.getIndex(i), depth + 1);
-    }
+    Writer writer;
+    // a little over, for what writing it anew changes
+    writer.out.reserve(sizeHint + sizeHint / 16);
+    writer.emitNode(node, depth);
+    if (lineBreakAfter) writer.out += '\n';
+    return std::move(writer.out);
 }
 
 bool QVMLEmitter::writesExactly(const QVMLNode& node)
 {
-    if (node.isNull() || !node.hasValue()) return true;
-    const std::string text = node.valueAs<std::string>();
-    return fitsLine(text) || fitsBlock(text, node.size() > 0) || quotesExactly(text);
+    return Writer().writesExactly(node);
 }

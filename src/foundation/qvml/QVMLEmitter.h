@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class QVMLNode;
@@ -8,8 +9,9 @@ class QVMLNode;
 class QVMLEmitter
 {
 public:
-    // The node's own line at the given depth (none when negative), then its children one step deeper.
-    static std::string emitNode(const QVMLNode& node, int depth);
+    // The node's own line at the given depth (none when negative), then its children one step
+    // deeper; a line break after all of them when asked. sizeHint: about what the text will take.
+    static std::string emitNode(const QVMLNode& node, int depth, bool lineBreakAfter = false, std::size_t sizeHint = 0);
 
     // Whether the node's text reads back unchanged. False only for a text that must be quoted (it
     // would read as an inline list, quoted text or the null marker, or it stands beside children
@@ -18,5 +20,5 @@ public:
     static bool writesExactly(const QVMLNode& node);
 
 private:
-    static void emitNode(std::string& out, const QVMLNode& node, int depth);
+    class Writer;
 };

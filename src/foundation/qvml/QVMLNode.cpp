@@ -6,11 +6,11 @@
 #include "foundation/Size.h"
 #include "foundation/qvml/QVMLEmitter.h"
 #include "foundation/qvml/QVMLException.h"
+#include "foundation/qvml/QVMLParser.h"
 #include "foundation/stdext/cast.h"
 #include "foundation/stdext/format.h"
 
 #include <algorithm>
-#include <boost/algorithm/string/replace.hpp>
 
 // What a parse budgets for each node beside its texts: the heap a document holds stays within a few
 // times its text.
@@ -21,7 +21,7 @@ QVMLNode::~QVMLNode() = default;
 void QVMLNode::operator delete(QVMLNode* node, std::destroying_delete_t)
 {
     // The arena holds this node's memory: it must outlive the destruction.
-    const QVMLArenaPtr arena = node->m_inArena ? node->m_arena : nullptr;
+    const QVMLArenaPtr arena = node->m_inArena ? std::move(node->m_arena) : nullptr;
     node->~QVMLNode();
     if (arena)
         arena->releaseNode(node);
@@ -238,18 +238,12 @@ template <typename T> T QVMLNode::valueAs() const
     return result;
 }
 
-// Quoted text loses its quotes and has its escapes resolved; unquoted text is taken as written.
 template <> std::string QVMLNode::valueAs<std::string>() const
 {
-    const std::string_view written = valueView();
-    if (written.empty() || written.front() != '"' || written.back() != '"') return std::string(written);
-    std::string text(written.size() > 1 ? written.substr(1, written.size() - 2) : std::string_view());
-    boost::replace_all(text, "\\\\", "\\");
-    boost::replace_all(text, "\\\"", "\"");
-    boost::replace_all(text, "\\t", "\t");
-    boost::replace_all(text, "\\n", "\n");
-    boost::replace_all(text, "\\'", "'");
-    return text;
+    std::string unquoted;
+    const std::string_view text = QVMLParser::unquote(valueView(), unquoted);
+    if (text.data() == unquoted.data()) return unquoted;
+    return std::string(text);
 }
 
 template bool QVMLNode::valueAs<bool>() const;

@@ -95,6 +95,8 @@ private:
     // Builds nodes straight into its text pool and keeps its own index of each open node's
     // children, so that adding one never searches all its siblings.
     friend class QVMLParser;
+    // reads the texts and children of whole trees as they are
+    friend class QVMLEmitter;
 
     // m_line of a node without a source, and of one whose source is the last text of its record
     enum : int32 { NoSource = -1, RecordSource = -2 };
@@ -110,6 +112,11 @@ private:
 
     std::string_view tagView() const { return m_arena ? m_arena->text(m_record, 0) : std::string_view(); }
     std::string_view valueView() const { return m_arena ? m_arena->text(m_record, 1) : std::string_view(); }
+    // tag and value
+    std::pair<std::string_view, std::string_view> texts() const
+    {
+        return m_arena ? m_arena->firstTwo(m_record) : std::pair<std::string_view, std::string_view>();
+    }
     // A node in an arena adds them to it, which it must keep; any other gets an arena of its own
     // for them, none when all are empty.
     void setTexts(std::string_view tag, std::string_view value, std::string_view source);

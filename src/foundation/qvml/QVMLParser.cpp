@@ -13,8 +13,9 @@ namespace
 // For each tag among an open node's children, the position of the first child with it. Open
 // addressing, up to seven eighths full, in two arrays: a byte a slot (empty, or seven bits of the
 // tag's hash), which is all a probe reads, and the positions, read only where those bits match.
-// The whole hashes go by position, in the order the children came. So the table of many siblings
-// stays small enough for the cache, and its probes are short runs of bytes.
+// Nothing is kept for each child: growing hashes the tags of the firsts again. So the table of
+// many siblings stays small, for the cache and for the heap a parse holds, and its probes are
+// short runs of bytes.
 class TagIndex
 {
 public:
@@ -26,11 +27,11 @@ public:
         uint32 hash;
     };
 
-    // tagAt(position): the tag of the child at that position. The slot stays valid until the next
-    // insert.
+    // tagAt(position): the tag of the child at that position, empty for none. The slot stays valid
+    // until the next insert.
     template <typename TagAt> Slot find(std::string_view tag, TagAt tagAt)
     {
-        if ((m_count + 1) * 8 > m_control.size() * 7) grow();
+        if ((m_count + 1) * 8 > m_control.size() * 7) grow(tagAt);
         const uint32 hash = hashOf(tag);
         const uint8 bits = hashBits(hash);
         const std::size_t mask = m_control.size() - 1;
@@ -38,7 +39,7 @@ public:
             const uint8 control = m_control[index];
             if (control == Empty) return {index, hash};
             const uint32 first = m_firsts[index];
-            if (control == bits && m_hashes[first] == hash && tagAt(first) == tag) return {index, hash};
+            if (control == bits && tagAt(first) == tag) return {index, hash};
         }
     }
 
@@ -48,8 +49,7 @@ public:
     // replaces another comes by neither.
     void append(const Slot* slot)
     {
-        const auto position = static_cast<uint32>(m_hashes.size());
-        m_hashes.push_back(slot ? slot->hash : 0);
+        const auto position = static_cast<uint32>(m_positions++);
         if (!slot || m_control[slot->index] != Empty) return;
         m_control[slot->index] = hashBits(slot->hash);
         m_firsts[slot->index] = position;
@@ -59,7 +59,7 @@ public:
     void clear()
     {
         m_count = 0;
-        m_hashes.clear();
+        m_positions = 0;
         // a large table is not cleared again for every small node that follows
         if (m_control.size() > SmallTable) {
             m_control = std::vector<uint8>();
@@ -85,28 +85,61 @@ private:
     // the top seven bits, which the slot's position does not use in any table of this size
     static uint8 hashBits(uint32 hash) { return static_cast<uint8>(hash >> 25); }
 
-    void grow()
+    // Children in the order they came, so that their nodes are read one after the other and the
+    // first of each tag is again the one indexed.
+    template <typename TagAt> void grow(TagAt tagAt)
     {
         const std::size_t size = std::max<std::size_t>(16, m_control.size() * 2);
-        const std::vector<uint8> oldControl = std::exchange(m_control, std::vector<uint8>(size, Empty));
-        const std::vector<uint32> oldFirsts = std::exchange(m_firsts, std::vector<uint32>(size));
+        m_control.assign(size, Empty);
+        m_firsts.assign(size, 0);
+        m_count = 0;
         const std::size_t mask = size - 1;
-        for (std::size_t old = 0; old < oldControl.size(); ++old) {
-            if (oldControl[old] == Empty) continue;
-            std::size_t index = m_hashes[oldFirsts[old]] & mask;
-            while (m_control[index] != Empty)
-                index = (index + 1) & mask;
-            m_control[index] = oldControl[old];
-            m_firsts[index] = oldFirsts[old];
+        for (uint32 position = 0; position < m_positions; ++position) {
+            const std::string_view tag = tagAt(position);
+            if (tag.empty()) continue;
+            const uint32 hash = hashOf(tag);
+            for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+                if (m_control[index] == Empty) {
+                    m_control[index] = hashBits(hash);
+                    m_firsts[index] = position;
+                    ++m_count;
+                    break;
+                }
+                if (m_control[index] == hashBits(hash) && tagAt(m_firsts[index]) == tag) break;
+            }
         }
     }
 
     std::vector<uint8> m_control;
     std::vector<uint32> m_firsts;
-    // by position: the hash of the child's tag
-    std::vector<uint32> m_hashes;
     std::size_t m_count = 0;
+    // the children that came so far
+    std::size_t m_positions = 0;
 };
+
+std::string_view trimFront(std::string_view text, const stdext::white_space& space)
+{
+    std::size_t first = 0;
+    while (first < text.size() && space.contains(text[first]))
+        ++first;
+    return text.substr(first);
+}
+
+std::string_view trimBack(std::string_view text, const stdext::white_space& space)
+{
+    std::size_t size = text.size();
+    while (size > 0 && space.contains(text[size - 1]))
+        --size;
+    return text.substr(0, size);
+}
+
+std::size_t indentation(std::string_view line)
+{
+    std::size_t blanks = 0;
+    while (blanks < line.size() && line[blanks] == ' ')
+        ++blanks;
+    return blanks;
+}
 
 } // namespace
 
@@ -134,36 +167,81 @@ public:
         uint32 next = None;
         TagIndex::Slot slot{};
         if (!tag.empty()) {
-            slot = m_tags.find(tag, [this](uint32 at) { return m_children[at]->tagView(); });
-            const uint32 first = m_tags.first(slot);
+            const uint32 first = firstOf(tag, slot);
             if (first != None && (m_children[first]->isUnique() || child->isUnique())) {
                 replace(first, child);
                 return;
             }
             // the others of a tag are only ever removed together: their order in the chain does
             // not matter
-            if (first != None) next = std::exchange(m_nextOfTag[first], position);
+            if (first != None) {
+                // most nodes never repeat a tag that is not unique: they keep no chains
+                if (m_nextOfTag.empty()) m_nextOfTag.assign(m_children.size(), None);
+                next = std::exchange(m_nextOfTag[first], position);
+            }
         }
-        m_tags.append(tag.empty() ? nullptr : &slot);
+        if (m_indexed)
+            m_tags.append(tag.empty() ? nullptr : &slot);
+        else
+            m_fewTags.push_back(tag);
         m_children.push_back(std::move(child));
-        m_nextOfTag.push_back(next);
+        if (!m_nextOfTag.empty()) m_nextOfTag.push_back(next);
+        if (!m_indexed && m_children.size() == IndexedFrom) index();
     }
 
     // The children go to the node in exactly as much room of the arena, which the node is in too;
     // what is left here serves the next node.
     void close(QVMLArena& arena)
     {
+        // the index goes first: the room below comes on top of what is left
+        m_tags.clear();
+        m_nextOfTag.clear();
         if (m_removed) std::erase(m_children, nullptr);
         m_node->m_children.assign_moved(m_children.begin(), m_children.end(), roomFor(arena, m_children.size()));
         m_node = nullptr;
         m_children.clear();
-        m_nextOfTag.clear();
-        m_tags.clear();
+        m_fewTags.clear();
+        m_indexed = false;
         m_removed = false;
     }
 
 private:
     static constexpr uint32 None = TagIndex::None;
+    // Most nodes have a few children, which are searched faster one by one than through an index.
+    static constexpr std::size_t IndexedFrom = 16;
+
+    std::string_view tagAt(uint32 position) const
+    {
+        const QVMLNodePtr& child = m_children[position];
+        return child ? child->tagView() : std::string_view();
+    }
+
+    // The first child with the tag, or None; slot: where the index has it, once there is one.
+    uint32 firstOf(std::string_view tag, TagIndex::Slot& slot)
+    {
+        if (m_indexed) {
+            slot = m_tags.find(tag, [this](uint32 at) { return tagAt(at); });
+            return m_tags.first(slot);
+        }
+        // a removed child comes after the first of its tag, which is never removed
+        for (uint32 i = 0; i < m_fewTags.size(); ++i) {
+            if (m_fewTags[i] == tag) return i;
+        }
+        return None;
+    }
+
+    // The index of the children so far, as adding them one by one would have made it.
+    void index()
+    {
+        m_indexed = true;
+        m_fewTags.clear();
+        for (const QVMLNodePtr& child : m_children) {
+            const std::string_view tag = child ? child->tagView() : std::string_view();
+            TagIndex::Slot slot{};
+            if (!tag.empty()) slot = m_tags.find(tag, [this](uint32 at) { return tagAt(at); });
+            m_tags.append(tag.empty() ? nullptr : &slot);
+        }
+    }
 
     // Nodes of the arena keep their children in it too.
     void* roomFor(QVMLArena& arena, std::size_t count) const
@@ -180,6 +258,7 @@ private:
         const QVMLNodePtr old = m_children[first];
         child->takeOverUnshared(*old);
         m_children[first] = child;
+        if (m_nextOfTag.empty()) return;
         for (uint32 next = std::exchange(m_nextOfTag[first], None); next != None; next = m_nextOfTag[next]) {
             m_children[next] = nullptr;
             m_removed = true;
@@ -192,8 +271,40 @@ private:
     // for each child, the position of the next one with its tag
     std::vector<uint32> m_nextOfTag;
     TagIndex m_tags;
+    // the tags of the children, while they are few enough to be searched one by one
+    std::vector<std::string_view> m_fewTags;
+    bool m_indexed = false;
     bool m_removed = false;
 };
+
+// Quoted text has always been read by replacing, one after the other, each pair of backslashes
+// with one, then a backslash before a double quote, 't', 'n' and an apostrophe with what it
+// stands for. In one pass: a run of backslashes keeps half of them, rounded up, and the last of
+// those still makes an escape with the character after the run.
+std::string_view QVMLParser::unquote(std::string_view value, std::string& scratch)
+{
+    if (!isQuoted(value)) return value;
+    const std::string_view text = value.size() > 1 ? value.substr(1, value.size() - 2) : std::string_view();
+    if (text.find('\\') == std::string_view::npos) return text;
+    scratch.clear();
+    scratch.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t run = text.find('\\', i);
+        scratch.append(text.substr(i, run - i));
+        if (run == std::string_view::npos) break;
+        i = std::min(text.find_first_not_of('\\', run), text.size());
+        std::size_t kept = (i - run + 1) / 2;
+        const char next = i < text.size() ? text[i] : '\0';
+        const char escaped = next == '"' ? '"' : next == 't' ? '\t' : next == 'n' ? '\n' : next == '\'' ? '\'' : '\0';
+        if (escaped != '\0') {
+            --kept;
+            ++i;
+        }
+        scratch.append(kept, '\\');
+        if (escaped != '\0') scratch += escaped;
+    }
+    return scratch;
+}
 
 QVMLParser::QVMLParser(const QVMLDocumentPtr& document, std::istream& input)
     : m_document(document), m_arena(QVMLArena::create(document->source())), m_input(input)
@@ -250,7 +361,8 @@ std::string_view QVMLParser::readInputLine()
 
 void QVMLParser::fillInput()
 {
-    constexpr std::size_t ReadSize = 64 * 1024;
+    // small beside the heap a parse budgets for a document of a few pages
+    constexpr std::size_t ReadSize = 16 * 1024;
     const std::size_t kept = m_inputEnd - m_inputNext;
     std::copy(m_inputBuffer.begin() + static_cast<std::ptrdiff_t>(m_inputNext),
               m_inputBuffer.begin() + static_cast<std::ptrdiff_t>(m_inputEnd), m_inputBuffer.begin());
@@ -260,13 +372,12 @@ void QVMLParser::fillInput()
     const std::streamsize count =
         m_input.rdbuf()->sgetn(m_inputBuffer.data() + kept, static_cast<std::streamsize>(m_inputBuffer.size() - kept));
     m_inputEnd = kept + static_cast<std::size_t>(std::max<std::streamsize>(count, 0));
+    m_bytesRead += m_inputEnd - kept;
     m_inputEnded = count <= 0;
 }
 
-int QVMLParser::lineDepth(std::string_view line, bool inBlock)
+int QVMLParser::lineDepth(std::string_view line, std::size_t blanks, bool inBlock)
 {
-    std::size_t blanks = line.find_first_not_of(' ');
-    if (blanks == std::string_view::npos) blanks = line.size();
     const int depth = static_cast<int>(blanks / 2);
     // Deeper block lines are text: whatever follows their indentation is kept.
     if (inBlock && depth > m_currentDepth) return depth;
@@ -278,8 +389,10 @@ int QVMLParser::lineDepth(std::string_view line, bool inBlock)
 
 void QVMLParser::parseLine(std::string_view line)
 {
-    const int depth = lineDepth(line, false);
-    line = m_whiteSpace.trim(line);
+    const std::size_t blanks = indentation(line);
+    const int depth = lineDepth(line, blanks, false);
+    // each end trimmed once: the line's here, the tag's end and the value's start by parseNode
+    line = trimBack(trimFront(line.substr(blanks), m_whiteSpace), m_whiteSpace);
     if (line.empty() || line.starts_with("//")) return;
     // A first node line one step deep has no previous node to hang from.
     if (depth > m_currentDepth + 1 || (depth == m_currentDepth + 1 && !m_previousNode))
@@ -305,8 +418,8 @@ void QVMLParser::parseNode(std::string_view line)
         tag = line.substr(0, colon);
         value = line.substr(colon + 1);
     }
-    tag = m_whiteSpace.trim(tag);
-    value = m_whiteSpace.trim(value);
+    tag = trimBack(tag, m_whiteSpace);
+    value = trimFront(value, m_whiteSpace);
     if (isBlockIndicator(value)) {
         m_blockTag.assign(tag);
         tag = m_blockTag;
@@ -320,7 +433,8 @@ void QVMLParser::parseNode(std::string_view line)
     node->m_null = null;
     if (list) parseInlineList(*node, value.substr(1, value.size() - 2), lineNumber);
 
-    m_parents[m_openCount - 1].add(node, tag);
+    // the tag as the arena keeps it: the line it came from is gone once the next is read
+    m_parents[m_openCount - 1].add(node, node->tagView());
     m_previousNode = std::move(node);
 }
 
@@ -330,7 +444,7 @@ std::string_view QVMLParser::readBlock(char chomping)
     const std::size_t textStart = static_cast<std::size_t>(m_currentDepth + 1) * 2;
     while (hasMoreLines()) {
         const std::string_view line = readLine();
-        if (lineDepth(line, true) > m_currentDepth) {
+        if (lineDepth(line, indentation(line), true) > m_currentDepth) {
             m_blockText.append(line.substr(textStart));
         } else if (!m_whiteSpace.trim(line).empty()) {
             m_pendingLine.assign(line);

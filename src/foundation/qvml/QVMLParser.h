@@ -17,6 +17,8 @@ public:
 
     // Throws QVMLException at the first error.
     void parse();
+    // what the input held
+    std::size_t bytesRead() const { return m_bytesRead; }
 
     // The value forms that are not plain text, shared with the emitter and the node.
     static bool isNullValue(std::string_view value) { return value == "~"; }
@@ -29,6 +31,9 @@ public:
     {
         return !value.empty() && value.front() == '"' && value.back() == '"';
     }
+    // The text a value stands for: quoted text loses its quotes and has its escapes resolved, into
+    // scratch where it has any; any other is the value as written.
+    static std::string_view unquote(std::string_view value, std::string& scratch);
 
 private:
     class OpenNode;
@@ -39,7 +44,8 @@ private:
     std::string_view readInputLine();
     // Keeps what is not read yet and adds what the input has next.
     void fillInput();
-    int lineDepth(std::string_view line, bool inBlock);
+    // blanks: the spaces the line starts with
+    int lineDepth(std::string_view line, std::size_t blanks, bool inBlock);
     void parseLine(std::string_view line);
     void parseNode(std::string_view line);
     // chomping: the indicator's last character
@@ -67,6 +73,7 @@ private:
     std::size_t m_inputNext = 0;
     std::size_t m_inputEnd = 0;
     bool m_inputEnded = false;
+    std::size_t m_bytesRead = 0;
     // the tag of a block's node line, which the block's lines may take the place of
     std::string m_blockTag;
     std::string m_blockText;

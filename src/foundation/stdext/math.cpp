@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace stdext
 {
@@ -28,9 +28,11 @@ std::mt19937& int_generator()
 
 } // namespace
 
+// libdeflate's sums many bytes a vector step, where zlib's takes them one by one: a large part
+// of framing a message otherwise.
 uint32 adler32(const uint8* buffer, uint32 size)
 {
-    return static_cast<uint32>(::adler32(1, buffer, size));
+    return libdeflate_adler32(1, buffer, size);
 }
 
 double round(double x)

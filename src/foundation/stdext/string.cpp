@@ -323,6 +323,27 @@ uint64 from_hex(std::string_view text)
     return value;
 }
 
+std::string log_excerpt(std::string_view text)
+{
+    constexpr std::size_t MaxQuoted = 256;
+    const std::string_view quoted = text.substr(0, MaxQuoted);
+    std::string excerpt;
+    excerpt.reserve(quoted.size() + 32);
+    for (const char c : quoted) {
+        const auto byte = static_cast<uint8>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            constexpr char digits[] = "0123456789abcdef";
+            excerpt += "\\x";
+            excerpt += digits[byte >> 4];
+            excerpt += digits[byte & 0xF];
+        } else {
+            excerpt += c;
+        }
+    }
+    if (quoted.size() < text.size()) excerpt += "... (" + std::to_string(text.size()) + " bytes)";
+    return excerpt;
+}
+
 std::string date_time_string()
 {
     const std::time_t now = std::time(nullptr);

@@ -73,6 +73,10 @@ std::string to_hex(uint64 value);
 // The leading hexadecimal digits after optional white space; no digit gives 0.
 uint64 from_hex(std::string_view text);
 
+// Outside input as a log line may quote it: at most the first 256 bytes, each control byte as
+// "\xNN", and the whole length when it was cut ("AAAA... (104857600 bytes)").
+std::string log_excerpt(std::string_view text);
+
 // The local time as "Dec 20 2026 04:53:12".
 std::string date_time_string();
 

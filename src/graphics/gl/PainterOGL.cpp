@@ -14,7 +14,7 @@
 
 PainterOGL::PainterOGL()
 {
-    PainterOGL::setResolution(g_window.getSize());
+    PainterOGL::setResolution(g_window->getSize());
 }
 
 void PainterOGL::saveState()

@@ -7,9 +7,16 @@
 #include "platform/VirtualKeys.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <string_view>
 
 namespace
 {
@@ -140,6 +147,55 @@ bool messageBoxesShown()
     return !std::getenv("QRV_HEADLESS") && ((x11 && *x11) || (wayland && *wayland));
 }
 
+// SDL shows a box from a child process it forks, which would stay on the screen for good once
+// the program ended without it (stopped by a signal, say): while a box is shown, that child dies
+// with the program.
+std::atomic<pid_t> s_boxOwner{0};
+
+void dieWithTheBoxOwner()
+{
+    const pid_t owner = s_boxOwner.load();
+    if (owner == 0) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // the owner may have ended before the line above
+    if (::getppid() != owner) ::_exit(1);
+}
+
+void showBox(const char* title, const std::string& utf8, SDL_Window* owner)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, &dieWithTheBoxOwner); });
+    s_boxOwner = ::getpid();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, utf8.c_str(), owner);
+    s_boxOwner = 0;
+}
+
+// A driver that draws nowhere (SDL falls back to one without a display), or none at all.
+bool drawsOnADisplay(bool videoStarted)
+{
+    const char* driver = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && (std::string_view(driver) == "x11" || std::string_view(driver) == "wayland");
+}
+
+// What a newcomer who started the client without a display reads before the failure it leads to.
+std::string noDisplayMessage()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const std::string found = x11 && *x11 ? stdext::format("DISPLAY '%s' cannot be opened", std::string(x11))
+                                          : std::string("DISPLAY is not set");
+    return stdext::format("No display found (%s): the client runs under X, or under xvfb-run without a screen", found);
+}
+
+// A script's size that the window cannot have; operation names the caller.
+void warnOutOfRange(const char* what, const Size& asked, const Size& used, const std::string& operation)
+{
+    if (asked == used) return;
+    g_logger.logWithTraceback(Fw::LogWarning,
+                              stdext::format("%s %dx%d is out of range, using %dx%d", std::string(what), asked.width(),
+                                             asked.height(), used.width(), used.height()),
+                              operation);
+}
+
 // SDL's reason goes to the log, the program's own words to the user.
 void fatalWithReason(const char* message)
 {
@@ -163,7 +219,9 @@ void SDLWindow::init()
     // read once, when the video starts: the window manager groups the program by it
     const std::string& compactName = g_appIdentity.getCompactName();
     if (!compactName.empty()) ::setenv("SDL_VIDEO_X11_WMCLASS", compactName.c_str(), 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fatalWithReason("Unable to create window");
+    const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!drawsOnADisplay(videoStarted)) g_logger.error(noDisplayMessage());
+    if (!videoStarted) fatalWithReason("Unable to create window");
 
     const Size display = getDisplaySize();
     m_position = Point((display.width() - m_size.width()) / 2, (display.height() - m_size.height()) / 2);
@@ -177,7 +235,8 @@ void SDLWindow::init()
     }
     if (SDL_GL_MakeCurrent(m_window, m_glContext) != 0) fatalWithReason("Unable to make current WGL context");
 
-    SDL_SetWindowMinimumSize(m_window, std::max(m_minimumSize.width(), 1), std::max(m_minimumSize.height(), 1));
+    const Size minimum = clampedSize(m_minimumSize);
+    SDL_SetWindowMinimumSize(m_window, minimum.width(), minimum.height());
     m_defaultCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (m_defaultCursor) SDL_SetCursor(m_defaultCursor);
     SDL_StartTextInput();
@@ -235,12 +294,17 @@ void SDLWindow::terminate()
 void SDLWindow::move(const Point& position)
 {
     SDL_SetWindowPosition(m_window, position.x, position.y);
+    // SDL reports no move that the program made itself
+    processMove(position);
 }
 
 void SDLWindow::resize(const Size& size)
 {
     if (size.width() < m_minimumSize.width() || size.height() < m_minimumSize.height()) return;
-    SDL_SetWindowSize(m_window, size.width(), size.height());
+    // X sizes have 16 bits: one past them wraps, 65536 to 0, which ends the client
+    const Size inRange = clampedSize(size);
+    warnOutOfRange("window size", size, inRange, __PRETTY_FUNCTION__);
+    SDL_SetWindowSize(m_window, inRange.width(), inRange.height());
 }
 
 void SDLWindow::show()
@@ -267,6 +331,10 @@ void SDLWindow::maximize()
 void SDLWindow::poll()
 {
     repeatHeldKeys();
+    // SDL's own state is the one after every event it has read: right between polls, but not
+    // for the events of this one, whose key events carry theirs
+    m_modState = SDL_GetModState();
+    m_numLockHeld = SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_NUMLOCKCLEAR] != 0;
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handleEvent(event);
@@ -275,18 +343,20 @@ void SDLWindow::poll()
 
 void SDLWindow::handleEvent(const SDL_Event& event)
 {
-    const int modState = SDL_GetModState();
-    const bool numLockHeld = SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_NUMLOCKCLEAR] != 0;
-    updateKeyboardState(modifiersOf(modState), (modState & KMOD_NUM) || numLockHeld);
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        m_modState = event.key.keysym.mod;
+        if (event.key.keysym.scancode == SDL_SCANCODE_NUMLOCKCLEAR) m_numLockHeld = event.type == SDL_KEYDOWN;
+    }
+    updateKeyboardState(modifiersOf(m_modState), (m_modState & KMOD_NUM) || m_numLockHeld);
 
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        handleKeyEvent(event.key, modState);
+        handleKeyEvent(event.key);
         break;
     case SDL_TEXTINPUT:
         // Alt with a key is a shortcut, not text; AltGr types
-        if ((modState & KMOD_ALT) && !(modState & KMOD_MODE)) break;
+        if ((m_modState & KMOD_ALT) && !(m_modState & KMOD_MODE)) break;
         processKeyText(stdext::utf8_to_latin1(event.text.text));
         break;
     case SDL_MOUSEMOTION:
@@ -311,16 +381,16 @@ void SDLWindow::handleEvent(const SDL_Event& event)
     }
 }
 
-void SDLWindow::handleKeyEvent(const SDL_KeyboardEvent& event, int modState)
+void SDLWindow::handleKeyEvent(const SDL_KeyboardEvent& event)
 {
     // repetition comes from the held keys, paced by the clock
     if (event.repeat) return;
     const bool down = event.type == SDL_KEYDOWN;
-    if (down && event.keysym.scancode == SDL_SCANCODE_F4 && (modState & KMOD_ALT)) {
+    if (down && event.keysym.scancode == SDL_SCANCODE_F4 && (event.keysym.mod & KMOD_ALT)) {
         processClose();
         return;
     }
-    const KeyEvent key = virtualKeyOf(event.keysym, modState & KMOD_NUM);
+    const KeyEvent key = virtualKeyOf(event.keysym, event.keysym.mod & KMOD_NUM);
     processKey(key.virtualKey, key.flags, down);
 }
 
@@ -350,6 +420,9 @@ void SDLWindow::handleWindowEvent(const SDL_WindowEvent& event)
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // the keys held meanwhile belong to the other window; the locks stay
+        m_modState &= KMOD_NUM | KMOD_CAPS;
+        m_numLockHeld = false;
         processFocus(event.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -377,7 +450,10 @@ void SDLWindow::displayFatalError(const std::string& message)
 {
     if (!messageBoxesShown()) return;
     // before the window exists (or once it is gone) the box stands alone
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "FATAL ERROR", stdext::latin1_to_utf8(message).c_str(), m_window);
+    // SDL's box draws a tab (as in a script's traceback) as a glyph of its own
+    std::string text = message;
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    showBox("FATAL ERROR", stdext::latin1_to_utf8(text), m_window);
 }
 
 void SDLWindow::displayCrashMessage(const std::string& message)
@@ -430,9 +506,13 @@ void SDLWindow::setTitle(const std::string& title)
 
 void SDLWindow::setMinimumSize(const Size& minimumSize)
 {
-    m_minimumSize = minimumSize;
-    if (m_window && minimumSize.width() > 0 && minimumSize.height() > 0)
-        SDL_SetWindowMinimumSize(m_window, minimumSize.width(), minimumSize.height());
+    // a minimum below the range only means none; one above it is what the window can be at most
+    m_minimumSize =
+        Size(std::min(minimumSize.width(), int(MaximumWidth)), std::min(minimumSize.height(), int(MaximumHeight)));
+    warnOutOfRange("minimum window size", minimumSize, m_minimumSize, __PRETTY_FUNCTION__);
+    if (!m_window) return;
+    const Size minimum = clampedSize(m_minimumSize);
+    SDL_SetWindowMinimumSize(m_window, minimum.width(), minimum.height());
 }
 
 void SDLWindow::setFullscreen(bool fullscreen)

@@ -51,7 +51,7 @@ private:
     // The fatal message of the step that failed, or null once window and context exist.
     const char* createWindow(int alphaBits);
     void handleEvent(const SDL_Event& event);
-    void handleKeyEvent(const SDL_KeyboardEvent& event, int modState);
+    void handleKeyEvent(const SDL_KeyboardEvent& event);
     void handleWindowEvent(const SDL_WindowEvent& event);
     Size currentSize();
     // The system's cursor display count: the cursor shows while it is 0 or more.
@@ -63,4 +63,7 @@ private:
     SDL_Cursor* m_currentCursor = nullptr;
     SDL_Cursor* m_defaultCursor = nullptr;
     int m_cursorDisplayCount = 0;
+    // SDL's modifier bits as they are at the event being handled, and the Num Lock key held
+    int m_modState = 0;
+    bool m_numLockHeld = false;
 };

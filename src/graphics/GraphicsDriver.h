@@ -7,10 +7,10 @@
 
 #include <string>
 
-// What the graphics set-up, the textures, the shader programs and the frame buffers ask of
-// OpenGL, so that only this folder includes its headers. The context must be current; main
-// thread only.
-namespace gldriver
+// What the graphics set-up, the textures, the shader programs, the frame buffers and the fences
+// ask of the driver. graphics/gl implements it over OpenGL, so that nothing here reaches into
+// that folder. The context must be current; main thread only.
+namespace graphicsdriver
 {
 
 std::string vendor();
@@ -87,4 +87,4 @@ void* insertFence();
 void waitFence(void* fence, uint64 timeoutNs);
 void deleteFence(void* fence);
 
-} // namespace gldriver
+} // namespace graphicsdriver

@@ -1,10 +1,10 @@
-#include "graphics/gl/gldriver.h"
+#include "graphics/GraphicsDriver.h"
 
 #include <GL/glew.h>
 
 #include <cstring>
 
-namespace gldriver
+namespace graphicsdriver
 {
 
 namespace
@@ -326,4 +326,4 @@ bool attachFramebufferTexture(uint32 texture)
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-} // namespace gldriver
+} // namespace graphicsdriver

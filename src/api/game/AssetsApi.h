@@ -1,0 +1,5 @@
+#pragma once
+
+// The game's assets as scripts see them, one function per step of the game's registration.
+void registerItemTypeClass();
+void registerThingTypeClass();

@@ -1,0 +1,6 @@
+#pragma once
+
+// The game's world model as scripts see it, one function per step of the game's registration.
+void registerContainerClass();
+void registerThingClass();
+void registerItemClass();

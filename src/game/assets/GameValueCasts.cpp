@@ -1,0 +1,55 @@
+#include "game/assets/GameValueCasts.h"
+
+#include "script/LuaInterface.h"
+
+namespace
+{
+
+void setIntegerField(const char* key, long value)
+{
+    g_lua.pushInteger(value);
+    g_lua.setField(key);
+}
+
+long fieldAsInteger(const char* key, int index)
+{
+    g_lua.getField(key, index);
+    return g_lua.popInteger();
+}
+
+} // namespace
+
+int push_luavalue(const Position& pos)
+{
+    if (!pos.isValid()) {
+        g_lua.pushNil();
+        return 1;
+    }
+    g_lua.createTable(0, 3);
+    setIntegerField("x", pos.x);
+    setIntegerField("y", pos.y);
+    setIntegerField("z", pos.z);
+    return 1;
+}
+
+bool luavalue_cast(int index, Position& pos)
+{
+    if (!g_lua.isTable(index)) return false;
+    pos.x = int32_t(fieldAsInteger("x", index));
+    pos.y = int32_t(fieldAsInteger("y", index));
+    pos.z = int16_t(fieldAsInteger("z", index));
+    return true;
+}
+
+int push_luavalue(const MarketData& data)
+{
+    g_lua.createTable(0, 6);
+    setIntegerField("category", data.category);
+    g_lua.pushString(data.name);
+    g_lua.setField("name");
+    setIntegerField("requiredLevel", data.requiredLevel);
+    setIntegerField("restrictVocation", data.restrictVocation);
+    setIntegerField("showAs", data.showAs);
+    setIntegerField("tradeAs", data.tradeAs);
+    return 1;
+}

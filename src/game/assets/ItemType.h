@@ -1,0 +1,51 @@
+#pragma once
+
+#include "foundation/LuaObject.h"
+#include "foundation/stdext/indexed_storage.h"
+#include "game/assets/AssetsDeclarations.h"
+
+#include <string>
+
+// The item group of the server's item list; the item files may hold other numbers as well.
+enum ItemCategory : uint8 {
+    ItemCategoryInvalid = 0,
+    ItemCategoryWeapon = 3,
+    ItemCategoryAmmunition = 4,
+    ItemCategoryArmor = 5,
+    ItemCategoryCharges = 6,
+    ItemCategoryTeleport = 7,
+    ItemCategoryMagicField = 8,
+    ItemCategoryKey = 10,
+    ItemCategoryDoor = 13
+};
+
+enum ItemTypeAttr : uint8 {
+    ItemTypeAttrServerId = 16,
+    ItemTypeAttrClientId = 17,
+    ItemTypeAttrName = 18,
+    ItemTypeAttrDesc = 19,
+    ItemTypeAttrWritable = 29
+};
+
+// One item of the server's item list: its server id, the client id of its appearance, its name
+// and a few properties. The server and the map file speak server ids.
+class ItemType : public LuaObject
+{
+public:
+    uint16 getServerId() const { return m_attribs.get<uint16>(ItemTypeAttrServerId); }
+    void setServerId(uint16 id) { m_attribs.set(ItemTypeAttrServerId, id); }
+    uint16 getClientId() const { return m_attribs.get<uint16>(ItemTypeAttrClientId); }
+    void setClientId(uint16 id) { m_attribs.set(ItemTypeAttrClientId, id); }
+    bool hasClientId() const { return m_attribs.has(ItemTypeAttrClientId); }
+    std::string getName() const { return m_attribs.get<std::string>(ItemTypeAttrName); }
+    void setName(const std::string& name) { m_attribs.set(ItemTypeAttrName, name); }
+    bool isWritable() const { return m_attribs.get<bool>(ItemTypeAttrWritable); }
+    ItemCategory getCategory() const { return m_category; }
+    // true until read from the item list
+    bool isNull() const { return m_null; }
+
+private:
+    stdext::indexed_storage m_attribs;
+    ItemCategory m_category = ItemCategoryInvalid;
+    bool m_null = true;
+};

@@ -1,0 +1,186 @@
+#include "game/world/Item.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Logger.h"
+#include "foundation/stdext/format.h"
+#include "game/assets/GameVersions.h"
+#include "game/assets/ThingTypeManager.h"
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+
+// Stacks of these counts show the pattern of their row.
+struct StackPattern {
+    int from;
+    int x, y;
+};
+
+constexpr StackPattern StackPatterns[] = {{50, 3, 1}, {25, 2, 1}, {10, 1, 1}, {5, 0, 1}};
+
+// the fluid colour of the kinds 1 to 17 where the sprites are ordered by colour (feature 47)
+constexpr std::array<int, 17> FluidColors = {1, 7, 3, 3, 2, 4, 3, 5, 6, 7, 2, 5, 3, 5, 6, 3, 3};
+
+constexpr int64 PhaseMillis = 500;
+
+size_t itemThingTypeCount()
+{
+    return g_things.getThingTypes(ThingCategoryItem).size();
+}
+
+// a pattern from a coordinate; negative coordinates of things off the map stay in range too
+int patternOf(int coordinate, int count)
+{
+    const int pattern = coordinate % count;
+    return pattern < 0 ? pattern + count : pattern;
+}
+
+} // namespace
+
+ItemPtr Item::create(int clientId)
+{
+    ItemPtr item(new Item);
+    item->setId(uint32(clientId));
+    return item;
+}
+
+ItemPtr Item::createQvb(int serverId)
+{
+    ItemPtr item(new Item);
+    item->setQvbId(uint16(serverId));
+    return item;
+}
+
+ItemPtr Item::clone()
+{
+    return ItemPtr(new Item(*this));
+}
+
+void Item::setId(uint32 clientId)
+{
+    if (clientId >= itemThingTypeCount()) clientId = 0;
+    m_clientId = uint16(clientId);
+    m_serverId = g_things.findItemTypeByClientId(m_clientId)->getServerId();
+}
+
+void Item::setQvbId(uint16 serverId)
+{
+    if (serverId >= g_things.getItemTypes().size()) serverId = 0;
+    m_serverId = serverId;
+    const ItemTypePtr& type = g_things.getItemType(serverId);
+    const uint16 clientId = type->getClientId();
+    m_clientId = type->hasClientId() && clientId < itemThingTypeCount() ? clientId : 0;
+}
+
+bool Item::isValid()
+{
+    return m_clientId != 0 && m_clientId < itemThingTypeCount();
+}
+
+const ThingTypePtr& Item::getThingType()
+{
+    return g_things.getThingType(m_clientId, ThingCategoryItem);
+}
+
+ThingType* Item::getThingTypeRaw()
+{
+    return g_things.rawGetThingType(m_clientId, ThingCategoryItem).get();
+}
+
+std::string Item::getName()
+{
+    return g_things.findItemTypeByClientId(m_clientId)->getName();
+}
+
+int Item::getCount()
+{
+    return isStackable() ? m_countOrSubType : 1;
+}
+
+int Item::getSubType()
+{
+    if (isSplash() || isFluidContainer()) return m_countOrSubType;
+    return g_versions.getClientVersion() > 862 ? 0 : 1;
+}
+
+void Item::setForgeHalfSteps(int halfSteps)
+{
+    m_forgeHalfSteps = uint8(std::clamp(halfSteps, 0, int(MaxForgeHalfSteps)));
+}
+
+ItemPtr* Item::containerItemAt(int index, const char* operation)
+{
+    if (index >= 0 && index < int(m_containerItems.size())) return &m_containerItems[index];
+    g_logger.logWithTraceback(Fw::LogError, stdext::format("container item index %d out of range", index), operation);
+    return nullptr;
+}
+
+ItemPtr Item::getContainerItem(int index) const
+{
+    if (index < 0 || index >= int(m_containerItems.size())) return nullptr;
+    return m_containerItems[index];
+}
+
+void Item::addContainerItemIndexed(const ItemPtr& item, int index)
+{
+    if (ItemPtr* entry = containerItemAt(index, __PRETTY_FUNCTION__)) *entry = item;
+}
+
+void Item::removeContainerItem(int index)
+{
+    if (ItemPtr* entry = containerItemAt(index, __PRETTY_FUNCTION__)) *entry = nullptr;
+}
+
+void Item::calculatePatterns(int& xPattern, int& yPattern, int& zPattern)
+{
+    if (!isValid()) return;
+    const ThingType* type = getThingTypeRaw();
+    const int countX = type->getNumPatternX();
+    const int countY = type->getNumPatternY();
+    const int countZ = type->getNumPatternZ();
+    if (countX <= 0 || countY <= 0 || countZ <= 0) {
+        xPattern = yPattern = zPattern = 0;
+        return;
+    }
+
+    const int count = m_countOrSubType;
+    if (type->isStackable() && countX == 4 && countY == 2) {
+        xPattern = count >= 1 && count <= 4 ? count - 1 : 0;
+        yPattern = 0;
+        for (const StackPattern& row : StackPatterns) {
+            if (count < row.from) continue;
+            xPattern = row.x;
+            yPattern = row.y;
+            break;
+        }
+        return;
+    }
+    // a hanging item faces the wall of its tile; without one it keeps what it was given
+    if (type->isHangable()) return;
+    if (type->isSplash() || type->isFluidContainer()) {
+        int color = count;
+        if (g_versions.getFeature(Qrv::GameFluidSprites))
+            color = count >= 1 && count <= int(FluidColors.size()) ? FluidColors[count - 1] : 0;
+        xPattern = (color % 4) % countX;
+        yPattern = (color / 4) % countY;
+        return;
+    }
+    xPattern = patternOf(m_position.x, countX);
+    yPattern = patternOf(m_position.y, countY);
+    zPattern = patternOf(m_position.z, countZ);
+}
+
+int Item::calculateAnimationPhase(bool animate)
+{
+    const int phases = getThingTypeRaw()->getAnimationPhases();
+    if (m_clientId == HumidityPouch) {
+        // the pouch shows how full it is
+        const int water = std::clamp(m_humidityPouchWater, 0, 100);
+        return water * std::max(phases - 1, 0) / 100;
+    }
+    if (phases - 1 <= 0) return 0;
+    if (!animate) return phases - 1;
+    return int((g_clock.millis() % (phases * PhaseMillis)) / PhaseMillis);
+}

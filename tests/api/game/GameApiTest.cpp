@@ -1,0 +1,196 @@
+#include "game/assets/ThingType.h"
+#include "game/world/Container.h"
+#include "support/GameApiFixture.h"
+#include "support/WorldFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The game's script names, registered after the framework's in the order scripts were written
+// against.
+namespace
+{
+
+class GameApiTest : public GameApiFixture
+{
+};
+
+struct GameClass {
+    std::string name;
+    std::string base;
+    // the functions its own table holds
+    std::vector<std::string> names;
+};
+
+std::ostream& operator<<(std::ostream& out, const GameClass& c)
+{
+    return out << c.name;
+}
+
+// the game's classes in the order they are registered, each after its base
+const GameClass GameClasses[] = {
+    {"Container",
+     "LuaObject",
+     {"getItem", "getItems", "getItemsCount", "getSlotPosition", "getName", "getId", "getCapacity", "getContainerItem",
+      "hasParent", "isClosed", "isUnlocked", "hasPages", "getSize", "getFirstIndex"}},
+    {"Thing",
+     "LuaObject",
+     {"setId",          "setPosition",        "getId",        "getPosition",    "getStackPriority",
+      "getStackPos",    "getAnimationPhases", "isItem",       "isMonster",      "isNpc",
+      "isCreature",     "isEffect",           "isMissile",    "isPlayer",       "isLocalPlayer",
+      "isAnimatedText", "isStaticText",       "isGround",     "isGroundBorder", "isOnBottom",
+      "isOnTop",        "isContainer",        "isForceUse",   "isMultiUse",     "isRotateable",
+      "isNotMoveable",  "isPickupable",       "isIgnoreLook", "isStackable",    "isHookSouth",
+      "isTranslucent",  "isFullGround",       "isMarketable", "isLyingCorpse",  "getParentContainer",
+      "getMarketData"}},
+    {"ItemType", "LuaObject", {"getServerId", "getClientId", "isWritable"}},
+    {"ThingType", "LuaObject", {}},
+    {"Item",
+     "Thing",
+     {"create",
+      "createQvb",
+      "clone",
+      "getContainerItems",
+      "getContainerItem",
+      "addContainerItem",
+      "addContainerItemIndexed",
+      "removeContainerItem",
+      "clearContainerItems",
+      "setCount",
+      "setHumidityPouchWater",
+      "getCount",
+      "setForgeHalfSteps",
+      "getSubType",
+      "getId",
+      "getServerId",
+      "getName",
+      "getDescription",
+      "getText",
+      "setDescription",
+      "setText",
+      "getUniqueId",
+      "getActionId",
+      "setUniqueId",
+      "setActionId",
+      "getTeleportDestination",
+      "setTeleportDestination",
+      "isStackable",
+      "isMarketable",
+      "isFluidContainer",
+      "getMarketData",
+      "getClothSlot"}},
+};
+
+TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
+{
+    // a fresh state with the framework's names only, the new globals recorded as they appear
+    g_lua.terminate();
+    g_lua.init();
+    registerFrameworkApi();
+    run("recorded = {} setmetatable(_G, {__newindex = function(globals, key, value)"
+        " rawset(globals, key, value) recorded[#recorded + 1] = key end})");
+    registerGameApi();
+    run("setmetatable(_G, nil)");
+    std::string expected;
+    for (const GameClass& c : GameClasses)
+        expected += c.name + " " + c.name + "_fieldmethods " + c.name + "_mt ";
+    EXPECT_EQ(evalString("table.concat(recorded, ' ') .. ' '"), expected);
+    // a class sees the methods and field methods of its base
+    for (const GameClass& c : GameClasses)
+        EXPECT_EQ(evalString("tostring(getmetatable(" + c.name + ").__index == " + c.base + " and getmetatable(" +
+                             c.name + "_fieldmethods).__index == " + c.base + "_fieldmethods)"),
+                  "true")
+            << c.name;
+}
+
+class GameClassNames : public GameApiFixture, public testing::WithParamInterface<GameClass>
+{
+};
+
+TEST_P(GameClassNames, AreTheClassesOwnFunctions)
+{
+    const std::string listed = evalString("(function(t) local names = {} for k, v in pairs(t) do "
+                                          "if type(v) == 'function' then names[#names + 1] = k end end "
+                                          "table.sort(names) return table.concat(names, ' ') end)(" +
+                                          GetParam().name + ")");
+    std::vector<std::string> expected = GetParam().names;
+    std::sort(expected.begin(), expected.end());
+    std::string joined;
+    for (const std::string& name : expected)
+        joined += (joined.empty() ? "" : " ") + name;
+    EXPECT_EQ(listed, joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, GameClassNames, testing::ValuesIn(GameClasses),
+                         [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
+
+// a class of the test's own below a game class, which the test registers itself
+class ProbeThingType : public ThingType
+{
+};
+
+TEST_F(GameApiTest, GameObjectsReachScriptsAsTheirClass)
+{
+    g_lua.registerClass<ProbeThingType, ThingType>();
+    const LuaObjectPtr objects[] = {ThingTypePtr(new ThingType), LuaObjectPtr(new ProbeThingType)};
+    std::string classes;
+    for (const LuaObjectPtr& object : objects) {
+        setGlobalObject("object", object);
+        classes += evalString("object:getClassName() .. ' ' .. type(object:getUseCount()) .. ' ' .. "
+                              "tostring(object:getFieldsTable()) .. ' '");
+    }
+    EXPECT_EQ(classes, "ThingType number nil (anonymous namespace)::ProbeThingType number nil ");
+    run("object = nil");
+}
+
+class GameObjects : public WorldFixture
+{
+};
+
+TEST_F(GameObjects, ScriptsMakeItemsAndReachThingsThroughTheirKind)
+{
+    run("sword = Item.create(108, 'surplus') bag = Item.createQvb(1009) nothing = Item.create()");
+    EXPECT_EQ(evalString("sword:getId() .. ' ' .. sword:getServerId() .. ' ' .. bag:getId() .. ' ' .. "
+                         "nothing:getId() .. ' ' .. sword:getName()"),
+              "108 1008 109 0 item 108");
+    // the kinds are bound to the base's virtual operations
+    EXPECT_EQ(evalString("tostring(sword:isItem()) .. ' ' .. tostring(sword:isCreature()) .. ' ' .. "
+                         "tostring(Thing.isItem(sword)) .. ' ' .. sword:getStackPriority()"),
+              "true false true 5");
+    EXPECT_EQ(evalString("tostring(sword:getPosition()) .. ' ' .. tostring(sword:getParentContainer())"), "nil nil");
+    run("sword:setPosition({x = 65535, y = 65, z = 4})");
+    EXPECT_EQ(evalString("sword:getPosition().y .. ' ' .. sword:getStackPos()"), "65 4");
+    EXPECT_EQ(evalString("sword:getMarketData().name .. ' ' .. sword:getMarketData().tradeAs"), "sword 3264");
+    run("sword:setTeleportDestination({x = 1, y = 2, z = 3}) copy = sword:clone() bag:addContainerItem(copy)");
+    EXPECT_EQ(evalString("bag:getContainerItem(0):getTeleportDestination().z .. ' ' .. #bag:getContainerItems() .. "
+                         "' ' .. tostring(bag:getContainerItem(1))"),
+              "3 1 nil");
+}
+
+TEST_F(GameObjects, APositionArgumentMustBeATable)
+{
+    setGlobalObject("thing", ThingPtr(new Thing));
+    EXPECT_THAT(errorOf("thing:setPosition(nil)"),
+                testing::HasSubstr("attempt to cast a 'nil' lua value to 'Position'"));
+    EXPECT_THAT(errorOf("thing:setPosition(7)"),
+                testing::HasSubstr("attempt to cast a 'number' lua value to 'Position'"));
+    EXPECT_EQ(errorOf("thing:setPosition({})"), "no error");
+    EXPECT_EQ(evalString("thing:getPosition().x .. thing:getPosition().y .. thing:getPosition().z"), "000");
+}
+
+TEST_F(GameObjects, ContainersAndItemTypesReachScriptsAsTheirClass)
+{
+    setGlobalObject("container", ContainerPtr(new Container(4, 20, "bag", nullptr, false, true, false, 0, 0)));
+    setGlobalObject("type", g_things.getItemType(1004));
+    EXPECT_EQ(evalString("container:getClassName() .. ' ' .. container:getName() .. ' ' .. type:getClassName() .. "
+                         "' ' .. type:getClientId() .. ' ' .. tostring(type:isWritable())"),
+              "Container bag ItemType 104 false");
+    run("container = nil type = nil");
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tools/fixturegen/DatFixture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the asset fuzz targets are fed, and the seeds of their corpora.
+namespace fixturegen
+{
+
+// The dat target reads its first byte as the client version (bits 0 and 1, an index of
+// FuzzedVersions) and the game features 18 (bit 2) and 59 (bit 3); the rest is the file.
+constexpr int FuzzedVersions[4] = {750, 860, 1010, 1051};
+
+struct DatFuzzSetup {
+    int version;
+    bool spriteIdsU32;
+    bool animationBlock;
+};
+
+inline DatFuzzSetup datFuzzSetupOf(std::uint8_t selector)
+{
+    return DatFuzzSetup{FuzzedVersions[selector & 3], (selector & 4) != 0, (selector & 8) != 0};
+}
+
+// A few things of every category with the common attributes, patterns and phases.
+DatFile smallDat();
+
+// The item node target reads its input as an item node of the map file from its type byte on,
+// with the small file's items 100 to 102 as the item types ItemNodeServerIds + 0 to 2.
+constexpr int ItemNodeServerIds = 1000;
+
+struct Seed {
+    std::string target;
+    std::string name;
+    std::string bytes;
+};
+
+// The dat target's seeds: the small file in every fuzzed layout, a truncated one, one with
+// 255 attributes and one with 4097 sprites; the override target's markup over the small file;
+// the item node target's items: plain, with every attribute, holding items, refused.
+std::vector<Seed> seeds();
+
+} // namespace fixturegen
