@@ -6,7 +6,9 @@
 #include "WidgetTree.h"
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
+#include "platform/null/NullWindow.h"
 #include "script/LuaInterface.h"
+#include "support/Backends.h"
 #include "support/RecordingPainter.h"
 #include "ui/UIManager.h"
 #include "ui/UIWidget.h"
@@ -79,6 +81,8 @@ FrameCost measure(int widgets, int frames)
 
 void BM_UIFrame(benchmark::State& state)
 {
+    // widgets ask the window where the mouse is; the script names bind it
+    installWindow<NullWindow>();
     g_lua.init();
     registerWidgetApi();
     RecordingPainter painter(false);

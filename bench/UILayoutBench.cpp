@@ -10,7 +10,9 @@
 // the process and by the script state's own memory, its collector stopped).
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
+#include "platform/null/NullWindow.h"
 #include "script/LuaInterface.h"
+#include "support/Backends.h"
 #include "support/CountingAllocator.h"
 #include "ui/GraphicalApplication.h"
 #include "ui/UIGridLayout.h"
@@ -123,6 +125,8 @@ void reportSteps(benchmark::State& state, Kind kind, const std::vector<int>& cou
 
 void BM_LayoutPass(benchmark::State& state)
 {
+    // widgets ask the window where the mouse is; the script names bind it
+    installWindow<NullWindow>();
     g_lua.init();
     registerWidgetApi();
     const Kind kind = static_cast<Kind>(state.range(0));
@@ -174,6 +178,8 @@ EventCost raiseGeometryEvents(const std::vector<UIWidgetPtr>& widgets, int event
 
 void BM_UnhandledGeometryEvents(benchmark::State& state)
 {
+    // widgets ask the window where the mouse is; the script names bind it
+    installWindow<NullWindow>();
     g_lua.init();
     registerWidgetApi();
     constexpr int Widgets = 1000;
