@@ -195,8 +195,12 @@ void BM_UnhandledGeometryEvents(benchmark::State& state)
     EventCost best{0, 0, 0}, bestScriptless{0, 0, 0};
     for (auto _ : state) {
         for (int round = 0; round < 10; ++round) {
-            const EventCost cost = raiseGeometryEvents(ours, Events);
-            const EventCost reference = raiseGeometryEvents(scriptless, Events);
+            // each side goes first every other round: the one that comes second runs faster
+            const bool oursFirst = round % 2 == 0;
+            const EventCost first = raiseGeometryEvents(oursFirst ? ours : scriptless, Events);
+            const EventCost second = raiseGeometryEvents(oursFirst ? scriptless : ours, Events);
+            const EventCost& cost = oursFirst ? first : second;
+            const EventCost& reference = oursFirst ? second : first;
             if (round == 0 || cost.micros < best.micros) best = cost;
             if (round == 0 || reference.micros < bestScriptless.micros) bestScriptless = reference;
             best.allocations = std::max(best.allocations, cost.allocations);

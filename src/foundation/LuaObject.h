@@ -74,17 +74,15 @@ public:
     void luaGetMetatable();
     // False when the field table cannot hold the name: no table, or nothing stored under a name
     // of the same bit. True may still find nothing.
-    bool mayHaveLuaField(const LuaFieldName& field) const
-    {
-        return m_fieldsTableRef != -1 && (m_storedFieldBits & field.bit()) != 0;
-    }
+    bool mayHaveLuaField(const LuaFieldName& field) const { return (m_storedFieldBits & field.bit()) != 0; }
 
     int getUseCount() const;
     std::string getClassName() const;
 
 private:
     int m_fieldsTableRef = -1;
-    // one bit of each name stored in the field table, all of them once the table was handed out
+    // one bit of each name stored in the field table, all of them once the table was handed out;
+    // none without a table
     uint64 m_storedFieldBits = 0;
 };
 

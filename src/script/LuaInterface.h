@@ -768,7 +768,8 @@ template <typename... T> struct LuaFieldCall {
     {
         // most events have no handler anywhere: no handle is made for them, and the caller's
         // code stays that of a test and a jump
-        if (!g_lua.mayFindField(object, field)) return 0;
+        if (!g_lua.mayFindField(object, field)) [[likely]]
+            return 0;
         return lookUpAndCall(object, field.view(), args...);
     }
 
