@@ -91,7 +91,8 @@ void UIWidgetArena::release(void* block, std::size_t size)
     size = rounded(size);
     SizeClass* sizeClass = sizeClassOf(size, false);
     if (!sizeClass) {
-        ::operator delete(block, size, std::align_val_t(BlockAlignment));
+        // unsized: clang declares the sized form only when asked to
+        ::operator delete(block, std::align_val_t(BlockAlignment));
         return;
     }
     sizeClass->released = new (block) FreeBlock{sizeClass->released};
