@@ -7,7 +7,14 @@
 // the game still to come registers its names at its own place in it.
 void registerGameApi()
 {
+    registerGameSingletonApi();
     registerGameObjectApi();
+    registerGameDrawingApi();
+}
+
+void registerGameSingletonApi()
+{
+    registerMinimapSingleton();
 }
 
 void registerGameObjectApi()
@@ -17,4 +24,9 @@ void registerGameObjectApi()
     registerItemTypeClass();
     registerThingTypeClass();
     registerItemClass();
+}
+
+void registerGameDrawingApi()
+{
+    registerLightViewClass();
 }
