@@ -1,17 +1,25 @@
 #include "api/game/GameApi.h"
 
 #include "api/game/AssetsApi.h"
+#include "api/game/SessionApi.h"
 #include "api/game/WorldApi.h"
 
 // The order is the one scripts were written against; a class comes after its base. A part of
 // the game still to come registers its names at its own place in it.
 void registerGameApi()
 {
+    registerGameSingletonApi();
     registerGameObjectApi();
+}
+
+void registerGameSingletonApi()
+{
+    registerGameSingleton();
 }
 
 void registerGameObjectApi()
 {
+    registerProtocolGameClass();
     registerContainerClass();
     registerThingClass();
     registerItemTypeClass();
