@@ -53,15 +53,6 @@ protected:
         std::string rest() const { return bytes.substr(std::min(at, bytes.size())); }
     };
 
-    // the login block, decrypted when the version encrypts it
-    static std::string blockOf(std::string block, bool encrypted)
-    {
-        if (encrypted) {
-            EXPECT_TRUE(g_crypt.rsaDecrypt(reinterpret_cast<uint8*>(block.data()), int(block.size())));
-        }
-        return block;
-    }
-
     // logs in and returns the decrypted block of the login packet that arrives
     std::string loginBlock(int version, const std::string& account = "40123")
     {
@@ -69,15 +60,7 @@ protected:
         EXPECT_TRUE(loginToPeer(account));
         m_peer.checksum = g_game.getFeature(Qrv::GameChecksum);
         if (g_game.getFeature(Qrv::GameLoginChallenge)) m_peer.send(firstMessage(challenge(7, 9)));
-        std::string body = m_peer.receive().value_or("");
-        const std::size_t head = version > 979 ? 10 : 5;
-        return blockOf(body.size() > head ? body.substr(head) : std::string(), version > 769);
-    }
-
-    static GamePeer::Key keyOf(const std::string& block)
-    {
-        Reader reader{block, 1};
-        return {reader.number(4), reader.number(4), reader.number(4), reader.number(4)};
+        return blockOf(m_peer.receive().value_or(""));
     }
 };
 
@@ -135,7 +118,7 @@ TEST_P(LoginPacket, CarriesItsFieldsAndThenTheKeyBothWays)
         EXPECT_EQ(packet.number(1), 0u);
     }
 
-    Reader block{blockOf(packet.rest(), c.encrypted)};
+    Reader block{blockOf(body)};
     EXPECT_EQ(block.number(1), 0u);
     if (c.encrypted) {
         block.at += 16;
@@ -214,7 +197,7 @@ TEST_F(ProtocolGameLogin, ExtendedDataFollowsTheChallengeInsideTheBlock)
     ASSERT_TRUE(m_peer.send(firstMessage(challenge(1, 2))));
     const std::string body = m_peer.receive().value_or("");
     ASSERT_EQ(body.size(), 133u);
-    Reader block{blockOf(body.substr(5), true), 18};
+    Reader block{blockOf(body), 18};
     EXPECT_EQ(block.text(), "40123");
     EXPECT_EQ(block.text(), "Hero");
     EXPECT_EQ(block.text(), Password);
@@ -254,7 +237,7 @@ TEST_F(ProtocolGameLogin, TheLongestBlockThatFitsIsSent)
     ASSERT_TRUE(m_peer.send(firstMessage(challenge(1, 2))));
     const std::string body = m_peer.receive().value_or("");
     ASSERT_EQ(body.size(), 133u);
-    EXPECT_EQ(blockOf(body.substr(5), true).back(), 'x');
+    EXPECT_EQ(blockOf(body).back(), 'x');
 }
 
 TEST_F(ProtocolGameLogin, EveryLoginDrawsItsOwnKey)

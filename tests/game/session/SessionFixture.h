@@ -31,6 +31,8 @@ protected:
         }
         ASSERT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
         g_game.init();
+        // kept across sessions, so set for each test
+        g_game.setCustomOs(-1);
         run("events = {} function record(name, ...) local line = name .. '(' .. table.concat({...}, ',') .. ')' "
             "events[#events + 1] = line end "
             "for _, name in ipairs({'onGameStart', 'onGameEnd', 'onLoginError', 'onConnectionError'}) do "
@@ -81,6 +83,35 @@ protected:
         for (int i = 1; i <= count; ++i)
             lines.push_back(evalString("events[" + std::to_string(i) + "]"));
         return lines;
+    }
+
+    // the login block of a login packet's body, decrypted when the client version encrypts it
+    static std::string blockOf(const std::string& body)
+    {
+        const std::size_t head = g_game.getClientVersion() > 979 ? 10 : 5;
+        std::string block = body.size() > head ? body.substr(head) : std::string();
+        if (g_game.getClientVersion() > 769) {
+            EXPECT_TRUE(g_crypt.rsaDecrypt(reinterpret_cast<uint8*>(block.data()), int(block.size())));
+        }
+        return block;
+    }
+
+    // the XTEA key an encrypted block carries behind its zero byte
+    static GamePeer::Key keyOf(const std::string& block)
+    {
+        GamePeer::Key key{};
+        for (std::size_t word = 0; word < key.size() && block.size() >= 17; ++word)
+            key[word] = stdext::read_le<uint32>(reinterpret_cast<const uint8*>(block.data()) + 1 + 4 * word);
+        return key;
+    }
+
+    // Receives the login packet; from here the peer speaks with the key it carries.
+    bool takeLoginPacket()
+    {
+        const std::optional<std::string> body = m_peer.receive();
+        if (!body || body->empty()) return false;
+        if (g_game.getClientVersion() > 769) m_peer.xtea = keyOf(blockOf(*body));
+        return true;
     }
 
     static InputMessagePtr messageOf(const std::string& bytes)
