@@ -13,19 +13,11 @@
 #include "game/assets/ThingTypeManager.h"
 #include "game/session/ProtocolGame.h"
 #include "game/world/Item.h"
-#include "script/LuaInterface.h"
 
 namespace
 {
 
 using fuzzsupport::check;
-
-void setUp()
-{
-    fuzzsupport::mountScratchDirectory();
-    g_lua.init();
-    g_things.init();
-}
 
 void readRecord(ProtocolGame& protocol, int reader, const InputMessagePtr& msg)
 {
@@ -50,7 +42,7 @@ void readRecord(ProtocolGame& protocol, int reader, const InputMessagePtr& msg)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = (setUp(), true);
+    static const bool ready = (fuzzsupport::startThings(), true);
     static const ProtocolGamePtr protocol(new ProtocolGame);
     (void)ready;
     if (size == 0) return 0;

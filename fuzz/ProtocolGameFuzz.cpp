@@ -21,11 +21,9 @@ using fuzzsupport::check;
 
 void setUp()
 {
-    fuzzsupport::mountScratchDirectory();
-    g_lua.init();
+    fuzzsupport::startThings();
     registerFrameworkApi();
     registerGameApi();
-    g_things.init();
     g_game.init();
 }
 
@@ -49,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     protocol->parseMessage(msg);
     check(msg->getReadSize() <= msg->getMessageSize());
     check(g_lua.getCallbackDepth() == 0);
+    // the script hook holds handles of the protocol and the message: let them go with the input
+    g_lua.collectGarbage();
     return 0;
 }

@@ -53,6 +53,17 @@ protected:
         std::string rest() const { return bytes.substr(std::min(at, bytes.size())); }
     };
 
+    // Logs in at 860, with the script's extended data, and sends the challenge.
+    void challengeWithExtendedData(const std::string& data)
+    {
+        useVersion(860);
+        ASSERT_TRUE(loginToPeer());
+        exposeProtocol();
+        run("function protocol:getLoginExtendedData() return " + data + " end");
+        m_peer.checksum = true;
+        ASSERT_TRUE(m_peer.send(firstMessage(challenge(1, 2))));
+    }
+
     // logs in and returns the decrypted block of the login packet that arrives
     std::string loginBlock(int version, const std::string& account = "40123")
     {
@@ -189,12 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Names, AccountNumber, testing::ValuesIn(AccountCases), 
 
 TEST_F(ProtocolGameLogin, ExtendedDataFollowsTheChallengeInsideTheBlock)
 {
-    useVersion(860);
-    ASSERT_TRUE(loginToPeer());
-    exposeProtocol();
-    run("function protocol:getLoginExtendedData() return 'lang=de' end");
-    m_peer.checksum = true;
-    ASSERT_TRUE(m_peer.send(firstMessage(challenge(1, 2))));
+    challengeWithExtendedData("'lang=de'");
     const std::string body = m_peer.receive().value_or("");
     ASSERT_EQ(body.size(), 133u);
     Reader block{blockOf(body), 18};
@@ -208,13 +214,8 @@ TEST_F(ProtocolGameLogin, ExtendedDataFollowsTheChallengeInsideTheBlock)
 
 TEST_F(ProtocolGameLogin, ABlockPastTheKeyIsNeverSentAndTheSessionEnds)
 {
-    useVersion(860);
-    ASSERT_TRUE(loginToPeer());
-    exposeProtocol();
     // 51 bytes of fields before it and its length: one byte more than the key holds
-    run("function protocol:getLoginExtendedData() return string.rep('x', 78) end");
-    m_peer.checksum = true;
-    ASSERT_TRUE(m_peer.send(firstMessage(challenge(1, 2))));
+    challengeWithExtendedData("string.rep('x', 78)");
     EXPECT_TRUE(m_peer.waitForClose());
     EXPECT_EQ(events(), std::vector<std::string>{"onLoginError(login block larger than the RSA key)"});
     EXPECT_FALSE(g_game.isLogging());
@@ -228,13 +229,8 @@ TEST_F(ProtocolGameLogin, ABlockPastTheKeyIsNeverSentAndTheSessionEnds)
 
 TEST_F(ProtocolGameLogin, TheLongestBlockThatFitsIsSent)
 {
-    useVersion(860);
-    ASSERT_TRUE(loginToPeer());
-    exposeProtocol();
     // 51 bytes of fields before it and its length: the block fills the key exactly
-    run("function protocol:getLoginExtendedData() return string.rep('x', 77) end");
-    m_peer.checksum = true;
-    ASSERT_TRUE(m_peer.send(firstMessage(challenge(1, 2))));
+    challengeWithExtendedData("string.rep('x', 77)");
     const std::string body = m_peer.receive().value_or("");
     ASSERT_EQ(body.size(), 133u);
     EXPECT_EQ(blockOf(body).back(), 'x');
