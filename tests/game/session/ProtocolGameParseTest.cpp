@@ -1,3 +1,4 @@
+#include "foundation/RenderProfile.h"
 #include "game/session/SessionFixture.h"
 #include "net/RsaTestKey.h"
 #include "support/CaseNames.h"
@@ -120,6 +121,25 @@ TEST_F(ProtocolGameParse, ABrokenHookIsReportedAndTheParserGoesOn)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[0], testing::HasSubstr("hook failed"));
     EXPECT_THAT(lines[1], testing::HasSubstr("unhandled opcode 12"));
+}
+
+TEST_F(ProtocolGameParse, WithTheRenderProfileEachOpcodeIsTimed)
+{
+    using namespace RenderProfile;
+    hook("return opcode ~= 12");
+    m_protocol->parseMessage(messageOf(bytes({5, 6})));
+    EXPECT_EQ(g_renderProfile.stats.opcodes, 0u);
+
+    g_renderProfile.enabled = true;
+    // the opcode that ends the message in an error is timed too
+    m_protocol->parseMessage(messageOf(bytes({5, 200, 12})));
+    const uint32 timed = g_renderProfile.stats.opcodes;
+    const std::string slowest = g_renderProfile.intervalSlowest[SlowestOpcode].name;
+    const std::string frameSlowest = g_renderProfile.frameSlowest[SlowestOpcode].name;
+    g_renderProfile = Record();
+    EXPECT_EQ(timed, 3u);
+    EXPECT_THAT(slowest, testing::AnyOf("opcode 5 (0x05)", "opcode 200 (0xC8)", "opcode 12 (0x0C)"));
+    EXPECT_EQ(frameSlowest, slowest);
 }
 
 // The first message of a connection and what follows it, at the connection.
