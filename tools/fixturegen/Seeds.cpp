@@ -1,6 +1,7 @@
 #include "tools/fixturegen/Seeds.h"
 
 #include "tools/fixturegen/ItemNodeFixture.h"
+#include "tools/fixturegen/QvmmFixture.h"
 
 namespace fixturegen
 {
@@ -34,6 +35,39 @@ DatFile oneItem(const Thing& thing)
     DatFile file;
     file.things[0].push_back(thing);
     return file;
+}
+
+std::string sprInput(const SprLayout& layout, const std::string& file)
+{
+    return std::string(1, char((layout.countU32 ? 1 : 0) | (layout.alpha ? 2 : 0))) + file;
+}
+
+std::vector<Picture> smallSprites()
+{
+    return {solid(Rgba{200, 60, 20}),
+            {},
+            disc(Rgba{20, 90, 200, 160}, 11),
+            checkers(Rgba{0, 0, 0, 0}, Rgba{250, 250, 0}, 4),
+            outfitMask(),
+            noise(Rgba{90, 140, 70}, 30, 7)};
+}
+
+void addSprSeeds(std::vector<Seed>& seeds)
+{
+    const SprLayout layouts[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const SprLayout& layout : layouts) {
+        const std::string name = std::string(layout.countU32 ? "u32" : "u16") + (layout.alpha ? "-rgba" : "-rgb");
+        seeds.push_back({"spr", "small-" + name, sprInput(layout, sprFile(0x5350, smallSprites(), layout))});
+    }
+    const SprLayout plain;
+    const std::string file = sprFile(0x5350, smallSprites(), plain);
+    seeds.push_back({"spr", "truncated", sprInput(plain, truncated(file, file.size() - 40))});
+    const std::vector<StoredSprite> two = {storedSprite(solid(Rgba{1, 2, 3}), false), storedSprite({}, false)};
+    seeds.push_back({"spr", "short-table", sprInput(plain, sprFile(0x5350, two, plain, 4000))});
+    const StoredSprite past{
+        runBytes({PixelRun{1000, std::vector<Rgba>(40, Rgba{9, 8, 7})}, PixelRun{5, {Rgba{}}}}, false), std::nullopt,
+        false};
+    seeds.push_back({"spr", "runs-past-the-end", sprInput(plain, sprFile(0x5350, {past}, plain))});
 }
 
 } // namespace
@@ -111,6 +145,17 @@ std::vector<Seed> seeds()
                      itemNodeInput({6, ItemNodeServerIds, {{23, u32Value(1)}}, {inside, nestedItems(2), inside}})});
     seeds.push_back({"item_node", "nested-17", itemNodeInput(nestedItems(17))});
     seeds.push_back({"item_node", "bad-code", itemNodeInput({6, coins, {{4, u16Value(1)}, {9, u16Value(1)}}, {}})});
+    addSprSeeds(seeds);
+
+    QvmmFile minimap;
+    minimap.records = {blockRecord(1024, 1024, 7, terrainSquares(1)), blockRecord(1088, 1024, 8, terrainSquares(2))};
+    const std::string twoBlocks = qvmmFile(minimap);
+    seeds.push_back({"qvmm", "two-blocks", twoBlocks});
+    seeds.push_back({"qvmm", "truncated", truncated(twoBlocks, twoBlocks.size() - 100)});
+    minimap.records[1].floor = 16;
+    seeds.push_back({"qvmm", "off-map", qvmmFile(minimap)});
+    minimap.records[1] = {0, 0, 7, deflated(std::string(12287, '\x01')), std::nullopt};
+    seeds.push_back({"qvmm", "short-block", qvmmFile(minimap)});
     return seeds;
 }
 

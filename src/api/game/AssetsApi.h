@@ -3,3 +3,4 @@
 // The game's assets as scripts see them, one function per step of the game's registration.
 void registerItemTypeClass();
 void registerThingTypeClass();
+void registerLightViewClass();

@@ -10,10 +10,12 @@ void registerGameApi()
 {
     registerGameSingletonApi();
     registerGameObjectApi();
+    registerGameDrawingApi();
 }
 
 void registerGameSingletonApi()
 {
+    registerMinimapSingleton();
     registerGameSingleton();
 }
 
@@ -25,4 +27,9 @@ void registerGameObjectApi()
     registerItemTypeClass();
     registerThingTypeClass();
     registerItemClass();
+}
+
+void registerGameDrawingApi()
+{
+    registerLightViewClass();
 }
