@@ -1,6 +1,7 @@
 #include "api/game/GameApi.h"
 
 #include "api/game/AssetsApi.h"
+#include "api/game/SessionApi.h"
 #include "api/game/WorldApi.h"
 
 // The order is the one scripts were written against; a class comes after its base. A part of
@@ -15,10 +16,12 @@ void registerGameApi()
 void registerGameSingletonApi()
 {
     registerMinimapSingleton();
+    registerGameSingleton();
 }
 
 void registerGameObjectApi()
 {
+    registerProtocolGameClass();
     registerContainerClass();
     registerThingClass();
     registerCreatureClass();

@@ -36,6 +36,7 @@ std::ostream& operator<<(std::ostream& out, const GameClass& c)
 
 // the game's classes in the order they are registered, each after its base
 const GameClass GameClasses[] = {
+    {"ProtocolGame", "Protocol", {"create", "login", "getItem", "getPosition"}},
     {"Container",
      "LuaObject",
      {"getItem", "getItems", "getItemsCount", "getSlotPosition", "getName", "getId", "getCapacity", "getContainerItem",
@@ -208,8 +209,8 @@ TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramew
         " rawset(globals, key, value) recorded[#recorded + 1] = key end})");
     registerGameApi();
     run("setmetatable(_G, nil)");
-    // the singletons come before the classes
-    std::string expected = "g_minimap ";
+    // the singletons come before the classes, in their own order
+    std::string expected = "g_minimap g_game ";
     for (const GameClass& c : GameClasses)
         expected += c.name + " " + c.name + "_fieldmethods " + c.name + "_mt ";
     EXPECT_EQ(evalString("table.concat(recorded, ' ') .. ' '"), expected);
@@ -248,6 +249,17 @@ TEST_P(GameClassNames, AreTheClassesOwnFunctions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, GameClassNames, testing::ValuesIn(GameClasses),
+                         [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
+
+// the session's functions so far
+const GameClass GameSingleton = {"g_game",
+                                 "",
+                                 {"loginWorld", "checkBotProtection", "isOnline", "isLogging", "getProtocolGame",
+                                  "getProtocolVersion", "setProtocolVersion", "getClientVersion", "setClientVersion",
+                                  "setCustomOs", "getOs", "getCharacterName", "getWorldName", "getFeature",
+                                  "setFeature", "enableFeature", "disableFeature"}};
+
+INSTANTIATE_TEST_SUITE_P(Singleton, GameClassNames, testing::Values(GameSingleton),
                          [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
 
 // a class of the test's own below a game class, which the test registers itself
