@@ -42,7 +42,7 @@ TEST(Fixturegen, SpriteFilesRunTransparentAndColouredPixels)
 
 TEST(Fixturegen, ItemTreesHoldTheRootVersionAndOneNodePerItem)
 {
-    const std::string file = qvbFile(3, 57, {{5, 100, 2000, "torch"}, {0, 101, 0xFEFF, ""}});
+    const std::string file = qvbFile(QvbRoot{}, {qvbItem(5, 100, 2000, "torch"), qvbItem(0, 101, 0xFEFF, "")});
     ASSERT_EQ(file.substr(0, 4), le32(0));
     const FileStreamPtr stream(new FileStream("items.qvb", file.substr(4)));
     const BinaryTreePtr root = stream->getBinaryTree();

@@ -7,7 +7,13 @@
 // the game still to come registers its names at its own place in it.
 void registerGameApi()
 {
+    registerGameSingletonApi();
     registerGameObjectApi();
+}
+
+void registerGameSingletonApi()
+{
+    registerThingsSingleton();
 }
 
 void registerGameObjectApi()

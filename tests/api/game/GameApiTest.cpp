@@ -32,6 +32,14 @@ std::ostream& operator<<(std::ostream& out, const GameClass& c)
     return out << c.name;
 }
 
+// the game's singletons in the order they are registered, before every class
+const GameClass GameSingletons[] = {
+    {"g_things",
+     "",
+     {"loadQvb", "loadXml", "isQvbLoaded", "getItemType", "findItemTypeByClientId", "findItemTypeByName",
+      "findItemTypesByName", "findItemTypesByString", "findItemTypeByCategory"}},
+};
+
 // the game's classes in the order they are registered, each after its base
 const GameClass GameClasses[] = {
     {"Container",
@@ -97,6 +105,8 @@ TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
     registerGameApi();
     run("setmetatable(_G, nil)");
     std::string expected;
+    for (const GameClass& singleton : GameSingletons)
+        expected += singleton.name + " ";
     for (const GameClass& c : GameClasses)
         expected += c.name + " " + c.name + "_fieldmethods " + c.name + "_mt ";
     EXPECT_EQ(evalString("table.concat(recorded, ' ') .. ' '"), expected);
@@ -127,6 +137,8 @@ TEST_P(GameClassNames, AreTheClassesOwnFunctions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, GameClassNames, testing::ValuesIn(GameClasses),
+                         [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(GameSingletons, GameClassNames, testing::ValuesIn(GameSingletons),
                          [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
 
 // a class of the test's own below a game class, which the test registers itself
