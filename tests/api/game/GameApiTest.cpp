@@ -2,6 +2,8 @@
 #include "game/world/Container.h"
 #include "support/GameApiFixture.h"
 #include "support/WorldFixture.h"
+#include "tools/fixturegen/QvbFixture.h"
+#include "tools/fixturegen/XmlFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -158,6 +160,35 @@ TEST_F(GameApiTest, GameObjectsReachScriptsAsTheirClass)
     }
     EXPECT_EQ(classes, "ThingType number nil (anonymous namespace)::ProbeThingType number nil ");
     run("object = nil");
+}
+
+class ThingsNames : public GameFixtureOn<GameApiFixtureOn<GameFiles>>
+{
+};
+
+TEST_F(ThingsNames, LoadTheItemFilesAndFindItemTypes)
+{
+    using namespace fixturegen;
+    dir.write("items.qvb", qvbFile(QvbRoot{}, {qvbItem(5, 100, 2000, "torch"), qvbItem(0, 101, 2001, "wall")}));
+    dir.write("items.xml", xmlText(XmlElement{"items",
+                                              {},
+                                              {XmlElement{"item",
+                                                          {{"id", "101"}, {"name", "stone wall"}},
+                                                          {itemKey("type", "door"), itemKey("writeable")}}}}));
+    g_versions.setClientVersion(1000);
+    run("g_things.onLoadQvb = function(file) loaded = file end "
+        "g_things.loadQvb('/items.qvb') g_things.loadXml('/items.xml')");
+    EXPECT_EQ(evalString("loaded .. ' ' .. tostring(g_things.isQvbLoaded())"), "/items.qvb true");
+    EXPECT_EQ(evalString("g_things.getItemType(100):getClientId() .. ' ' .. "
+                         "g_things.findItemTypeByClientId(2001):getServerId() .. ' ' .. "
+                         "tostring(g_things.getItemType(101):isWritable())"),
+              "2000 101 false");
+    EXPECT_EQ(evalString("g_things.findItemTypeByName('stone wall'):getServerId() .. ' ' .. "
+                         "#g_things.findItemTypesByName('torch') .. ' ' .. #g_things.findItemTypesByString('o') .. ' ' "
+                         ".. g_things.findItemTypeByCategory(13)[1]:getServerId() .. ' ' .. "
+                         "g_things.findItemTypeByCategory(5)[1]:getServerId()"),
+              "101 1 2 101 100");
+    EXPECT_TRUE(logLines().empty());
 }
 
 class GameObjects : public WorldFixture
