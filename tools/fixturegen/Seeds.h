@@ -32,6 +32,15 @@ DatFile smallDat();
 // with the small file's items 100 to 102 as the item types ItemNodeServerIds + 0 to 2.
 constexpr int ItemNodeServerIds = 1000;
 
+// The item binary tree and item XML targets read their first byte as the client version (bits 0
+// and 1, an index of FuzzedVersions); the rest is the file. The XML target loads it over the
+// binary tree of itemXmlQvb(), read under the same version.
+inline int itemFileFuzzVersionOf(std::uint8_t selector)
+{
+    return FuzzedVersions[selector & 3];
+}
+std::string itemXmlQvb();
+
 struct Seed {
     std::string target;
     std::string name;
@@ -40,7 +49,8 @@ struct Seed {
 
 // The dat target's seeds: the small file in every fuzzed layout, a truncated one, one with
 // 255 attributes and one with 4097 sprites; the override target's markup over the small file;
-// the item node target's items: plain, with every attribute, holding items, refused.
+// the item node target's items: plain, with every attribute, holding items, refused; the item
+// files' targets: the usual forms, the ids of either version, gaps, and files they refuse.
 std::vector<Seed> seeds();
 
 } // namespace fixturegen
