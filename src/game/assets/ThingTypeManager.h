@@ -57,9 +57,12 @@ public:
     // At its client id (0 when it has none), the list growing with empty slots.
     void addReverseItemType(const ItemTypePtr& item);
     // The server id of an item node as the client version in force reads it; the ids a file skips
-    // after the previous node get empty item types. For the binary tree's reader.
+    // after the previous node, above every id of this load, get empty item types. For the binary
+    // tree's reader.
     uint16 takeQvbServerId(uint16 id);
-    // One item of the item XML applied to the item type of the id.
+    // One item of the item XML applied to the item type of the id: its name, description and
+    // group. An id of the first hundred above the version's offset names the item of its own id,
+    // made when there is none; any other id without an item type is logged and skipped.
     void parseItemType(uint16 serverId, const TiXmlElement& element);
 
     // The slot of the id; past the list or a null slot: logged, and the null item type.

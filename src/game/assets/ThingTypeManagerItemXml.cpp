@@ -20,6 +20,7 @@ namespace
 using IdRange = std::pair<uint32, uint32>;
 
 constexpr uint32 LastItemId = std::numeric_limits<uint16>::max();
+constexpr std::string_view Blanks = " \t\r\n";
 
 std::string attributeOf(const TiXmlElement& element, const char* name)
 {
@@ -37,7 +38,7 @@ std::string lowerAttributeOf(const TiXmlElement& element, const char* name)
 // Decimal digits, blanks around them allowed; numbers past 32 bits stop at the largest.
 std::optional<uint32> numberOf(std::string_view text)
 {
-    text = stdext::trim_view(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    text = stdext::trim_view(text, [](char c) { return Blanks.find(c) != std::string_view::npos; });
     if (text.empty()) return std::nullopt;
     uint64 value = 0;
     for (char c : text) {
@@ -50,10 +51,10 @@ std::optional<uint32> numberOf(std::string_view text)
 // The number the "id" starts with; 0 when it starts with none.
 uint32 leadingNumberOf(const std::string& text)
 {
-    const size_t begin = text.find_first_not_of(" \t\r\n");
+    const size_t begin = text.find_first_not_of(Blanks);
     if (begin == std::string::npos) return 0;
     const size_t end = text.find_first_not_of("0123456789", begin);
-    return numberOf(std::string_view(text).substr(begin, end == std::string::npos ? end : end - begin)).value_or(0);
+    return numberOf(std::string_view(text).substr(begin, end - begin)).value_or(0);
 }
 
 std::optional<std::vector<uint32>> numbersOf(const std::string& text)
