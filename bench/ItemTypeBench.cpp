@@ -1,18 +1,16 @@
 // Loading an item binary tree of 20,000 generated items against a bare walk of the same tree that
 // reads every node and attribute the same way and keeps none: the cost of making and filling the
 // item types and their two lists. Goal: at most 3 times the walk.
+#include "AssetFile.h"
 #include "BenchRatio.h"
 #include "foundation/BinaryTree.h"
 #include "foundation/ResourceManager.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
-#include "script/LuaInterface.h"
 #include "tools/fixturegen/QvbFixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,20 +20,13 @@ namespace
 // ids 100 to 20099: none of them under the offset of the version
 constexpr int Items = 20000;
 
-// the file in a scratch directory and the script engine
 bool setUp()
 {
-    std::string dir = (std::filesystem::temp_directory_path() / "qrv-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    g_resources.init(nullptr);
-    if (!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir)) std::abort();
-    g_lua.init();
-    g_things.init();
-    g_versions.setClientVersion(1051);
     std::vector<fixturegen::QvbItem> items;
     for (int i = 0; i < Items; ++i)
         items.push_back(fixturegen::qvbItem(i % 14, uint16(100 + i), uint16(1000 + i), "item " + std::to_string(i)));
-    if (!g_resources.writeFileContents("/bench.qvb", fixturegen::qvbFile(fixturegen::QvbRoot{}, items))) std::abort();
+    bench::setUpAssetFile("/bench.qvb", fixturegen::qvbFile(fixturegen::QvbRoot{}, items));
+    g_versions.setClientVersion(1051);
     return true;
 }
 
