@@ -24,7 +24,8 @@ endfunction()
 #   tests open the SDL window, each on an X server of its own (tests/support/own-display); a test
 #   installs the window it runs on.
 function(qrv_test_environment kind variable)
-  set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
+  set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS -u VORLAN_TEXTURE_BUDGET_MS -u VORLAN_TEXTURE_PRELOAD
+    ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
   if(kind STREQUAL "gl")
     # llvmpipe's linear rasterizer (Mesa 22.3) mixes up the channels of plain colour fills in
     # scenes that begin after a read-back of the screen; its general path draws them right

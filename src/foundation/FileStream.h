@@ -38,6 +38,9 @@ public:
     void skip(uint32 count);
     uint32 size();
     uint32 tell();
+    // The whole file of a read stream in memory mode, for readers that parse it in place (size()
+    // bytes); null in file mode.
+    const uint8* cachedData() const { return m_caching && !m_writeable ? m_data.data() : nullptr; }
     bool eof();
     const std::string& name() const { return m_name; }
 

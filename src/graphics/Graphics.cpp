@@ -31,7 +31,9 @@ void Graphics::init()
     if (!error.empty()) g_logger.fatal(stdext::format("Unable to init GLEW: %s", error));
 
     m_features = graphicsdriver::readFeatures();
-    if (m_overrides.withoutOpenGL2) m_features.openGL20 = false;
+    if (m_overrides.withoutOpenGL2 || m_overrides.withoutShaders) m_features.openGL20 = false;
+    if (m_overrides.withoutShaders)
+        m_features.vertexProgram = m_features.vertexShader = m_features.fragmentShader = false;
     if (m_overrides.withoutNonPowerOfTwoTextures) m_features.nonPowerOfTwoTextures = false;
     if (m_overrides.extFramebufferOnly || m_overrides.withoutFramebufferObjects)
         m_features.arbFramebufferObject = false;

@@ -20,7 +20,11 @@ public:
 
     // For tests only: what a driver unlike the one at hand would report. Taken by the next init.
     struct DriverOverrides {
+        // no shader painter; the driver's shaders stay usable
         bool withoutOpenGL2 = false;
+        // no vertex programs, vertex or fragment shaders, so no OpenGL 2.0 either: canUseShaders
+        // is false
+        bool withoutShaders = false;
         bool withoutNonPowerOfTwoTextures = false;
         // the EXT frame buffer extension only, with its entry points
         bool extFramebufferOnly = false;

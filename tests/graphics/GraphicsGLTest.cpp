@@ -73,6 +73,21 @@ TEST_F(GraphicsOnX, WithoutOpenGL2TheFixedFunctionPainterStays)
     EXPECT_EQ(g_painter, g_ogl1Painter);
 }
 
+TEST_F(GraphicsOnX, WithoutShadersNeitherShadersNorTheShaderPainterAreOffered)
+{
+    Graphics::DriverOverrides overrides;
+    overrides.withoutOpenGL2 = true;
+    restartGraphics(overrides);
+    // a driver of OpenGL 1 with the shader extensions
+    EXPECT_TRUE(g_graphics.canUseShaders());
+    overrides.withoutShaders = true;
+    overrides.withoutOpenGL2 = false;
+    restartGraphics(overrides);
+    EXPECT_FALSE(g_graphics.canUseShaders());
+    EXPECT_EQ(g_ogl2Painter, nullptr);
+    EXPECT_EQ(g_painter, g_ogl1Painter);
+}
+
 TEST_F(GraphicsOnX, WithOpenGL2EitherPainterCanBeSelected)
 {
     EXPECT_TRUE(g_graphics.isPainterEngineAvailable(Graphics::EngineOpenGL2));

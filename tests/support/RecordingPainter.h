@@ -12,7 +12,7 @@
 // compare them:
 //   "clip 10,10-19,29" / "clip off", "push", "pop", "rotate 14,19 1.5708", "translate 2,3",
 //   "color #00ff00ff", "opacity 0.5", "fill 10,10-19,29", "outline 10,10-19,29 1",
-//   "texture 0,0-9,9", "coords 6"
+//   "texture 0,0-9,9 from 0,0-31,31" (destination and source), "coords 6"
 // It keeps the state a real painter keeps (colour, opacity, clip, saved states), and with each
 // fill and outline the state it was drawn in, and with each coords draw its texture and floats.
 // While it lives it is g_painter. A painter that only counts keeps no lines (for benchmarks).
@@ -22,6 +22,8 @@ public:
     struct Draw {
         std::string line;
         Rect rect;
+        // of a texture, the null rect for the others
+        Rect source;
         Color color;
         float opacity;
         Rect clipRect;
@@ -91,14 +93,14 @@ public:
     {
         recordCoords(coordsBuffer, texture.get());
     }
-    void drawTexturedRect(const Rect& dest, const TexturePtr&, const Rect&) override { record("texture", dest); }
-    void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr&, const Rect&) override
+    void drawTexturedRect(const Rect& dest, const TexturePtr&, const Rect& src) override { recordTexture(dest, src); }
+    void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr&, const Rect& src) override
     {
-        record("texture", dest);
+        recordTexture(dest, src);
     }
-    void drawRepeatedTexturedRect(const Rect& dest, const TexturePtr&, const Rect&) override
+    void drawRepeatedTexturedRect(const Rect& dest, const TexturePtr&, const Rect& src) override
     {
-        record("texture", dest);
+        recordTexture(dest, src);
     }
     void drawFilledRect(const Rect& dest) override { record("fill", dest); }
     void drawFilledTriangle(const Point&, const Point&, const Point&) override
@@ -168,12 +170,20 @@ private:
         Rect clipRect;
     };
 
-    void record(const std::string& what, const Rect& rect, const std::string& extra = "")
+    void record(const std::string& what, const Rect& rect, const std::string& extra = "", const Rect& source = Rect())
     {
         ++m_callCount;
         if (!m_keepLines) return;
         m_calls.push_back(what + " " + text(rect) + extra);
-        m_draws.push_back({m_calls.back(), rect, m_color, m_opacity, m_clipRect, m_transformDepth, m_compositionMode});
+        m_draws.push_back(
+            {m_calls.back(), rect, source, m_color, m_opacity, m_clipRect, m_transformDepth, m_compositionMode});
+    }
+    void recordTexture(const Rect& dest, const Rect& source)
+    {
+        if (m_keepLines)
+            record("texture", dest, " from " + text(source), source);
+        else
+            ++m_callCount;
     }
 
     void recordCoords(const CoordsBuffer& coords, const Texture* texture)

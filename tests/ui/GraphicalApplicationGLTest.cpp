@@ -196,8 +196,10 @@ TEST_F(MainLoop, ACachedFrameLaysTheForegroundCopyOverTheBackground)
     runLoopUntil(2000);
     const std::vector<std::string> calls = painter->take();
     painter.reset();
-    const std::string overlay =
-        "texture 0,0-" + std::to_string(g_window->getWidth() - 1) + "," + std::to_string(g_window->getHeight() - 1);
+    const std::string window =
+        "0,0-" + std::to_string(g_window->getWidth() - 1) + "," + std::to_string(g_window->getHeight() - 1);
+    // the whole cached foreground over the whole window
+    const std::string overlay = "texture " + window + " from " + window;
     // the foreground between its two clears; the background pane (the root's opacity, no look);
     // then the copy of the foreground over it
     const std::vector<std::string> redraw = {"clear", "color #00ff00ff", "outline 10,10-59,49 1", "opacity 1", "clear"};

@@ -90,14 +90,17 @@ TEST_F(UITextEditGLTest, TypingPastTheWidthKeepsTheEndInViewAndHomeScrollsBack)
     EXPECT_EQ(edit->getTextVirtualOffset(), Point(45, 0));
     const Lines textures = drawn("texture");
     ASSERT_EQ(textures.size(), 5u);
-    EXPECT_EQ(textures.front(), "texture 10,10-17,19");
-    EXPECT_EQ(textures.back(), "texture 46,10-53,19");
+    // the glyphs' cells of the sheet: 16 a row, 8 by 12, 'a' the second of the fifth row
+    EXPECT_EQ(textures.front(), "texture 10,10-17,19 from 48,48-55,57");
+    EXPECT_EQ(textures.back(), "texture 46,10-53,19 from 80,48-87,57");
 
     EXPECT_TRUE(edit->onKeyPress(Fw::KeyHome, Fw::KeyboardNoModifier, 0));
     EXPECT_EQ(edit->getTextVirtualOffset(), Point(0, 0));
     // the sixth glyph is cut at the right edge, the rest are out of view
-    EXPECT_EQ(drawn("texture"), (Lines{"texture 10,10-17,19", "texture 19,10-26,19", "texture 28,10-35,19",
-                                       "texture 37,10-44,19", "texture 46,10-53,19", "texture 55,10-59,19"}));
+    EXPECT_EQ(drawn("texture"),
+              (Lines{"texture 10,10-17,19 from 8,48-15,57", "texture 19,10-26,19 from 16,48-23,57",
+                     "texture 28,10-35,19 from 24,48-31,57", "texture 37,10-44,19 from 32,48-39,57",
+                     "texture 46,10-53,19 from 40,48-47,57", "texture 55,10-59,19 from 48,48-52,57"}));
 }
 
 TEST_F(UITextEditGLTest, AnOffsetBeyondTheTextStaysWhileTheTextIsLarger)
@@ -136,14 +139,14 @@ TEST_F(UITextEditGLTest, AHiddenTextDrawsAsterisksWhereTheRealTextsCursorAndSele
     edit->setCursorPos(1);
     at(1000);
     edit->blinkCursor();
-    EXPECT_EQ(drawn("texture"), (Lines{"texture 10,10-15,19", "texture 17,10-20,19"}));
+    EXPECT_EQ(drawn("texture"), (Lines{"texture 10,10-15,19 from 8,24-13,33", "texture 17,10-20,19 from 16,24-19,33"}));
     EXPECT_EQ(drawn("fill"), (Lines{"fill 15,10-15,19"}));
 
     edit->setTextHidden(true);
     edit->setSelection(1, 2);
     EXPECT_EQ(edit->getDisplayedText(), "**");
     EXPECT_EQ(edit->getText(), "AB");
-    EXPECT_EQ(drawn("texture"), (Lines{"texture 10,10-17,19", "texture 19,10-26,19"}));
+    EXPECT_EQ(drawn("texture"), (Lines{"texture 10,10-17,19 from 80,0-87,9", "texture 19,10-26,19 from 80,0-87,9"}));
     // the selected glyph's background, then the cursor after the first asterisk
     EXPECT_EQ(drawn("fill"), (Lines{"fill 19,10-26,19", "fill 17,10-17,19"}));
     // a click on the second asterisk puts the cursor before the second character

@@ -61,10 +61,10 @@ TEST_F(UIWidgetIconGLTest, TheFirstIconsSizeStaysTheClipOfLaterIcons)
 {
     widget->applyStyle(styleNode("Style\n  icon: icon3.png\n  icon-color: red\n"));
     EXPECT_EQ(widget->getIconClip(), Rect(0, 0, Size(3, 3)));
-    EXPECT_THAT(iconDraws(), ElementsAre("texture 13,13-15,15 #ff0000ff"));
+    EXPECT_THAT(iconDraws(), ElementsAre("texture 13,13-15,15 from 0,0-2,2 #ff0000ff"));
     widget->setIcon("/test/icon5.png");
     EXPECT_EQ(widget->getIconClip(), Rect(0, 0, Size(3, 3)));
-    EXPECT_THAT(iconDraws(), ElementsAre("texture 13,13-15,15 #ff0000ff"));
+    EXPECT_THAT(iconDraws(), ElementsAre("texture 13,13-15,15 from 0,0-2,2 #ff0000ff"));
     widget->setIcon("");
     EXPECT_THAT(iconDraws(), ElementsAre());
     EXPECT_THAT(logLines(), testing::IsEmpty());
@@ -88,12 +88,14 @@ TEST_P(UIWidgetIconPlacementTest, IsCentredAlignedOrPlacedByItsRectAndThenOffset
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, UIWidgetIconPlacementTest,
-    testing::Values(IconPlacementCase{"", "texture 13,13-15,15"},
-                    IconPlacementCase{"  icon-align: bottom right\n", "texture 17,17-19,19"},
-                    IconPlacementCase{"  icon-align: topLeft\n  icon-offset: 1 2\n", "texture 11,12-13,14"},
-                    IconPlacementCase{"  icon-rect: 2 2 4 4\n", "texture 12,12-15,15"},
-                    IconPlacementCase{"  icon-width: 5\n  icon-height: 2\n  icon-offset-x: -1\n", "texture 9,10-13,11"},
-                    IconPlacementCase{"  icon-clip: 0 0 2 2\n  icon-offset-y: 3\n", "texture 14,17-15,18"}),
+    testing::Values(
+        IconPlacementCase{"", "texture 13,13-15,15 from 0,0-2,2"},
+        IconPlacementCase{"  icon-align: bottom right\n", "texture 17,17-19,19 from 0,0-2,2"},
+        IconPlacementCase{"  icon-align: topLeft\n  icon-offset: 1 2\n", "texture 11,12-13,14 from 0,0-2,2"},
+        IconPlacementCase{"  icon-rect: 2 2 4 4\n", "texture 12,12-15,15 from 0,0-2,2"},
+        IconPlacementCase{"  icon-width: 5\n  icon-height: 2\n  icon-offset-x: -1\n",
+                          "texture 9,10-13,11 from 0,0-2,2"},
+        IconPlacementCase{"  icon-clip: 0 0 2 2\n  icon-offset-y: 3\n", "texture 14,17-15,18 from 0,0-1,1"}),
     caseNamesBy([](const IconPlacementCase& c) { return c.keys; }));
 
 } // namespace

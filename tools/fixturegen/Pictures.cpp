@@ -90,4 +90,42 @@ Picture outfitMask()
     });
 }
 
+std::vector<Picture> assorted(std::size_t count, unsigned seed)
+{
+    std::vector<Picture> pictures;
+    pictures.reserve(count);
+    unsigned state = seed;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return std::uint8_t(state >> 16);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const Rgba colour{next(), next(), next()};
+        switch (i % 7) {
+        case 0:
+            pictures.push_back(noise(colour, 24, unsigned(i)));
+            break;
+        case 1:
+            pictures.push_back(disc(colour, 4 + int(i % 12)));
+            break;
+        case 2:
+            pictures.push_back(checkers(colour, Rgba{0, 0, 0, 0}, 1 + int(i % 5)));
+            break;
+        case 3:
+            pictures.push_back(gradient(colour, Rgba{next(), next(), next(), 0}));
+            break;
+        case 4:
+            pictures.push_back(outfitMask());
+            break;
+        case 5:
+            pictures.push_back(solid(colour));
+            break;
+        default:
+            pictures.push_back(i % 2 ? disc(colour, 15) : Picture());
+            break;
+        }
+    }
+    return pictures;
+}
+
 } // namespace fixturegen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,5 +38,8 @@ Picture noise(Rgba colour, int spread, unsigned seed);
 // bands of yellow (head), red (body), green (legs) and blue (feet) from the top, each a
 // quarter high, over a transparent border column on each side
 Picture outfitMask();
+// count pictures of all the kinds above by turns, in colours of the seed's sequence: opaque ones,
+// ones with transparent parts, and now and then an empty one
+std::vector<Picture> assorted(std::size_t count, unsigned seed);
 
 } // namespace fixturegen

@@ -109,6 +109,39 @@ DatFile oneItem(const Thing& thing)
     return file;
 }
 
+std::string sprInput(const SprLayout& layout, const std::string& file)
+{
+    return std::string(1, char((layout.countU32 ? 1 : 0) | (layout.alpha ? 2 : 0))) + file;
+}
+
+std::vector<Picture> smallSprites()
+{
+    return {solid(Rgba{200, 60, 20}),
+            {},
+            disc(Rgba{20, 90, 200, 160}, 11),
+            checkers(Rgba{0, 0, 0, 0}, Rgba{250, 250, 0}, 4),
+            outfitMask(),
+            noise(Rgba{90, 140, 70}, 30, 7)};
+}
+
+void addSprSeeds(std::vector<Seed>& seeds)
+{
+    const SprLayout layouts[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const SprLayout& layout : layouts) {
+        const std::string name = std::string(layout.countU32 ? "u32" : "u16") + (layout.alpha ? "-rgba" : "-rgb");
+        seeds.push_back({"spr", "small-" + name, sprInput(layout, sprFile(0x5350, smallSprites(), layout))});
+    }
+    const SprLayout plain;
+    const std::string file = sprFile(0x5350, smallSprites(), plain);
+    seeds.push_back({"spr", "truncated", sprInput(plain, truncated(file, file.size() - 40))});
+    const std::vector<StoredSprite> two = {storedSprite(solid(Rgba{1, 2, 3}), false), storedSprite({}, false)};
+    seeds.push_back({"spr", "short-table", sprInput(plain, sprFile(0x5350, two, plain, 4000))});
+    const StoredSprite past{
+        runBytes({PixelRun{1000, std::vector<Rgba>(40, Rgba{9, 8, 7})}, PixelRun{5, {Rgba{}}}}, false), std::nullopt,
+        false};
+    seeds.push_back({"spr", "runs-past-the-end", sprInput(plain, sprFile(0x5350, {past}, plain))});
+}
+
 } // namespace
 
 std::string itemXmlQvb()
@@ -190,6 +223,7 @@ std::vector<Seed> seeds()
     seeds.push_back({"item_node", "nested-17", itemNodeInput(nestedItems(17))});
     seeds.push_back({"item_node", "bad-code", itemNodeInput({6, coins, {{4, u16Value(1)}, {9, u16Value(1)}}, {}})});
     addItemFileSeeds(seeds);
+    addSprSeeds(seeds);
     return seeds;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/fixturegen/DatFixture.h"
+#include "tools/fixturegen/SprFixture.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,18 @@ struct DatFuzzSetup {
 inline DatFuzzSetup datFuzzSetupOf(std::uint8_t selector)
 {
     return DatFuzzSetup{FuzzedVersions[selector & 3], (selector & 4) != 0, (selector & 8) != 0};
+}
+
+// The spr target reads its first byte as the game features 18 (bit 0) and 56 (bit 1); the rest
+// is the file.
+struct SprFuzzSetup {
+    bool countU32;
+    bool alpha;
+};
+
+inline SprFuzzSetup sprFuzzSetupOf(std::uint8_t selector)
+{
+    return SprFuzzSetup{(selector & 1) != 0, (selector & 2) != 0};
 }
 
 // A few things of every category with the common attributes, patterns and phases.
@@ -49,8 +62,9 @@ struct Seed {
 
 // The dat target's seeds: the small file in every fuzzed layout, a truncated one, one with
 // 255 attributes and one with 4097 sprites; the override target's markup over the small file;
-// the item node target's items: plain, with every attribute, holding items, refused; the item
-// files' targets: the usual forms, the ids of either version, gaps, and files they refuse.
+// the item node target's items: plain, with every attribute, holding items, refused; the spr
+// target's sprites in each layout, a truncated file, a short table and runs past the last pixel;
+// the item files' targets: the usual forms, the ids of either version, gaps, and files they refuse.
 std::vector<Seed> seeds();
 
 } // namespace fixturegen

@@ -1,6 +1,7 @@
 #include "api/game/AssetsApi.h"
 
 #include "game/assets/ItemType.h"
+#include "game/assets/LightView.h"
 #include "game/assets/ThingType.h"
 #include "game/assets/ThingTypeManager.h"
 #include "script/LuaInterface.h"
@@ -35,4 +36,9 @@ void registerItemTypeClass()
     g_lua.bindClassMemberFunction<ItemType>("getServerId", &ItemType::getServerId);
     g_lua.bindClassMemberFunction<ItemType>("getClientId", &ItemType::getClientId);
     g_lua.bindClassMemberFunction<ItemType>("isWritable", &ItemType::isWritable);
+}
+
+void registerLightViewClass()
+{
+    g_lua.registerClass<LightView>();
 }

@@ -4,3 +4,4 @@
 void registerThingsSingleton();
 void registerItemTypeClass();
 void registerThingTypeClass();
+void registerLightViewClass();

@@ -9,6 +9,7 @@ void registerGameApi()
 {
     registerGameSingletonApi();
     registerGameObjectApi();
+    registerGameDrawingApi();
 }
 
 void registerGameSingletonApi()
@@ -23,4 +24,9 @@ void registerGameObjectApi()
     registerItemTypeClass();
     registerThingTypeClass();
     registerItemClass();
+}
+
+void registerGameDrawingApi()
+{
+    registerLightViewClass();
 }

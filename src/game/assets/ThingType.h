@@ -6,6 +6,7 @@
 #include "foundation/Size.h"
 #include "foundation/qvml/QVMLNode.h"
 #include "game/assets/AssetsDeclarations.h"
+#include "game/assets/PhaseTexture.h"
 #include "game/assets/SpriteIds.h"
 
 #include <algorithm>
@@ -133,6 +134,35 @@ public:
     }
     bool isNull() const { return m_null; }
 
+    // Drawing (ThingTypeTextures.cpp). Each animation phase is drawn from one texture holding
+    // all its frames, built from the sprites the first time the phase is needed.
+
+    // The phase's texture, built when missing; null for a phase out of range or one whose
+    // frames do not fit a texture.
+    const TexturePtr& getTexture(int phase);
+    // Whether the phase is in range and its texture is built.
+    bool hasTexture(int phase) const;
+    // The phase's frames as built, null before.
+    const PhaseTexture* getPhaseTexture(int phase) const;
+    // One frame with its bottom right cell at dest (less displacement and draw offset), every
+    // length times scaleFactor; its light, if any, goes to the light view. An item or effect
+    // whose texture is missing waits for a later frame while the frame's texture budget is spent.
+    void draw(const Point& dest, float scaleFactor, int layer, int xPattern, int yPattern, int zPattern, int phase,
+              LightView* lightView = nullptr);
+    // The larger side of the frame's visible part from its cell's top left, 0 when there is none.
+    int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0, int phase = 0);
+    // Every sprite of the thing as one PNG file; throws what keeps it from being written.
+    void exportImage(const std::string& file) const;
+    // The budget is held off for ms of the frame clock (the map after a jump).
+    static void suspendTextureBudget(int ms);
+
+    // Creatures of more than one layer are drawn from 5 texture layers: the first file layer and
+    // the masks of the four outfit parts made from the second; every other thing from one.
+    int getTextureLayers() const { return m_category == ThingCategoryCreature && m_layers > 1 ? 5 : 1; }
+    // the frames of a phase: texture layers times the patterns
+    int getFrameCount() const { return getTextureLayers() * m_numPatternX * m_numPatternY * m_numPatternZ; }
+    const SpriteIds& getSpriteIds() const { return m_spritesIndex; }
+
     uint16 getId() const { return m_id; }
     ThingCategory getCategory() const { return m_category; }
     Size getSize() const { return m_size; }
@@ -215,6 +245,9 @@ private:
     void writeAttribute(ThingAttr attr, const FileStreamPtr& fin, int clientVersion) const;
     void readBody(const FileStreamPtr& fin, int clientVersion);
     void writeBody(const FileStreamPtr& fin, int clientVersion) const;
+    void buildTexture(int phase, PhaseTexture& slot);
+    // items and effects only, grounds and their borders excepted: those are always built
+    bool waitsForBudget(int phase) const;
 
     SpriteIds m_spritesIndex;
     std::string m_customImage;
@@ -244,4 +277,6 @@ private:
     int m_layers = 0;
     int m_elevation = 0;
     float m_opacity = 1.0f;
+    // one per phase once the first is asked for
+    std::vector<PhaseTexture> m_phaseTextures;
 };

@@ -1,13 +1,17 @@
 #include "game/assets/ThingTypeManager.h"
 
+#include "foundation/EventDispatcher.h"
 #include "foundation/Logger.h"
 #include "foundation/ResourceManager.h"
 #include "foundation/qvml/QVMLDocument.h"
 #include "foundation/qvml/QVMLException.h"
 #include "foundation/stdext/cast.h"
 #include "foundation/stdext/format.h"
+#include "foundation/stdext/time.h"
 #include "graphics/SpriteAtlas.h"
 #include "script/LuaInterface.h"
+
+#include <cstdlib>
 
 ThingTypeManager g_things;
 
@@ -50,6 +54,7 @@ void ThingTypeManager::init()
 
 void ThingTypeManager::terminate()
 {
+    resetTexturePreload();
     SpriteAtlas::instance().clear();
     for (ThingTypeList& list : m_thingTypes)
         list.clear();
@@ -62,6 +67,7 @@ void ThingTypeManager::terminate()
 bool ThingTypeManager::loadDat(std::string file)
 {
     // every phase texture is built again
+    resetTexturePreload();
     SpriteAtlas::instance().clear();
     m_datLoaded = false;
     m_datSignature = 0;
@@ -188,4 +194,74 @@ ThingTypeList ThingTypeManager::findThingTypeByAttr(ThingAttr attr, ThingCategor
 bool ThingTypeManager::isValidDatId(uint16 id, ThingCategory category) const
 {
     return id != 0 && findSlot(id, category);
+}
+
+bool ThingTypeManager::isPreloadOn()
+{
+    static const bool on = [] {
+        const char* value = std::getenv("VORLAN_TEXTURE_PRELOAD");
+        return value && value[0] == '1';
+    }();
+    return on;
+}
+
+void ThingTypeManager::queueMapTexture(uint16 id)
+{
+    if (!isPreloadOn() || !m_datLoaded || id == 0) return;
+    const ThingTypeList& items = m_thingTypes[ThingCategoryItem];
+    if (id >= items.size() || m_preloadQueue.size() >= MaxPreloadEntries) return;
+    const ThingType& type = *items[id];
+    bool built = true;
+    for (int phase = 0; phase < type.getAnimationPhases() && built; ++phase)
+        built = type.hasTexture(phase);
+    if (built || !m_preloadIds.insert(id).second) return;
+    m_preloadQueue.push_back({id, 0});
+    if (!m_preloadEvent)
+        m_preloadEvent = g_dispatcher.scheduleEvent([this] { preloadTextureBatch(); }, FirstPreloadDelayMs);
+}
+
+void ThingTypeManager::preloadTextureBatch()
+{
+    m_preloadEvent = nullptr;
+    const int64 deadline = stdext::micros() + PreloadBatchMicros;
+    int built = 0;
+    while (!m_preloadQueue.empty()) {
+        const PreloadEntry entry = m_preloadQueue.front();
+        m_preloadQueue.pop_front();
+        try {
+            const ThingTypePtr& type = getThingType(entry.id, ThingCategoryItem);
+            if (!type->hasTexture(entry.phase)) {
+                type->getTexture(entry.phase);
+                ++built;
+            }
+            // the item's phases take turns with the other items
+            if (entry.phase + 1 < type->getAnimationPhases())
+                m_preloadQueue.push_back({entry.id, entry.phase + 1});
+            else
+                m_preloadIds.erase(entry.id);
+        } catch (const std::exception& e) {
+            // its other phases wait until the map offers it again
+            m_preloadIds.erase(entry.id);
+            g_logger.error(stdext::format("Failed to preload the textures of item %d: %s", int(entry.id), e.what()));
+        }
+        if (built >= PreloadBuildsPerBatch || stdext::micros() >= deadline) break;
+    }
+    if (!m_preloadQueue.empty())
+        m_preloadEvent = g_dispatcher.scheduleEvent([this] { preloadTextureBatch(); }, PreloadDelayMs);
+}
+
+void ThingTypeManager::resetTexturePreload()
+{
+    if (m_preloadEvent) m_preloadEvent->cancel();
+    m_preloadEvent = nullptr;
+    m_preloadQueue.clear();
+    m_preloadIds.clear();
+}
+
+std::vector<std::pair<uint16, int>> ThingTypeManager::getPreloadQueue() const
+{
+    std::vector<std::pair<uint16, int>> entries;
+    for (const PreloadEntry& entry : m_preloadQueue)
+        entries.emplace_back(entry.id, entry.phase);
+    return entries;
 }

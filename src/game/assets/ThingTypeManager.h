@@ -1,22 +1,30 @@
 #pragma once
 
+#include "foundation/ScheduledEvent.h"
 #include "game/assets/AssetsDeclarations.h"
 #include "game/assets/ItemType.h"
 #include "game/assets/ThingType.h"
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 class TiXmlElement;
 
 // Owns every thing type, one list per category indexed by id, each slot without a record holding
 // the null thing type, and every item type, by server id and by client id. Loads and saves the
-// thing-type file and applies markup overrides to what was loaded; loads the item files. Main
-// thread only.
+// thing-type file and applies markup overrides to what was loaded; loads the item files. With
+// VORLAN_TEXTURE_PRELOAD starting with '1' it also builds the textures of the items the map
+// receives in the background, a few at a time between frames. Main thread only.
 class ThingTypeManager
 {
 public:
+    enum { MaxPreloadEntries = 256, PreloadBuildsPerBatch = 2 };
+    // the first batch after an idle queue, the later ones, and how long a batch may build
+    enum { FirstPreloadDelayMs = 1, PreloadDelayMs = 2, PreloadBatchMicros = 1000 };
+
     void init();
     void terminate();
 
@@ -80,6 +88,19 @@ public:
     // by server id, slot 0 too
     const ItemTypeList& getItemTypes() const { return m_itemTypes; }
 
+    // Offers an item's phase textures for building in the background: nothing while preloading
+    // is off, no file is loaded, the item is built already or queued, or the queue is full.
+    void queueMapTexture(uint16 id);
+    // Builds the next few phase textures; each item goes to the back with its next phase.
+    void preloadTextureBatch();
+    // No batch pending, nothing queued.
+    void resetTexturePreload();
+    // VORLAN_TEXTURE_PRELOAD, read once per process at the first call
+    static bool isPreloadOn();
+    // the queue from its front: item id and phase
+    std::vector<std::pair<uint16, int>> getPreloadQueue() const;
+    bool isPreloadPending() const { return m_preloadEvent != nullptr; }
+
 private:
     // the slot, or null past the list
     const ThingTypePtr* findSlot(uint16 id, ThingCategory category) const;
@@ -91,6 +112,15 @@ private:
     // the item that an id of the first hundred above the version's offset stands for
     static std::optional<uint16> offsetItemId(uint16 serverId);
 
+    struct PreloadEntry {
+        uint16 id;
+        int phase;
+    };
+
+    std::deque<PreloadEntry> m_preloadQueue;
+    // the ids with an entry in the queue
+    std::unordered_set<uint16> m_preloadIds;
+    ScheduledEventPtr m_preloadEvent;
     std::array<ThingTypeList, ThingInvalidCategory> m_thingTypes;
     ThingTypePtr m_nullThingType;
     ItemTypeList m_itemTypes;

@@ -94,6 +94,7 @@ const GameClass GameClasses[] = {
       "isFluidContainer",
       "getMarketData",
       "getClothSlot"}},
+    {"LightView", "LuaObject", {}},
 };
 
 TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
