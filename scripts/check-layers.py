@@ -54,7 +54,8 @@ LAYERS = {
     "ui": Layer(on=["net", "particles", "sound"]),
     # assets and world need no widgets
     "game/assets": Layer(on=["graphics", "script"], outside=["tinyxml"]),
-    "game/world": Layer(on=["game/assets"]),
+    # the minimap file keeps its blocks deflated
+    "game/world": Layer(on=["game/assets"], outside=["zlib"]),
     "game/session": Layer(on=["game/world", "ui", "net"]),
     "game/render": Layer(on=["game/session"]),
     # the presence client needs the log and the clock, nothing of the script engine

@@ -2,6 +2,7 @@
 
 #include "tools/fixturegen/ItemNodeFixture.h"
 #include "tools/fixturegen/QvbFixture.h"
+#include "tools/fixturegen/QvmmFixture.h"
 #include "tools/fixturegen/XmlFixture.h"
 
 namespace fixturegen
@@ -224,6 +225,16 @@ std::vector<Seed> seeds()
     seeds.push_back({"item_node", "bad-code", itemNodeInput({6, coins, {{4, u16Value(1)}, {9, u16Value(1)}}, {}})});
     addItemFileSeeds(seeds);
     addSprSeeds(seeds);
+
+    QvmmFile minimap;
+    minimap.records = {blockRecord(1024, 1024, 7, terrainSquares(1)), blockRecord(1088, 1024, 8, terrainSquares(2))};
+    const std::string twoBlocks = qvmmFile(minimap);
+    seeds.push_back({"qvmm", "two-blocks", twoBlocks});
+    seeds.push_back({"qvmm", "truncated", truncated(twoBlocks, twoBlocks.size() - 100)});
+    minimap.records[1].floor = 16;
+    seeds.push_back({"qvmm", "off-map", qvmmFile(minimap)});
+    minimap.records[1] = {0, 0, 7, deflated(std::string(12287, '\x01')), std::nullopt};
+    seeds.push_back({"qvmm", "short-block", qvmmFile(minimap)});
     return seeds;
 }
 

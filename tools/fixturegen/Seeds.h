@@ -64,7 +64,8 @@ struct Seed {
 // 255 attributes and one with 4097 sprites; the override target's markup over the small file;
 // the item node target's items: plain, with every attribute, holding items, refused; the spr
 // target's sprites in each layout, a truncated file, a short table and runs past the last pixel;
-// the item files' targets: the usual forms, the ids of either version, gaps, and files they refuse.
+// the item files' targets: the usual forms, the ids of either version, gaps, and files they refuse;
+// the minimap target's files: two blocks, cut short, with a block off the map or one too short.
 std::vector<Seed> seeds();
 
 } // namespace fixturegen

@@ -7,7 +7,7 @@ void registerGameApi();
 
 // The areas of that order, one after the other; tests, benchmarks and fuzz targets register the
 // areas they need the same way.
-// The singletons and the global functions.
+// The singletons, each with its functions.
 void registerGameSingletonApi();
 // The classes of the game's objects and assets, from the game protocol to the tile.
 void registerGameObjectApi();

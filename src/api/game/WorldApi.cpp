@@ -3,7 +3,18 @@
 #include "game/assets/GameValueCasts.h"
 #include "game/world/Container.h"
 #include "game/world/Item.h"
+#include "game/world/Minimap.h"
 #include "script/LuaInterface.h"
+
+void registerMinimapSingleton()
+{
+    g_lua.registerSingletonClass("g_minimap");
+    g_lua.bindSingletonFunction("g_minimap", "clean", &Minimap::clean, &g_minimap);
+    g_lua.bindSingletonFunction("g_minimap", "loadImage", &Minimap::loadImage, &g_minimap);
+    g_lua.bindSingletonFunction("g_minimap", "saveImage", &Minimap::saveImage, &g_minimap);
+    g_lua.bindSingletonFunction("g_minimap", "loadQvmm", &Minimap::loadQvmm, &g_minimap);
+    g_lua.bindSingletonFunction("g_minimap", "saveQvmm", &Minimap::saveQvmm, &g_minimap);
+}
 
 void registerContainerClass()
 {

@@ -1,6 +1,8 @@
 #include "game/assets/ThingType.h"
 #include "game/world/Container.h"
+#include "game/world/Minimap.h"
 #include "support/GameApiFixture.h"
+#include "support/LogCapture.h"
 #include "support/WorldFixture.h"
 #include "tools/fixturegen/QvbFixture.h"
 #include "tools/fixturegen/XmlFixture.h"
@@ -40,6 +42,7 @@ const GameClass GameSingletons[] = {
      "",
      {"loadQvb", "loadXml", "isQvbLoaded", "getItemType", "findItemTypeByClientId", "findItemTypeByName",
       "findItemTypesByName", "findItemTypesByString", "findItemTypeByCategory"}},
+    {"g_minimap", "", {"clean", "loadImage", "saveImage", "loadQvmm", "saveQvmm"}},
 };
 
 // the game's classes in the order they are registered, each after its base
@@ -97,7 +100,7 @@ const GameClass GameClasses[] = {
     {"LightView", "LuaObject", {}},
 };
 
-TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
+TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramework)
 {
     // a fresh state with the framework's names only, the new globals recorded as they appear
     g_lua.terminate();
@@ -107,6 +110,7 @@ TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
         " rawset(globals, key, value) recorded[#recorded + 1] = key end})");
     registerGameApi();
     run("setmetatable(_G, nil)");
+    // the singletons come before the classes
     std::string expected;
     for (const GameClass& singleton : GameSingletons)
         expected += singleton.name + " ";
@@ -119,6 +123,14 @@ TEST_F(GameApiTest, RegistersTheGameClassesInOrderAfterTheFramework)
                              c.name + "_fieldmethods).__index == " + c.base + "_fieldmethods)"),
                   "true")
             << c.name;
+}
+
+TEST_F(GameApiTest, TheMinimapHasItsFiveFunctions)
+{
+    EXPECT_EQ(evalString("(function(t) local names = {} for k, v in pairs(t) do "
+                         "if type(v) == 'function' then names[#names + 1] = k end end "
+                         "table.sort(names) return table.concat(names, ' ') end)(g_minimap)"),
+              "clean loadImage loadQvmm saveImage saveQvmm");
 }
 
 class GameClassNames : public GameApiFixture, public testing::WithParamInterface<GameClass>
@@ -214,6 +226,23 @@ TEST_F(GameObjects, ScriptsMakeItemsAndReachThingsThroughTheirKind)
     EXPECT_EQ(evalString("bag:getContainerItem(0):getTeleportDestination().z .. ' ' .. #bag:getContainerItems() .. "
                          "' ' .. tostring(bag:getContainerItem(1))"),
               "3 1 nil");
+}
+
+TEST_F(GameObjects, ScriptsKeepTheMinimapInItsFile)
+{
+    LogCapture log;
+    g_minimap.updateTile(Position(100, 200, 7), MinimapTile::seen(24, true, false, 150));
+    run("g_minimap.saveQvmm('/seen.qvmm') g_minimap.clean()");
+    EXPECT_FALSE(g_minimap.hasBlockAt(Position(100, 200, 7)));
+    EXPECT_EQ(evalString("tostring(g_minimap.loadQvmm('/seen.qvmm')) .. ' ' .. "
+                         "tostring(g_minimap.loadQvmm('/missing.qvmm')) .. ' ' .. "
+                         "tostring(g_minimap.loadImage('/missing', {x = 1, y = 2, z = 7}, 1)) .. ' ' .. "
+                         "select('#', g_minimap.saveImage('/seen.png', torect('0 0 10 10')))"),
+              "true false false 0");
+    EXPECT_EQ(g_minimap.getTile(Position(100, 200, 7)), MinimapTile::seen(24, true, false, 150));
+    EXPECT_FALSE(dir.exists("seen.png"));
+    g_minimap.clean();
+    EXPECT_THAT(log.texts(Fw::LogError), testing::Contains(testing::HasSubstr("failed to load QVMM minimap")));
 }
 
 TEST_F(GameObjects, APositionArgumentMustBeATable)
