@@ -15,6 +15,7 @@ void registerGameApi()
 
 void registerGameSingletonApi()
 {
+    registerThingsSingleton();
     registerMinimapSingleton();
     registerGameSingleton();
 }
