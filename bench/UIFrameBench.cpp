@@ -3,12 +3,10 @@
 // background). The cost per widget should stay the same: a step that grows with the tree would
 // show as a per-widget ratio above 1. The reference is the same rects drawn through the same
 // painter by a plain loop: what the widgets add is their visibility, clip and opacity rules.
+#include "WidgetScripts.h"
 #include "WidgetTree.h"
-#include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
-#include "platform/null/NullWindow.h"
 #include "script/LuaInterface.h"
-#include "support/Backends.h"
 #include "support/RecordingPainter.h"
 #include "ui/UIManager.h"
 #include "ui/UIWidget.h"
@@ -81,10 +79,7 @@ FrameCost measure(int widgets, int frames)
 
 void BM_UIFrame(benchmark::State& state)
 {
-    // widgets ask the window where the mouse is; the script names bind it
-    installWindow<NullWindow>();
-    g_lua.init();
-    registerWidgetApi();
+    bench::startWidgetScripts();
     RecordingPainter painter(false);
     // the best of the rounds, the sizes taking turns: a busy spell of the machine then falls on
     // one round of each, not on one size

@@ -8,11 +8,9 @@
 // widget's slot, beside the same events on widgets whose slot skips the script event: with nobody
 // to answer, the script side should add little and allocate nothing (counted by the allocator of
 // the process and by the script state's own memory, its collector stopped).
-#include "api/framework/FrameworkApi.h"
+#include "WidgetScripts.h"
 #include "foundation/EventDispatcher.h"
-#include "platform/null/NullWindow.h"
 #include "script/LuaInterface.h"
-#include "support/Backends.h"
 #include "support/CountingAllocator.h"
 #include "ui/GraphicalApplication.h"
 #include "ui/UIGridLayout.h"
@@ -125,10 +123,7 @@ void reportSteps(benchmark::State& state, Kind kind, const std::vector<int>& cou
 
 void BM_LayoutPass(benchmark::State& state)
 {
-    // widgets ask the window where the mouse is; the script names bind it
-    installWindow<NullWindow>();
-    g_lua.init();
-    registerWidgetApi();
+    bench::startWidgetScripts();
     const Kind kind = static_cast<Kind>(state.range(0));
     for (auto _ : state)
         reportSteps(state, kind, kind == Kind::Anchors ? std::vector{100, 1000, 10000} : std::vector{1000, 10000});
@@ -178,10 +173,7 @@ EventCost raiseGeometryEvents(const std::vector<UIWidgetPtr>& widgets, int event
 
 void BM_UnhandledGeometryEvents(benchmark::State& state)
 {
-    // widgets ask the window where the mouse is; the script names bind it
-    installWindow<NullWindow>();
-    g_lua.init();
-    registerWidgetApi();
+    bench::startWidgetScripts();
     constexpr int Widgets = 1000;
     constexpr int Events = 100000;
     std::vector<UIWidgetPtr> ours, scriptless;
