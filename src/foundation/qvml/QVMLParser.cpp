@@ -162,7 +162,7 @@ void QVMLParser::parse()
         // A first node line one step deep has no previous node to hang from.
         if (depth > m_currentDepth + 1 || (depth == m_currentDepth + 1 && !m_previousNode))
             fail("invalid indentation depth, are you indenting correctly?", m_currentLine);
-        if (depth == m_currentDepth + 1) open(m_previousNode);
+        if (depth == m_currentDepth + 1) open(QVMLNodePtr(m_previousNode));
         for (int up = depth; up < m_currentDepth; ++up)
             close();
         m_currentDepth = depth;
@@ -211,8 +211,8 @@ void QVMLParser::parse()
         node->m_children.assign_moved(m_items.begin(), m_items.end(), room);
         m_items.clear();
     }
-    m_parents[m_openCount - 1].add(node, stored.tag);
-    m_previousNode = std::move(node);
+    m_previousNode = node.get();
+    m_parents[m_openCount - 1].add(std::move(node), stored.tag);
 }
 
 std::string_view QVMLParser::readBlock(char chomping)

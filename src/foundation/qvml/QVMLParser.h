@@ -80,7 +80,9 @@ private:
     // last. Closed ones stay behind as spares, so their room serves the next ones.
     std::vector<OpenNode> m_parents;
     std::size_t m_openCount = 0;
-    QVMLNodePtr m_previousNode;
+    // The node of the last node line, which the open node of its depth holds: every later line
+    // that could remove it adds the node that takes its place here first.
+    QVMLNode* m_previousNode = nullptr;
     std::string m_blockText;
     std::string m_item;
     std::vector<QVMLNodePtr> m_items;
