@@ -18,9 +18,10 @@ class QVMLParser::OpenNode
 {
 public:
     // The node's children come here; one merged over an earlier node already has some.
-    void open(const QVMLNodePtr& node)
+    void open(const QVMLNodePtr& node, QVMLParser& parser)
     {
         m_node = node;
+        m_parser = &parser;
         for (QVMLNodePtr& child : node->m_children) {
             const std::string_view tag = child->tagView();
             add(std::move(child), tag);
@@ -264,6 +265,8 @@ private:
         // The old node may only be held here: it stays alive until it has been taken over. Nothing
         // outside the parse holds it yet, so a repeated key merges in the time of its own lines.
         const QVMLNodePtr old = std::exchange(m_children[first], std::move(child));
+        // taking over may ask for lines, which counts those of the whole text
+        m_parser->completeText();
         m_children[first]->takeOverUnshared(*old);
         m_keys[first] = key;
         if (m_nextOfTag.empty()) return;
@@ -274,6 +277,7 @@ private:
     }
 
     QVMLNodePtr m_node;
+    QVMLParser* m_parser = nullptr;
     // removed children are null until the node closes
     std::vector<QVMLNodePtr> m_children;
     // the tag of each child
