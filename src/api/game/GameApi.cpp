@@ -14,13 +14,20 @@ void registerGameApi()
 
 void registerGameSingletonApi()
 {
+    registerHousesSingleton();
+    registerTownsSingleton();
     registerMinimapSingleton();
+    registerCreaturesSingleton();
 }
 
 void registerGameObjectApi()
 {
     registerContainerClass();
     registerThingClass();
+    registerHouseClass();
+    registerSpawnClass();
+    registerTownClass();
+    registerCreatureTypeClass();
     registerCreatureClass();
     registerItemTypeClass();
     registerThingTypeClass();
