@@ -79,6 +79,20 @@ const GameClass GameClasses[] = {
       "isLyingCorpse",
       "getParentContainer",
       "getMarketData"}},
+    {"House",
+     "LuaObject",
+     {"create", "setId", "getId", "setName", "getName", "setTownId", "getTownId", "setTile", "getTile", "setEntry",
+      "getEntry", "addDoor", "removeDoor", "removeDoorById", "setSize", "getSize", "setRent", "getRent"}},
+    {"Spawn",
+     "LuaObject",
+     {"create", "setRadius", "getRadius", "setCenterPos", "getCenterPos", "addCreature", "removeCreature",
+      "getCreatures"}},
+    {"Town",
+     "LuaObject",
+     {"create", "setId", "setName", "setPos", "setTemplePos", "getId", "getName", "getPos", "getTemplePos"}},
+    {"CreatureType",
+     "LuaObject",
+     {"create", "setName", "setOutfit", "setSpawnTime", "getName", "getOutfit", "getSpawnTime", "cast"}},
     {"Creature",
      "Thing",
      {"create",
@@ -209,7 +223,7 @@ TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramew
     registerGameApi();
     run("setmetatable(_G, nil)");
     // the singletons come before the classes
-    std::string expected = "g_minimap ";
+    std::string expected = "g_houses g_towns g_minimap g_creatures ";
     for (const GameClass& c : GameClasses)
         expected += c.name + " " + c.name + "_fieldmethods " + c.name + "_mt ";
     EXPECT_EQ(evalString("table.concat(recorded, ' ') .. ' '"), expected);
@@ -228,6 +242,20 @@ TEST_F(GameApiTest, TheMinimapHasItsFiveFunctions)
                          "table.sort(names) return table.concat(names, ' ') end)(g_minimap)"),
               "clean loadImage loadQvmm saveImage saveQvmm");
 }
+
+// the singletons' functions, each table apart although some share a name
+const GameClass GameSingletons[] = {
+    {"g_houses",
+     "",
+     {"clear", "load", "save", "getHouse", "getHouseByName", "addHouse", "removeHouse", "getHouseList", "filterHouses",
+      "sort"}},
+    {"g_towns", "", {"getTown", "getTownByName", "addTown", "removeTown", "getTowns", "sort"}},
+    {"g_creatures",
+     "",
+     {"getCreatures", "getCreatureByName", "getCreatureByLook", "getSpawn", "getSpawnForPlacePos", "addSpawn",
+      "loadMonsters", "loadNpcs", "loadSingleCreature", "loadSpawns", "saveSpawns", "isLoaded", "isSpawnLoaded",
+      "clear", "clearSpawns", "getSpawns", "deleteSpawn"}},
+};
 
 class GameClassNames : public GameApiFixture, public testing::WithParamInterface<GameClass>
 {
@@ -248,6 +276,8 @@ TEST_P(GameClassNames, AreTheClassesOwnFunctions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, GameClassNames, testing::ValuesIn(GameClasses),
+                         [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Singletons, GameClassNames, testing::ValuesIn(GameSingletons),
                          [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
 
 // a class of the test's own below a game class, which the test registers itself
