@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/Position.h"
+#include "game/world/CreatureType.h"
 #include "game/world/Spawn.h"
-#include "game/world/WorldDeclarations.h"
 
 #include <string>
 #include <unordered_map>

@@ -69,7 +69,7 @@ void House::save(TiXmlElement& element) const
 {
     const Position entry = getEntry();
     // numbers go out as signed 32-bit values
-    stdext::setAttributeValue(element, "name", getName());
+    worldxml::setText(element, "name", getName());
     stdext::setAttributeValue(element, "houseid", int32(getId()));
     stdext::setAttributeValue(element, "entryx", entry.x);
     stdext::setAttributeValue(element, "entryy", entry.y);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/WorldDeclarations.h"
+#include "game/world/House.h"
 
 #include <string>
 #include <vector>

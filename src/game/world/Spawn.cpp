@@ -81,7 +81,7 @@ void Spawn::save(TiXmlElement& element) const
     stdext::setAttributeValue(element, "radius", getRadius());
     for (const auto& [place, type] : m_creatures) {
         auto* child = new TiXmlElement(type->getRace() == CreatureRaceNpc ? "npc" : "monster");
-        stdext::setAttributeValue(*child, "name", type->getName());
+        worldxml::setText(*child, "name", type->getName());
         stdext::setAttributeValue(*child, "spawntime", type->getSpawnTime());
         stdext::setAttributeValue(*child, "direction", int(type->getDirection()));
         stdext::setAttributeValue(*child, "x", int64(place.x) - center.x);

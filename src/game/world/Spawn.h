@@ -3,7 +3,7 @@
 #include "foundation/LuaObject.h"
 #include "foundation/Position.h"
 #include "foundation/stdext/indexed_storage.h"
-#include "game/world/WorldDeclarations.h"
+#include "game/world/CreatureType.h"
 
 #include <unordered_map>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/WorldDeclarations.h"
+#include "game/world/Town.h"
 
 #include <string>
 #include <vector>

@@ -23,6 +23,11 @@ std::string text(const TiXmlElement& element, const char* name)
     return value ? value : "";
 }
 
+void setText(TiXmlElement& element, const char* name, const std::string& text)
+{
+    element.SetAttribute(name, stdext::is_valid_utf8(text) ? text : stdext::latin1_to_utf8(text));
+}
+
 void declare(TiXmlDocument& document)
 {
     document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));

@@ -26,6 +26,10 @@ template <typename T> T number(const TiXmlElement& element, const char* name)
     return value;
 }
 
+// Sets a text attribute as the files' UTF-8: a text that is not (a name from a file in another
+// encoding, or from a script) is taken as Latin-1, so that what is saved reads back.
+void setText(TiXmlElement& element, const char* name, const std::string& text);
+
 // A document with the declaration of the world's files: version 1.0, UTF-8.
 void declare(TiXmlDocument& document);
 

@@ -245,6 +245,18 @@ TEST_F(HouseTest, SavedHousesReadBackFromTheWriteDirectory)
     EXPECT_EQ(g_houses.getHouse(13)->getEntry(), Position(65535, 65535, 255));
 }
 
+TEST_F(HouseTest, ANameThatIsNoUtf8IsSavedAsLatin1SoItReadsBack)
+{
+    g_houses.addHouse(house(1, "Caf\xe9"));
+    g_houses.addHouse(house(2, "Caf\xc3\xa9"));
+    g_houses.save("names.xml");
+    g_houses.clear();
+    g_houses.load("/names.xml");
+    ASSERT_EQ(g_houses.getHouseList().size(), 2u);
+    EXPECT_EQ(g_houses.getHouse(1)->getName(), "Caf\xc3\xa9");
+    EXPECT_EQ(g_houses.getHouse(2)->getName(), "Caf\xc3\xa9");
+}
+
 TEST_F(HouseTest, AHousesNameThatClimbsOutIsRefused)
 {
     g_houses.addHouse(house(1, "a"));
