@@ -11,9 +11,32 @@
 namespace worldxml
 {
 
+namespace
+{
+
+constexpr std::size_t TerminatorPadding = 8;
+
+void write(const TiXmlDocument& document, const std::string& fileName)
+{
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    // the file system writes no file into a directory it has not made
+    if (const std::size_t slash = fileName.find_last_of('/'); slash != std::string::npos && slash > 0)
+        g_resources.makeDir(fileName.substr(0, slash));
+    const FileStreamPtr file = g_resources.createFile(fileName);
+    file->write(printer.CStr(), uint32(printer.Size()));
+    file->close();
+}
+
+} // namespace
+
 std::string parseError(TiXmlDocument& document, const std::string& text)
 {
-    document.Parse(text.c_str());
+    // The parser steps over a UTF-8 sequence by its lead byte alone, up to four bytes, so a lead
+    // byte at the end would take it past the terminator: zeros behind it stop it there.
+    std::string padded = text;
+    padded.append(TerminatorPadding, '\0');
+    document.Parse(padded.c_str());
     return document.Error() ? document.ErrorDesc() : std::string();
 }
 
@@ -32,23 +55,6 @@ void declare(TiXmlDocument& document)
 {
     document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
 }
-
-namespace
-{
-
-void write(const TiXmlDocument& document, const std::string& fileName)
-{
-    TiXmlPrinter printer;
-    document.Accept(&printer);
-    // the file system writes no file into a directory it has not made
-    if (const std::size_t slash = fileName.find_last_of('/'); slash != std::string::npos && slash > 0)
-        g_resources.makeDir(fileName.substr(0, slash));
-    const FileStreamPtr file = g_resources.createFile(fileName);
-    file->write(printer.CStr(), uint32(printer.Size()));
-    file->close();
-}
-
-} // namespace
 
 void save(const TiXmlDocument& document, const std::string& fileName, const char* kind)
 {

@@ -197,6 +197,11 @@ TEST_F(HouseTest, ABrokenHousesFileKeepsWhatWasRead)
         {"unparsable", "<houses><house", "ERROR: Failed to load '/h.xml': failed to load '/h.xml': ", 1},
         {"wrong child", "<houses><house houseid=\"2\"/><town/><house houseid=\"3\"/></houses>",
          "ERROR: Failed to load '/h.xml': invalid house tag.", 2},
+        // the parser must not read past the text for a character cut off at its end
+        {"cut in a character", "<houses><house houseid=\"2\"/><h\xea", "ERROR: Failed to load '/h.xml': failed to load",
+         1},
+        {"cut in a name", "<houses>\n  ;house\xd8\xd8<s>\"<\xf3\xd8\xd8>\xea",
+         "ERROR: Failed to load '/h.xml': failed to load", 1},
         {"missing", "", "ERROR: Failed to load '/none.xml': ", 1},
     };
     for (const Case& c : cases) {
