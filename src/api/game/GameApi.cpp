@@ -1,6 +1,7 @@
 #include "api/game/GameApi.h"
 
 #include "api/game/AssetsApi.h"
+#include "api/game/SessionApi.h"
 #include "api/game/WorldApi.h"
 
 // The order is the one scripts were written against; a class comes after its base. A part of
@@ -14,14 +15,17 @@ void registerGameApi()
 
 void registerGameSingletonApi()
 {
+    registerThingsSingleton();
     registerHousesSingleton();
     registerTownsSingleton();
     registerMinimapSingleton();
     registerCreaturesSingleton();
+    registerGameSingleton();
 }
 
 void registerGameObjectApi()
 {
+    registerProtocolGameClass();
     registerContainerClass();
     registerThingClass();
     registerHouseClass();

@@ -88,6 +88,14 @@ public:
     uint8 getDoorId() const { return m_attribs.get<uint8>(ItemAttrDoorId); }
     void setDoorId(uint8 id) { m_attribs.set(ItemAttrDoorId, id); }
 
+    // The frame of the item's pattern and phase with its tint; the eclipse spear over its energy,
+    // a forged item on the map under the stars of its forge steps. The painter's colour is put
+    // back.
+    void draw(const Point& dest, float scaleFactor, bool animate, LightView* lightView = nullptr) override;
+    // of the pattern and phase the item shows now: only the layer is taken from the arguments
+    int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0,
+                     int animationPhase = 0) override;
+
     // The sprite pattern to draw: the size of a stack, the kind of a fluid, or the position's;
     // left as given for an item that is not valid or hangs on a wall.
     void calculatePatterns(int& xPattern, int& yPattern, int& zPattern);
@@ -102,6 +110,8 @@ public:
     void serializeItem(const OutputBinaryTreePtr& out);
 
 private:
+    void drawEnergy(const Point& dest, float scaleFactor, bool animate);
+    void drawForgeStars(const Point& dest, float scaleFactor);
     void readAttributes(const BinaryTreePtr& node);
     // depth: the levels of items around this one
     void readNode(const BinaryTreePtr& node, int depth);
