@@ -239,6 +239,10 @@ TEST_F(HouseTest, SavedHousesReadBackFromTheWriteDirectory)
     EXPECT_THAT(text, testing::HasSubstr("<house name=\"Hut\" houseid=\"13\" entryx=\"65535\" entryy=\"65535\" "
                                          "entryz=\"255\""));
 
+    // a name from the root is the same name in the write directory
+    g_houses.save("/maps/y-houses.xml");
+    EXPECT_EQ(dir.read("maps/y-houses.xml"), text);
+
     g_houses.clear();
     g_houses.load("/maps/x-houses.xml");
     ASSERT_EQ(g_houses.getHouseList().size(), 2u);
