@@ -16,7 +16,10 @@ void registerGameApi()
 void registerGameSingletonApi()
 {
     registerThingsSingleton();
+    registerHousesSingleton();
+    registerTownsSingleton();
     registerMinimapSingleton();
+    registerCreaturesSingleton();
     registerGameSingleton();
 }
 
@@ -25,6 +28,10 @@ void registerGameObjectApi()
     registerProtocolGameClass();
     registerContainerClass();
     registerThingClass();
+    registerHouseClass();
+    registerSpawnClass();
+    registerTownClass();
+    registerCreatureTypeClass();
     registerCreatureClass();
     registerItemTypeClass();
     registerThingTypeClass();

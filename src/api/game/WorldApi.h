@@ -1,9 +1,16 @@
 #pragma once
 
 // The game's world model as scripts see it, one function per step of the game's registration.
+void registerHousesSingleton();
+void registerTownsSingleton();
 void registerMinimapSingleton();
+void registerCreaturesSingleton();
 void registerContainerClass();
 void registerThingClass();
+void registerHouseClass();
+void registerSpawnClass();
+void registerTownClass();
+void registerCreatureTypeClass();
 void registerItemClass();
 void registerCreatureClass();
 // Player, Npc and Monster, which have no names of their own

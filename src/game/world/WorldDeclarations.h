@@ -7,20 +7,28 @@
 class BossList;
 class Container;
 class Creature;
+class CreatureType;
 class GameLink;
+class House;
 class Item;
 class Map;
 class Monster;
 class Npc;
 class Player;
+class Spawn;
 class Thing;
 class Tile;
+class Town;
 
 using ContainerPtr = stdext::shared_object_ptr<Container>;
 using CreaturePtr = stdext::shared_object_ptr<Creature>;
+using CreatureTypePtr = stdext::shared_object_ptr<CreatureType>;
+using HousePtr = stdext::shared_object_ptr<House>;
 using ItemPtr = stdext::shared_object_ptr<Item>;
+using SpawnPtr = stdext::shared_object_ptr<Spawn>;
 using ThingPtr = stdext::shared_object_ptr<Thing>;
 using TilePtr = stdext::shared_object_ptr<Tile>;
+using TownPtr = stdext::shared_object_ptr<Town>;
 using CreatureVector = std::vector<CreaturePtr>;
 using ItemVector = std::vector<ItemPtr>;
 using ThingVector = std::vector<ThingPtr>;
