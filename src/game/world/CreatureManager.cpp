@@ -5,6 +5,7 @@
 #include "foundation/stdext/cast.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/string.h"
+#include "game/assets/XmlText.h"
 #include "game/world/CreatureType.h"
 #include "game/world/WorldXml.h"
 
@@ -61,7 +62,7 @@ void CreatureManager::terminate()
 void CreatureManager::loadMonsters(const std::string& file)
 {
     TiXmlDocument document;
-    if (const std::string error = worldxml::parseError(document, g_resources.readFileContents(file)); !error.empty())
+    if (const std::string error = xmltext::parseError(document, g_resources.readFileContents(file)); !error.empty())
         throw stdext::exception(
             stdext::format("cannot open monsters file '%s': '%s'", stdext::log_excerpt(file), error));
     const TiXmlElement* root = document.FirstChildElement();
@@ -95,7 +96,7 @@ void CreatureManager::loadSingleCreature(const std::string& file)
 void CreatureManager::loadCreatureBuffer(const std::string& buffer)
 {
     TiXmlDocument document;
-    if (const std::string error = worldxml::parseError(document, buffer); !error.empty())
+    if (const std::string error = xmltext::parseError(document, buffer); !error.empty())
         throw stdext::exception(stdext::format("cannot load creature buffer: %s", error));
     const TiXmlElement* root = document.FirstChildElement();
     if (!root || (root->ValueStr() != "monster" && root->ValueStr() != "npc"))
@@ -198,7 +199,7 @@ void CreatureManager::loadSpawns(const std::string& file)
 void CreatureManager::readSpawns(const std::string& file)
 {
     TiXmlDocument document;
-    if (const std::string error = worldxml::parseError(document, g_resources.readFileContents(file)); !error.empty())
+    if (const std::string error = xmltext::parseError(document, g_resources.readFileContents(file)); !error.empty())
         throw stdext::exception(
             stdext::format("cannot load spawns xml file '%s: '%s'", stdext::log_excerpt(file), error));
     const TiXmlElement* root = document.FirstChildElement();

@@ -4,6 +4,7 @@
 #include "foundation/ResourceManager.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/string.h"
+#include "game/assets/XmlText.h"
 #include "game/world/House.h"
 #include "game/world/NamedList.h"
 #include "game/world/WorldXml.h"
@@ -25,8 +26,7 @@ void HouseManager::load(const std::string& fileName)
 void HouseManager::read(const std::string& fileName)
 {
     TiXmlDocument document;
-    if (const std::string error = worldxml::parseError(document, g_resources.readFileContents(fileName));
-        !error.empty())
+    if (const std::string error = xmltext::parseError(document, g_resources.readFileContents(fileName)); !error.empty())
         throw stdext::exception(
             stdext::format("failed to load '%s': %s (House XML)", stdext::log_excerpt(fileName), error));
     const TiXmlElement* root = document.FirstChildElement();

@@ -6,12 +6,10 @@
 class TiXmlDocument;
 class TiXmlElement;
 
-// What the world's XML files (creatures, spawns, houses) share in reading and writing.
+// What the world's XML files (creatures, spawns, houses) share in reading and writing; they are
+// parsed by xmltext::parseError (game/assets/XmlText.h).
 namespace worldxml
 {
-
-// Parses the text into the document; the parser's words when it does not parse, else empty.
-std::string parseError(TiXmlDocument& document, const std::string& text);
 
 // The attribute's text, empty when missing.
 std::string text(const TiXmlElement& element, const char* name);
