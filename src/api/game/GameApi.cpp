@@ -14,6 +14,7 @@ void registerGameApi()
 
 void registerGameSingletonApi()
 {
+    registerMapSingleton();
     registerMinimapSingleton();
 }
 
@@ -25,6 +26,7 @@ void registerGameObjectApi()
     registerItemTypeClass();
     registerThingTypeClass();
     registerItemClass();
+    registerMapThingClasses();
     registerCreatureKindClasses();
     registerTileClass();
 }

@@ -4,21 +4,30 @@
 
 #include <vector>
 
+class AnimatedText;
 class BossList;
 class Container;
 class Creature;
+class Effect;
 class GameLink;
 class Item;
 class Map;
+class MapObserver;
+class Missile;
 class Monster;
 class Npc;
 class Player;
+class StaticText;
 class Thing;
 class Tile;
 
+using AnimatedTextPtr = stdext::shared_object_ptr<AnimatedText>;
 using ContainerPtr = stdext::shared_object_ptr<Container>;
 using CreaturePtr = stdext::shared_object_ptr<Creature>;
+using EffectPtr = stdext::shared_object_ptr<Effect>;
 using ItemPtr = stdext::shared_object_ptr<Item>;
+using MissilePtr = stdext::shared_object_ptr<Missile>;
+using StaticTextPtr = stdext::shared_object_ptr<StaticText>;
 using ThingPtr = stdext::shared_object_ptr<Thing>;
 using TilePtr = stdext::shared_object_ptr<Tile>;
 using CreatureVector = std::vector<CreaturePtr>;

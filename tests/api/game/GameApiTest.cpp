@@ -153,6 +153,10 @@ const GameClass GameClasses[] = {
       "isFluidContainer",
       "getMarketData",
       "getClothSlot"}},
+    {"Effect", "Thing", {"create", "setId", "setAirMaelstrom"}},
+    {"Missile", "Thing", {"create", "setId"}},
+    {"StaticText", "Thing", {"create", "addMessage", "setText", "setFont", "setColor", "getColor"}},
+    {"AnimatedText", "Thing", {}},
     {"Player", "Creature", {}},
     {"Npc", "Creature", {}},
     {"Monster", "Creature", {}},
@@ -209,7 +213,7 @@ TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramew
     registerGameApi();
     run("setmetatable(_G, nil)");
     // the singletons come before the classes
-    std::string expected = "g_minimap ";
+    std::string expected = "g_map g_minimap ";
     for (const GameClass& c : GameClasses)
         expected += c.name + " " + c.name + "_fieldmethods " + c.name + "_mt ";
     EXPECT_EQ(evalString("table.concat(recorded, ' ') .. ' '"), expected);
@@ -219,6 +223,20 @@ TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramew
                              c.name + "_fieldmethods).__index == " + c.base + "_fieldmethods)"),
                   "true")
             << c.name;
+}
+
+TEST_F(GameApiTest, TheMapHasTheNamesOfItsThingsCentreZonesAndAttributes)
+{
+    EXPECT_EQ(evalString("(function(t) local names = {} for k, v in pairs(t) do "
+                         "if type(v) == 'function' then names[#names + 1] = k end end "
+                         "table.sort(names) return table.concat(names, ' ') end)(g_map)"),
+              "addThing beginGhostMode clean cleanTexts cleanTile clearDescriptions colorizeThing createTile "
+              "endGhostMode findItemsById getCentralPosition getCreatureById getDescriptions getHouseFile getSize "
+              "getSpawnFile getSpectators getSpectatorsInRangeEx getThing getTile getTiles getZoneColor "
+              "getZoneOpacity isCompletelyCovered isCovered isForcingAnimations isLookPossible isShowingAnimations "
+              "removeCreatureById removeThing removeThingByPos removeThingColor setCentralPosition "
+              "setDescription setForceShowAnimations setHeight setHouseFile setShowAnimations setShowZone "
+              "setShowZones setSpawnFile setWidth setZoneColor setZoneOpacity showZone showZones");
 }
 
 TEST_F(GameApiTest, TheMinimapHasItsFiveFunctions)
