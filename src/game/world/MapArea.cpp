@@ -251,5 +251,7 @@ void Map::endGhostMode()
 
 std::vector<std::string> Map::getDescriptions() const
 {
+    // none at all, not one empty line, once cleared
+    if (m_description.empty()) return {};
     return stdext::split(m_description, "\n");
 }
