@@ -135,9 +135,8 @@ void StaticText::update()
     scheduleUpdate();
 }
 
-Rect StaticText::textRect(const Point& point, const Rect& parent) const
+Rect StaticText::placeText(const Point& point, const Size& size, const Rect& parent)
 {
-    const Size& size = m_cachedText.getTextSize();
     Rect rect(point.x - size.width() / 2 + 20, point.y - size.height() + 5, size);
     rect.keepInside(parent);
     return rect;
@@ -146,5 +145,5 @@ Rect StaticText::textRect(const Point& point, const Rect& parent) const
 void StaticText::drawText(const Point& point, const Rect& parent)
 {
     g_painter->setColor(m_color);
-    m_cachedText.draw(textRect(point, parent));
+    m_cachedText.draw(placeText(point, m_cachedText.getTextSize(), parent));
 }

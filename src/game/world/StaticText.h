@@ -41,7 +41,8 @@ public:
 
     // Above the point, kept inside parent.
     void drawText(const Point& point, const Rect& parent);
-    Rect textRect(const Point& point, const Rect& parent) const;
+    // where a text of that size goes
+    static Rect placeText(const Point& point, const Size& size, const Rect& parent);
 
 private:
     void compose();
