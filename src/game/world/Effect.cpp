@@ -101,7 +101,7 @@ const ThingTypePtr& Effect::getThingType()
 
 ThingType* Effect::getThingTypeRaw()
 {
-    return getThingType().get();
+    return g_things.rawGetThingType(m_id, ThingCategoryEffect).get();
 }
 
 int Effect::getLifetime()
@@ -149,7 +149,8 @@ void Effect::drawSheet(const Point& dest, float scaleFactor, bool animate)
     const Sheet& sheet = m_spearImpact ? spearImpact : airMaelstrom;
     const TexturePtr& texture = sheetTexture(sheet);
     const int64 elapsed = m_animationTimer.ticksElapsed();
-    if (!texture || elapsed > sheet.lastMs) return;
+    // a sheet that failed to load is the manager's empty texture
+    if (!texture || texture == g_textures.getEmptyTexture() || elapsed > sheet.lastMs) return;
     const int frame = animate ? int(elapsed / sheet.frameMs) : sheet.stillFrame;
     const Rect source((frame % sheet.columns) * sheet.frameSize, (frame / sheet.columns) * sheet.frameSize,
                       Size(sheet.frameSize, sheet.frameSize));

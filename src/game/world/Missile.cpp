@@ -59,7 +59,7 @@ const ThingTypePtr& Missile::getThingType()
 
 ThingType* Missile::getThingTypeRaw()
 {
-    return getThingType().get();
+    return g_things.rawGetThingType(m_id, ThingCategoryMissile).get();
 }
 
 void Missile::setPath(const Position& source, const Position& destination)
