@@ -7,19 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "api/framework/FrameworkApi.h"
-#include "api/game/GameApi.h"
+#include "GameFuzzing.h"
 #include "foundation/Clock.h"
 #include "foundation/EventDispatcher.h"
-#include "game/assets/GameVersions.h"
-#include "game/assets/ThingTypeManager.h"
 #include "game/world/AnimatedText.h"
 #include "game/world/Map.h"
 #include "game/world/Missile.h"
 #include "game/world/StaticText.h"
-#include "script/LuaInterface.h"
-#include "tools/fixturegen/Seeds.h"
 
 namespace
 {
@@ -28,47 +22,17 @@ using fuzzsupport::check;
 
 enum Op { RisingText, Speech, Flight, Time, OpCount };
 
-void setUp()
+// a length byte, then that many bytes (fewer at the end)
+std::string textOf(fuzzsupport::Reader& in)
 {
-    fuzzsupport::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    check(g_resources.writeFileContents("/things.dat",
-                                        fixturegen::datFile(fixturegen::smallDat(), fixturegen::Layout::of(860))));
-    check(g_things.loadDat("/things.dat"));
+    std::string bytes;
+    for (int length = in.u8() % 32; length > 0 && !in.atEnd(); --length)
+        bytes.push_back(char(in.u8()));
+    return bytes;
 }
 
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool atEnd() const { return m_at >= m_size; }
-    uint8_t u8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint16_t u16()
-    {
-        const uint16_t low = u8();
-        return uint16_t(low | (u8() << 8));
-    }
-    // a length byte, then that many bytes (fewer at the end)
-    std::string text()
-    {
-        std::string bytes;
-        for (int length = u8() % 32; length > 0 && !atEnd(); --length)
-            bytes.push_back(char(u8()));
-        return bytes;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
 // one of four places near the centre
-Position place(Reader& in)
+Position place(fuzzsupport::Reader& in)
 {
     const int at = in.u8() % 4;
     return Position(100 + at % 2, 100 + at / 2, 7);
@@ -87,17 +51,17 @@ void checkTexts()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = (setUp(), true);
+    static const bool ready = (fuzzsupport::setUpSmallGame(), true);
     (void)ready;
 
     g_map.setCentralPosition(Position(100, 100, 7));
-    Reader in(data, size);
+    fuzzsupport::Reader in(data, size);
     while (!in.atEnd()) {
         switch (in.u8() % OpCount) {
         case RisingText: {
             const AnimatedTextPtr text(new AnimatedText);
             text->setColor(in.u8());
-            text->setText(in.text());
+            text->setText(textOf(in));
             g_map.addThing(text, place(in), -1);
             break;
         }
@@ -105,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const StaticTextPtr text = StaticText::create();
             const std::string name(1, char('a' + in.u8() % 3));
             const int mode = in.u8() % 48;
-            text->addMessage(name, mode, in.text());
+            text->addMessage(name, mode, textOf(in));
             g_map.addThing(text, place(in), -1);
             break;
         }
