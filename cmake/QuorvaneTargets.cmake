@@ -25,6 +25,7 @@ endfunction()
 #   installs the window it runs on.
 function(qrv_test_environment kind variable)
   set(env -u VORLAN_MAP_BATCH -u VORLAN_SPRITE_ATLAS -u VORLAN_TEXTURE_BUDGET_MS -u VORLAN_TEXTURE_PRELOAD
+    -u VORLAN_EFFECT_CACHE -u VORLAN_ITEM_CACHE
     ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 QRV_HEADLESS=1)
   if(kind STREQUAL "gl")
     # llvmpipe's linear rasterizer (Mesa 22.3) mixes up the channels of plain colour fills in

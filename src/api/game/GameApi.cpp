@@ -18,6 +18,7 @@ void registerGameSingletonApi()
     registerThingsSingleton();
     registerHousesSingleton();
     registerTownsSingleton();
+    registerMapSingleton();
     registerMinimapSingleton();
     registerCreaturesSingleton();
     registerGameSingleton();
@@ -36,6 +37,7 @@ void registerGameObjectApi()
     registerItemTypeClass();
     registerThingTypeClass();
     registerItemClass();
+    registerMapThingClasses();
     registerCreatureKindClasses();
     registerTileClass();
 }

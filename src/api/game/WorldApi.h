@@ -3,6 +3,7 @@
 // The game's world model as scripts see it, one function per step of the game's registration.
 void registerHousesSingleton();
 void registerTownsSingleton();
+void registerMapSingleton();
 void registerMinimapSingleton();
 void registerCreaturesSingleton();
 void registerContainerClass();
@@ -12,6 +13,8 @@ void registerSpawnClass();
 void registerTownClass();
 void registerCreatureTypeClass();
 void registerItemClass();
+// Effect, Missile, StaticText and AnimatedText
+void registerMapThingClasses();
 void registerCreatureClass();
 // Player, Npc and Monster, which have no names of their own
 void registerCreatureKindClasses();

@@ -1,6 +1,7 @@
 #include "game/world/GameLink.h"
 
 #include "game/world/Container.h"
+#include "game/world/Creature.h"
 
 namespace
 {
@@ -22,6 +23,11 @@ OfflineGame offline;
 GameLink* current = &offline;
 
 } // namespace
+
+CreaturePtr GameLink::getLocalPlayer() const
+{
+    return nullptr;
+}
 
 void GameLink::install(GameLink* link)
 {

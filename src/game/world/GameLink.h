@@ -22,6 +22,8 @@ public:
     virtual bool canPerformGameAction() const = 0;
     virtual void stop() = 0;
     virtual void autoWalk(const std::vector<Qrv::Direction>& directions) = 0;
+    // the player the client plays, null before one logged in
+    virtual CreaturePtr getLocalPlayer() const;
 
     // Null puts the session that has not logged in back. The installer keeps the link alive.
     static void install(GameLink* link);

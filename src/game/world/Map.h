@@ -1,10 +1,16 @@
 #pragma once
 
+#include "foundation/Color.h"
 #include "foundation/Position.h"
+#include "foundation/Size.h"
+#include "game/assets/ThingType.h"
 #include "game/world/WorldDeclarations.h"
 
 #include <array>
+#include <map>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 // The tiles of a 32 × 32 square of one floor, all empty when the block is made.
 class TileBlock
@@ -24,30 +30,161 @@ private:
     std::array<TilePtr, Size> m_tiles;
 };
 
-// The client's model of the world the server describes. So far its tiles: each floor a hash map
-// of blocks, so that a sparse world of several floors costs memory only where tiles exist and
-// a tile is found in constant time. Main thread only.
+// What the client keeps around the centre: tiles up to top rows above it, right columns to its
+// right and so on.
+struct AwareRange {
+    int top = 8;
+    int right = 16;
+    int bottom = 9;
+    int left = 15;
+};
+
+// The client's model of the world the server describes: the tiles of all floors, each floor a
+// hash map of blocks so that a sparse world costs memory only where tiles exist; the creatures
+// the server introduced, missiles in flight, texts, and the view state the server drives (centre,
+// aware range, world light). Its observers hear of every change. Main thread only.
 class Map
 {
 public:
     enum { FloorCount = 16 };
+    // the zones shown by setShowZones: protection zone and house
+    enum { DefaultZones = 0x41 };
+    // how long texture building goes unbounded after a jump or a floor change
+    enum { JumpBudgetPauseMs = 1000 };
 
-    // every tile released
+    void init();
+    // everything released
     void terminate();
+    // Empties the map: tiles, creatures, missiles, texts and waypoints.
+    void clean();
+    // What a game's end drops; the tiles stay for the next game.
+    void clearCreaturesAndMissiles();
 
     // A new empty tile at a map position, in place of the one there; null off the map.
     TilePtr createTile(const Position& pos);
     TilePtr getOrCreateTile(const Position& pos);
     // null off the map and where no tile was made
     const TilePtr& getTile(const Position& pos) const;
+    // every tile of a floor, of all floors below 0, none above 15
+    std::vector<TilePtr> getTiles(int floor) const;
     // Empties the tile and drops it when nothing on it is left to keep.
     void cleanTile(const Position& pos);
     // Tells those who show the map that the tile changed; drawableSetChanged: things, effects or
     // walkers came or went, not just their looks, and the minimap records the square again.
     void notifyTileUpdate(const Position& pos, bool drawableSetChanged);
 
+    // Items, creatures and effects go onto the tile; missiles and texts into lists of their own.
+    void addThing(const ThingPtr& thing, const Position& pos, int stackPos);
+    // whether it was there
+    bool removeThing(const ThingPtr& thing);
+    bool removeThingByPos(const Position& pos, int stackPos);
+    ThingPtr getThing(const Position& pos, int stackPos) const;
+    // Up to max items of the client id, the first of each position, by floor and block order.
+    std::map<Position, ItemPtr> findItemsById(uint16 clientId, uint32 max) const;
+    // an item, or the item on top of a creature's tile
+    void colorizeThing(const ThingPtr& thing, const Color& color);
+    void removeThingColor(const ThingPtr& thing);
+    void cleanTexts();
+    StaticTextPtr getStaticText(const Position& pos) const;
+    const std::array<std::vector<MissilePtr>, FloorCount>& getFloorMissiles() const { return m_floorMissiles; }
+    const std::vector<AnimatedTextPtr>& getAnimatedTexts() const { return m_animatedTexts; }
+    const std::vector<StaticTextPtr>& getStaticTexts() const { return m_staticTexts; }
+
+    // the creatures known by id, whether on a tile or not
+    void addCreature(const CreaturePtr& creature);
+    CreaturePtr getCreatureById(uint32 id) const;
+    void removeCreatureById(uint32 id);
+    // The creatures on the tiles around center, floor by floor downwards, each tile's topmost first.
+    CreatureVector getSpectatorsInRangeEx(const Position& center, bool multiFloor, int minXRange, int maxXRange,
+                                          int minYRange, int maxYRange) const;
+    CreatureVector getSpectators(const Position& center, bool multiFloor) const;
+    CreatureVector getSpectatorsInRange(const Position& center, bool multiFloor, int xRange, int yRange) const;
+    // the part of the aware range that can be seen
+    CreatureVector getSightSpectators(const Position& center, bool multiFloor) const;
+
+    // Not owned: an observer removes itself before it goes.
+    void addMapView(MapObserver* view);
+    void removeMapView(MapObserver* view);
+
+    void setCentralPosition(const Position& pos);
+    const Position& getCentralPosition() const { return m_centralPosition; }
+    void setAwareRange(const AwareRange& range);
+    void resetAwareRange() { setAwareRange(AwareRange()); }
+    const AwareRange& getAwareRange() const { return m_awareRange; }
+    int getFirstAwareFloor() const;
+    int getLastAwareFloor() const;
+    bool isAwareOfPosition(const Position& pos) const;
+    // Creatures leave their tiles (they stay known) and speech bubbles go once out of range.
+    void removeUnawareThings();
+    bool isLookPossible(const Position& pos) const;
+    // a full ground on a floor above, from firstFloor on
+    bool isCovered(Position pos, int firstFloor) const;
+    bool isCompletelyCovered(Position pos, int firstFloor) const;
+
+    void setLight(const Light& light) { m_light = light; }
+    const Light& getLight() const { return m_light; }
+
+    void setShowZone(uint32 zone, bool show);
+    void setShowZones(bool show);
+    bool showZones() const { return m_zoneFlags != 0; }
+    bool showZone(uint32 zone) const { return (m_zoneFlags & zone) == zone; }
+    // only while the zone is shown
+    void setZoneColor(uint32 zone, const Color& color);
+    // white until set
+    Color getZoneColor(uint32 zone) const;
+    void setZoneOpacity(float opacity) { m_zoneOpacity = opacity; }
+    float getZoneOpacity() const { return m_zoneOpacity; }
+
+    void setShowAnimations(bool show) { m_showAnimations = show; }
+    bool isShowingAnimations() const { return m_showAnimations; }
+    // animations are always forced
+    void setForceShowAnimations(bool) {}
+    bool isForcingAnimations() const { return true; }
+    void beginGhostMode(float opacity);
+    void endGhostMode();
+
+    void setWidth(uint16 width) { m_size.setWidth(width); }
+    void setHeight(uint16 height) { m_size.setHeight(height); }
+    Size getSize() const { return m_size; }
+    void setDescription(const std::string& description) { m_description = description; }
+    std::vector<std::string> getDescriptions() const;
+    void clearDescriptions() { m_description.clear(); }
+    void setHouseFile(const std::string& file) { m_houseFile = file; }
+    const std::string& getHouseFile() const { return m_houseFile; }
+    void setSpawnFile(const std::string& file) { m_spawnFile = file; }
+    const std::string& getSpawnFile() const { return m_spawnFile; }
+    std::unordered_map<Position, std::string, PositionHasher>& getWaypoints() { return m_waypoints; }
+
 private:
+    // false when an existing text took it in
+    bool addTextThing(const ThingPtr& thing, const Position& pos);
+    // the thing put on or taken from a tile, the tile told of it
+    template <class Change> void changeTile(const ThingPtr& thing, const TilePtr& tile, Change change);
+    void updateMinimap(const Position& pos, const TilePtr& tile);
+    // the deferred move of a local player the server left off its tile
+    static void placeLocalPlayer();
+
     std::array<std::unordered_map<uint32, TileBlock>, FloorCount> m_tileBlocks;
+    std::unordered_map<uint32, CreaturePtr> m_knownCreatures;
+    std::array<std::vector<MissilePtr>, FloorCount> m_floorMissiles;
+    std::vector<AnimatedTextPtr> m_animatedTexts;
+    std::vector<StaticTextPtr> m_staticTexts;
+    std::vector<MapObserver*> m_mapViews;
+    std::unordered_map<Position, std::string, PositionHasher> m_waypoints;
+    bool m_showAnimations = false;
+    uint32 m_zoneFlags = 0;
+    // a zone's flag value to its tint, only those set
+    std::unordered_map<uint32, Color> m_zoneColors;
+    float m_zoneOpacity = 0;
+    Light m_light;
+    Position m_centralPosition;
+    // the next centre after start or clean is a jump
+    bool m_cleaned = true;
+    std::string m_description;
+    std::string m_houseFile;
+    std::string m_spawnFile;
+    Size m_size;
+    AwareRange m_awareRange;
 };
 
 extern Map g_map;
