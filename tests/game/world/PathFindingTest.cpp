@@ -3,12 +3,14 @@
 #include "game/world/PathSearch.h"
 #include "support/CaseNames.h"
 #include "support/MapFixture.h"
+#include "support/SimulatedTime.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <queue>
 #include <random>
 #include <string>
@@ -369,6 +371,146 @@ TEST_F(PathFindingTest, ScriptsGetTheDirectionsAndTheResult)
     EXPECT_EQ(evalString("table.concat(dirs, ',') .. ' ' .. result"), "1,1 0");
     run("dirs, result = g_map.findPath({x = 100, y = 100, z = 7}, {x = 100, y = 100, z = 7}, 100, 0)");
     EXPECT_EQ(evalString("#dirs .. ' ' .. result"), "0 1");
+}
+
+// The search in slices: driven steady time for the slices' deadline, g_clock for the dispatcher.
+class PathSlicesTest : public PathFindingTest
+{
+protected:
+    struct Answers {
+        std::vector<std::tuple<Directions, Qrv::PathFindResult>> calls;
+        // when the first came, in ms
+        int64 at = -1;
+    };
+
+    void SetUp() override
+    {
+        PathFindingTest::SetUp();
+        m_answers = std::make_shared<Answers>();
+    }
+
+    // a search whose answers go to m_answers while *going holds
+    void start(const Position& from, const Position& to, int maxComplexity, int flags,
+               const std::shared_ptr<bool>& going = std::make_shared<bool>(true))
+    {
+        const std::weak_ptr<Answers> answers = m_answers;
+        g_map.findPathAsync(
+            from, to, maxComplexity, flags,
+            [answers](const Directions& directions, Qrv::PathFindResult result) {
+                const auto into = answers.lock();
+                into->calls.emplace_back(directions, result);
+                if (into->at < 0) into->at = g_clock.millis();
+            },
+            [going] { return *going; });
+    }
+    // Polls twice a millisecond up to ms: a slice that chained the next at once would show.
+    void pollUntil(int64 ms)
+    {
+        for (int64 at = g_clock.millis(); at <= ms; ++at) {
+            runUntil(at);
+            g_dispatcher.poll();
+        }
+    }
+    // a corridor in which the search makes one pass a square, the goal's pass the last
+    static Position corridorGoal(int passes)
+    {
+        recordRow(50, 10, 10 + passes - 1);
+        return Position(10 + passes - 1, 50, 7);
+    }
+
+    SimulatedTime m_time;
+    std::shared_ptr<Answers> m_answers;
+};
+
+TEST_F(PathSlicesTest, TheFirstSliceRunsOneMillisecondAfterTheCallInALaterPoll)
+{
+    start(Position(5, 5, 7), Position(5, 5, 7), 100, 0);
+    g_dispatcher.poll();
+    EXPECT_TRUE(m_answers->calls.empty());
+    pollUntil(20);
+    ASSERT_EQ(m_answers->calls.size(), 1u);
+    EXPECT_EQ(m_answers->calls[0], std::make_tuple(Directions(), Qrv::PathFindResultSamePosition));
+    EXPECT_EQ(m_answers->at, 1);
+}
+
+struct SliceCase {
+    int passes;
+    int slices;
+};
+
+class PathSliceCountTest : public PathSlicesTest, public testing::WithParamInterface<SliceCase>
+{
+};
+
+TEST_P(PathSliceCountTest, SlicesOfAtMost128PassesEachInAPollOfItsOwn)
+{
+    const Position goal = corridorGoal(GetParam().passes);
+    start(Position(10, 50, 7), goal, 100000, 0);
+    pollUntil(20);
+    ASSERT_EQ(m_answers->calls.size(), 1u);
+    EXPECT_EQ(m_answers->at, GetParam().slices);
+    EXPECT_EQ(m_answers->calls[0], g_map.findPath(Position(10, 50, 7), goal, 100000, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, PathSliceCountTest,
+                         testing::Values(SliceCase{2, 1}, SliceCase{128, 1}, SliceCase{129, 2}, SliceCase{256, 2},
+                                         SliceCase{300, 3}),
+                         [](const testing::TestParamInfo<SliceCase>& info) {
+                             return std::to_string(info.param.passes) + "_passes";
+                         });
+
+TEST_F(PathSlicesTest, TheSteadyClockReachingTheDeadlineEndsASliceEarly)
+{
+    // a reading costs 250 us: the deadline set, three passes fit before the fourth reading
+    m_time.setCostPerReading(250);
+    const Position goal = corridorGoal(12);
+    start(Position(10, 50, 7), goal, 100000, 0);
+    pollUntil(20);
+    ASSERT_EQ(m_answers->calls.size(), 1u);
+    EXPECT_EQ(m_answers->at, 4);
+    EXPECT_EQ(std::get<0>(m_answers->calls[0]), Directions(11, Qrv::East));
+}
+
+TEST_F(PathSlicesTest, APredicateTurnedFalseMeansNoAnswerEverAndTheSearchGoes)
+{
+    const Position goal = corridorGoal(300);
+    const auto going = std::make_shared<bool>(true);
+    start(Position(10, 50, 7), goal, 100000, 0, going);
+    pollUntil(1);
+    *going = false;
+    pollUntil(30);
+    EXPECT_TRUE(m_answers->calls.empty());
+    // nothing scheduled holds the search, its predicate included
+    EXPECT_EQ(going.use_count(), 1);
+
+    const auto never = std::make_shared<bool>(false);
+    start(Position(10, 50, 7), Position(10, 50, 7), 100, 0, never);
+    pollUntil(40);
+    EXPECT_TRUE(m_answers->calls.empty());
+    EXPECT_EQ(never.use_count(), 1);
+}
+
+TEST_F(PathSlicesTest, AnswersEqualThoseOfTheSearchAtOnce)
+{
+    const int flagSets[] = {0, AllowNull, AllowNonPathable | AllowNonWalkable};
+    int64 answered = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const int flags = flagSets[seed % std::size(flagSets)];
+        g_minimap.clean();
+        const GridReference grid(seed, flags);
+        std::mt19937 random(seed);
+        for (int trip = 0; trip < 6; ++trip) {
+            const Position from = GridReference::at(int(random() % 24), int(random() % 24)),
+                           to = GridReference::at(int(random() % 24), int(random() % 24));
+            // a small complexity makes some searches too far
+            const int maxComplexity = trip % 2 ? 60 : 100000;
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " trip " << trip);
+            start(from, to, maxComplexity, flags);
+            pollUntil(g_clock.millis() + 30);
+            ASSERT_EQ(m_answers->calls.size(), size_t(++answered));
+            EXPECT_EQ(m_answers->calls.back(), g_map.findPath(from, to, maxComplexity, flags));
+        }
+    }
 }
 
 } // namespace
