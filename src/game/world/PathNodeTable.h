@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/stdext/types.h"
+
+#include <memory>
+#include <unordered_map>
+
+// Where the path search keeps the node of each square of its floor: dense 64 × 64 chunks made as
+// the search reaches them, so that the eight neighbours of a square are mostly found in the chunk
+// looked up last.
+class PathNodeTable
+{
+public:
+    static constexpr int32 None = -1;
+    static constexpr int ChunkSide = 64;
+
+    // the node index of x and y, None until set
+    int32& at(uint16 x, uint16 y);
+    void clear();
+    size_t getReservedBytes() const;
+
+private:
+    using Chunk = std::unique_ptr<int32[]>;
+
+    std::unordered_map<uint32, Chunk> m_chunks;
+    uint32 m_lastKey = 0;
+    int32* m_last = nullptr;
+};
