@@ -260,19 +260,19 @@ void printSlices()
     g_map.findPathAsync(
         at(MazeTrip.fromX, MazeTrip.fromY), at(MazeTrip.toX, MazeTrip.toY), MazeTrip.maxComplexity, 0,
         [&answered](const std::vector<Qrv::Direction>&, Qrv::PathFindResult) { answered = true; }, [] { return true; });
-    int frames = 0;
-    double longestSlice = 0;
+    std::vector<double> slices;
     while (!answered) {
-        ++frames;
-        g_clock.update(int64(frames) * 1000000 / 60);
+        g_clock.update(int64(slices.size() + 1) * 1000000 / 60);
         const auto start = SteadyClock::now();
         g_dispatcher.poll();
-        longestSlice = std::max(longestSlice, microsSince(start));
+        slices.push_back(microsSince(start));
     }
-    std::printf("slices at 60 frames a second, maze of %d nodes: latency %d frames; longest slice %.1f us, "
-                "128 passes at once %.1f us on average (ratio %.2f), %.1f us at most (ratio %.2f)\n",
-                MazeNodes, frames, longestSlice, mean, longestSlice / mean, longestWindow,
-                longestSlice / longestWindow);
+    std::sort(slices.begin(), slices.end());
+    const double longest = slices.back(), median = slices[slices.size() / 2];
+    std::printf("slices at 60 frames a second, maze of %d nodes: latency %zu frames; slices %.1f us median, %.1f us "
+                "longest; 128 passes at once %.1f us on average, %.1f us at most; ratios: median slice / mean %.2f, "
+                "longest slice / longest %.2f\n",
+                MazeNodes, slices.size(), median, longest, mean, longestWindow, median / mean, longest / longestWindow);
 }
 
 } // namespace

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
-int32& PathNodeTable::at(uint16 x, uint16 y)
+void PathNodeTable::enter(uint32 key)
 {
-    const uint32 key = uint32(x / ChunkSide) << 16 | uint32(y / ChunkSide);
-    if (!m_last || key != m_lastKey) {
-        Chunk& chunk = m_chunks[key];
-        if (!chunk) {
-            chunk = std::make_unique<int32[]>(ChunkSide * ChunkSide);
-            std::fill_n(chunk.get(), ChunkSide * ChunkSide, None);
-        }
-        m_last = chunk.get();
-        m_lastKey = key;
+    Chunk& chunk = m_chunks[key];
+    if (!chunk) {
+        chunk = std::make_unique<int32[]>(ChunkSide * ChunkSide);
+        std::fill_n(chunk.get(), ChunkSide * ChunkSide, None);
     }
-    return m_last[y % ChunkSide * ChunkSide + x % ChunkSide];
+    m_last = chunk.get();
+    m_lastKey = key;
 }
 
 void PathNodeTable::clear()

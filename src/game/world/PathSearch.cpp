@@ -49,6 +49,8 @@ struct PathSearch::Square {
 // The minimap block of the square described last, which most of the neighbours share. Taken
 // afresh in every pass: the minimap may change between passes.
 struct PathSearch::BlockCache {
+    // false when the map is aware of no square of the floor
+    bool floorAware;
     int x = -1;
     int y = -1;
     const MinimapBlock* block = nullptr;
@@ -93,13 +95,15 @@ bool PathSearch::isStandableGoal() const
 
 PathSearch::Square PathSearch::describe(const Position& pos, BlockCache& cache) const
 {
-    if (g_map.isAwareOfPosition(pos)) {
+    if (cache.floorAware && g_map.isAwareOfPosition(pos)) {
         const TilePtr& tile = g_map.getTile(pos);
         if (!tile) return {true, false, true, true, 100};
         return {true, tile->hasCreature(), !tile->isWalkable(false), !tile->isPathable(), tile->getGroundSpeed()};
     }
     if (pos.x / MinimapBlock::Side != cache.x || pos.y / MinimapBlock::Side != cache.y) {
-        cache = {pos.x / MinimapBlock::Side, pos.y / MinimapBlock::Side, g_minimap.findBlock(pos)};
+        cache.x = pos.x / MinimapBlock::Side;
+        cache.y = pos.y / MinimapBlock::Side;
+        cache.block = g_minimap.findBlock(pos);
     }
     const MinimapTile record = cache.block ? cache.block->getTile(pos.x, pos.y) : MinimapTile();
     const bool seen = (record.flags & (MinimapTileWasSeen | MinimapTileNotPathable | MinimapTileNotWalkable)) != 0;
@@ -141,7 +145,7 @@ void PathSearch::expand(const Position& at, const Node& current)
 {
     m_nodes[size_t(m_current)].expandedIn = m_slice;
     const auto& directions = stepDirections();
-    BlockCache cache;
+    BlockCache cache{m_start.z >= g_map.getFirstAwareFloor() && m_start.z <= g_map.getLastAwareFloor()};
     for (int i = -1; i <= 1; ++i) {
         for (int j = -1; j <= 1; ++j) {
             if (i == 0 && j == 0) continue;
