@@ -27,16 +27,8 @@ const std::array<Qrv::Direction, 9>& stepDirections()
     return table;
 }
 
-uint32 keyOf(uint16 x, uint16 y)
-{
-    return uint32(x) << 16 | y;
-}
-
-// Fibonacci hashing spreads the neighbouring keys of a search front over the table
-size_t slotOf(uint32 key, size_t mask)
-{
-    return size_t((uint64(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
+// Pools are reserved up to this many entries; a larger complexity grows them as it goes.
+constexpr int ReserveLimit = 1 << 20;
 
 bool openGreater(float a, float b)
 {
@@ -52,6 +44,16 @@ struct PathSearch::Square {
     bool notWalkable;
     bool notPathable;
     int speed;
+};
+
+// The minimap block of the square described last, which most of the neighbours share. Taken
+// afresh in every pass: the minimap may change between passes.
+struct PathSearch::BlockCache {
+    // false when the map is aware of no square of the floor
+    bool floorAware;
+    int x = -1;
+    int y = -1;
+    const MinimapBlock* block = nullptr;
 };
 
 PathSearch::PathSearch(const Position& start, const Position& goal, int maxComplexity, int flags)
@@ -72,8 +74,9 @@ bool PathSearch::begin()
     }
     // only map positions have squares the search may stand on
     if (!m_goal.isMapPosition() || !m_start.isMapPosition() || !isStandableGoal()) return false;
-    m_slots.assign(1024, 0);
-    m_keys.assign(1024, 0);
+    const size_t reserved = size_t(std::clamp(m_maxComplexity, 0, ReserveLimit)) + 9;
+    m_nodes.reserve(reserved);
+    m_open.reserve(reserved);
     m_current = nodeAt(uint16(m_start.x), uint16(m_start.y));
     Node& start = m_nodes[size_t(m_current)];
     start.cost = 0;
@@ -90,14 +93,19 @@ bool PathSearch::isStandableGoal() const
     return !g_minimap.getTile(m_goal).hasFlag(MinimapTileNotWalkable);
 }
 
-PathSearch::Square PathSearch::describe(const Position& pos) const
+PathSearch::Square PathSearch::describe(const Position& pos, BlockCache& cache) const
 {
-    if (g_map.isAwareOfPosition(pos)) {
+    if (cache.floorAware && g_map.isAwareOfPosition(pos)) {
         const TilePtr& tile = g_map.getTile(pos);
         if (!tile) return {true, false, true, true, 100};
         return {true, tile->hasCreature(), !tile->isWalkable(false), !tile->isPathable(), tile->getGroundSpeed()};
     }
-    const MinimapTile record = g_minimap.getTile(pos);
+    if (pos.x / MinimapBlock::Side != cache.x || pos.y / MinimapBlock::Side != cache.y) {
+        cache.x = pos.x / MinimapBlock::Side;
+        cache.y = pos.y / MinimapBlock::Side;
+        cache.block = g_minimap.findBlock(pos);
+    }
+    const MinimapTile record = cache.block ? cache.block->getTile(pos.x, pos.y) : MinimapTile();
     const bool seen = (record.flags & (MinimapTileWasSeen | MinimapTileNotPathable | MinimapTileNotWalkable)) != 0;
     return {seen, false, record.hasFlag(MinimapTileNotWalkable), record.hasFlag(MinimapTileNotPathable),
             record.speed * 10};
@@ -129,13 +137,21 @@ void PathSearch::pass()
         m_current = NoNode;
         return;
     }
+    if (m_nodes[size_t(m_current)].expandedIn != m_slice) expand(at, current);
+    popNext();
+}
+
+void PathSearch::expand(const Position& at, const Node& current)
+{
+    m_nodes[size_t(m_current)].expandedIn = m_slice;
     const auto& directions = stepDirections();
+    BlockCache cache{m_start.z >= g_map.getFirstAwareFloor() && m_start.z <= g_map.getLastAwareFloor()};
     for (int i = -1; i <= 1; ++i) {
         for (int j = -1; j <= 1; ++j) {
             if (i == 0 && j == 0) continue;
             const Position next = at.translated(i, j);
             if (!next.isMapPosition()) continue;
-            const Square square = describe(next);
+            const Square square = describe(next, cache);
             if (!admits(next, square)) continue;
             const Qrv::Direction direction = directions[size_t((i + 1) * 3 + j + 1)];
             const float factor = direction >= Qrv::NorthEast ? 3.0f : 1.0f;
@@ -147,9 +163,14 @@ void PathSearch::pass()
             node.previous = m_current;
             node.totalCost = cost + next.distance(m_goal);
             node.direction = direction;
+            node.expandedIn = 0;
             pushOpen(index, node.totalCost);
         }
     }
+}
+
+void PathSearch::popNext()
+{
     if (m_open.empty()) {
         m_current = NoNode;
         return;
@@ -169,40 +190,12 @@ void PathSearch::pushOpen(int32 node, float totalCost)
 
 int32 PathSearch::nodeAt(uint16 x, uint16 y)
 {
-    const uint32 key = keyOf(x, y);
-    size_t mask = m_slots.size() - 1;
-    for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
-        if (m_slots[slot] == 0) {
-            if ((m_nodes.size() + 1) * 2 > m_slots.size()) {
-                growTable();
-                mask = m_slots.size() - 1;
-                for (slot = slotOf(key, mask); m_slots[slot] != 0;)
-                    slot = (slot + 1) & mask;
-            }
-            m_nodes.push_back({std::numeric_limits<float>::infinity(), 0, x, y, NoNode, Qrv::InvalidDirection});
-            m_slots[slot] = int32(m_nodes.size());
-            m_keys[slot] = key;
-            return int32(m_nodes.size()) - 1;
-        }
-        if (m_keys[slot] == key) return m_slots[slot] - 1;
+    int32& index = m_table.at(x, y);
+    if (index == PathNodeTable::None) {
+        index = int32(m_nodes.size());
+        m_nodes.push_back({std::numeric_limits<float>::infinity(), 0, x, y, NoNode, Qrv::InvalidDirection, 0});
     }
-}
-
-void PathSearch::growTable()
-{
-    std::vector<int32> slots(m_slots.size() * 2, 0);
-    std::vector<uint32> keys(slots.size(), 0);
-    const size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i] == 0) continue;
-        size_t slot = slotOf(m_keys[i], mask);
-        while (slots[slot] != 0)
-            slot = (slot + 1) & mask;
-        slots[slot] = m_slots[i];
-        keys[slot] = m_keys[i];
-    }
-    m_slots.swap(slots);
-    m_keys.swap(keys);
+    return index;
 }
 
 const PathFindOutcome& PathSearch::finish()
@@ -215,16 +208,14 @@ const PathFindOutcome& PathSearch::finish()
         m_outcome.result = Qrv::PathFindResultOk;
     }
     m_nodes = {};
-    m_slots = {};
-    m_keys = {};
+    m_table.clear();
     m_open = {};
     return m_outcome;
 }
 
 size_t PathSearch::getReservedBytes() const
 {
-    return m_nodes.capacity() * sizeof(Node) + m_slots.capacity() * sizeof(int32) + m_keys.capacity() * sizeof(uint32) +
-           m_open.capacity() * sizeof(OpenEntry);
+    return m_nodes.capacity() * sizeof(Node) + m_table.getReservedBytes() + m_open.capacity() * sizeof(OpenEntry);
 }
 
 PathFindOutcome PathSearch::run(const Position& start, const Position& goal, int maxComplexity, int flags)

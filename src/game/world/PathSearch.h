@@ -2,6 +2,7 @@
 
 #include "foundation/Position.h"
 #include "foundation/stdext/types.h"
+#include "game/world/PathNodeTable.h"
 
 #include <utility>
 #include <vector>
@@ -34,8 +35,9 @@ struct PathFindOutcome {
 
 // An A* search over the eight neighbours of a square on one floor, with the costs of the ground
 // speeds: squares the map is aware of are judged from its tiles, the others from the minimap. It
-// runs pass by pass so that a caller may spread it over time. The nodes live in one pool and are
-// found through a flat open-addressing table keyed by x and y; the open list keeps duplicates.
+// runs pass by pass so that a caller may spread it over time. The nodes live in one pool, reserved
+// for the complexity so that no pass copies it, and are found through a table of dense chunks; the
+// open list keeps duplicates.
 class PathSearch
 {
 public:
@@ -47,6 +49,8 @@ public:
     bool hasCurrent() const { return m_current >= 0; }
     // One pass of the loop: the cost bound, the goal, the expansion and the next node.
     void pass();
+    // The squares may have changed since the last pass: a node popped again is expanded anew.
+    void newSlice() { ++m_slice; }
     // the directions of the best goal node, or none; call once the passes are over
     const PathFindOutcome& finish();
 
@@ -66,31 +70,36 @@ private:
         uint16 y;
         int32 previous;
         Qrv::Direction direction;
+        // the slice that expanded it at its cost, 0 for none: an older entry of the open list
+        // popped again in that slice would find nothing to improve on the same squares
+        uint32 expandedIn;
     };
     struct OpenEntry {
         int32 node;
         float totalCost;
     };
     struct Square;
+    struct BlockCache;
 
     bool isStandableGoal() const;
-    Square describe(const Position& pos) const;
+    Square describe(const Position& pos, BlockCache& cache) const;
     bool admits(const Position& pos, const Square& square) const;
     // the node of an x and y, made with infinite cost when missing
     int32 nodeAt(uint16 x, uint16 y);
-    void growTable();
+    void expand(const Position& at, const Node& current);
     void pushOpen(int32 node, float totalCost);
+    // the root of the open list becomes the current node, none when the list is empty
+    void popNext();
 
     Position m_start;
     Position m_goal;
     int m_maxComplexity;
     int m_flags;
     std::vector<Node> m_nodes;
-    // the node index + 1 at each slot, 0 for free; keys x << 16 | y beside them
-    std::vector<int32> m_slots;
-    std::vector<uint32> m_keys;
+    PathNodeTable m_table;
     std::vector<OpenEntry> m_open;
     int32 m_current = -1;
     int32 m_found = -1;
+    uint32 m_slice = 1;
     PathFindOutcome m_outcome;
 };

@@ -39,6 +39,7 @@ void VorlanPathSearch::runFirstSlice()
 void VorlanPathSearch::runSlice()
 {
     if (!m_shouldContinue()) return;
+    m_search.newSlice();
     const int64 deadline = stdext::micros() + SliceMicros;
     for (int passes = 0; m_search.hasCurrent(); ++passes) {
         if (passes == SlicePasses || stdext::micros() >= deadline) {
