@@ -37,6 +37,10 @@ protected:
     }
     void TearDown() override
     {
+        // steps, foot finishes and retries end one after another: each that runs may schedule the
+        // next, and one left at the dispatcher's end would keep its creature
+        for (int i = 0; i < 10; ++i)
+            runFor(1000);
         MapFixture::TearDown();
         g_minimap.clean();
         g_map.resetAwareRange();

@@ -43,6 +43,9 @@ protected:
     }
     void TearDown() override
     {
+        // a pre-walked step waits for the server for ever
+        player->stopAutoWalk();
+        player->stopWalk();
         run("player = nil");
         player = nullptr;
         WalkFixture::TearDown();
