@@ -48,6 +48,8 @@ public:
     // The block of a map position, made when missing; null off the map.
     MinimapBlock* blockAt(const Position& pos);
     bool hasBlockAt(const Position& pos) const;
+    // the existing block, null when there is none; for readers of many squares of one block
+    const MinimapBlock* findBlock(const Position& pos) const;
 
 private:
     using Blocks = std::unordered_map<uint32, std::unique_ptr<MinimapBlock>>;
@@ -57,8 +59,6 @@ private:
     {
         return {int(key % 1024 * 64), int(key / 1024 * 64), int16(floor)};
     }
-    // the existing block, null when there is none
-    const MinimapBlock* findBlock(const Position& pos) const;
     // the map squares a drawing shows
     static Rect mapAreaRect(const Rect& screenRect, const Position& mapCenter, float scale);
     // how far the drawn squares reach past the screen rectangle on each side
