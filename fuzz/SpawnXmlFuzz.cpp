@@ -1,11 +1,13 @@
 // The spawn file over two creature types: any text loads or fails with one logged error; what
-// loaded saves into the write directory and reads back as as many spawns.
+// loaded saves into the write directory and reads back as as many spawns. The creatures it places
+// go with the map's cleaning before each input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
+#include "GameFuzzing.h"
 #include "game/world/CreatureManager.h"
+#include "game/world/Map.h"
 
 namespace
 {
@@ -20,7 +22,7 @@ void loadCreatures()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = (fuzzsupport::mountScratchDirectory(),
+    static const bool ready = (fuzzsupport::setUpSmallGame(), g_map.init(),
                                g_resources.writeFileContents("monsters.xml", "<monsters><m file=\"rat\"/>"
                                                                              "<m file=\"dragon\"/></monsters>") &&
                                    g_resources.writeFileContents("rat.xml", "<monster name=\"Rat\"><look type=\"21\"/>"
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     fuzzsupport::check(g_resources.writeFileContents("spawns.xml", text));
+    g_map.clean();
     loadCreatures();
     g_creatures.loadSpawns("/spawns.xml");
     if (!g_creatures.isSpawnLoaded()) return 0;

@@ -4,8 +4,10 @@
 #include "foundation/stdext/cast.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/xml.h"
+#include "game/world/Creature.h"
 #include "game/world/CreatureManager.h"
 #include "game/world/CreatureType.h"
+#include "game/world/Map.h"
 #include "game/world/WorldXml.h"
 
 #include <cstdlib>
@@ -47,6 +49,8 @@ void Spawn::addCreature(const Position& place, const CreatureTypePtr& type)
             stdext::to_string(place), stdext::to_string(getCenterPos()), getRadius()));
         return;
     }
+    // spawned creatures are ordinary map creatures: clearing the spawns leaves them there
+    g_map.addThing(type->cast(), place, 4);
     m_creatures.try_emplace(place, type);
 }
 

@@ -1,5 +1,7 @@
 #include "game/world/CreatureManager.h"
 #include "game/world/CreatureType.h"
+#include "game/world/Map.h"
+#include "game/world/Tile.h"
 #include "support/LogCapture.h"
 #include "support/MapFixture.h"
 #include "support/ThrownBy.h"
@@ -49,6 +51,13 @@ protected:
         ASSERT_TRUE(g_creatures.isLoaded());
     }
     static std::string spawnsFile(const std::string& spawns) { return "<spawns>" + spawns + "</spawns>"; }
+    // the name of the creature on the map's tile there, empty when there is none
+    static std::string creatureNameAt(const Position& pos)
+    {
+        const TilePtr tile = g_map.getTile(pos);
+        const CreaturePtr creature = tile ? tile->getTopCreature() : nullptr;
+        return creature ? creature->getName() : std::string();
+    }
 };
 
 TEST_F(CreatureManagerTest, NamesAreComparedInOneForm)
@@ -193,6 +202,9 @@ TEST_F(CreatureManagerTest, SpawnsPlaceTheirCreaturesRelativeToTheCentre)
     EXPECT_EQ(rat->getRace(), CreatureRaceNpc);
     EXPECT_EQ(g_creatures.getSpawnForPlacePos(Position(102, 198, 3)), spawn);
     EXPECT_FALSE(g_creatures.getSpawnForPlacePos(Position(103, 200, 7)));
+    // each stands on the map where its spawn placed it
+    EXPECT_EQ(creatureNameAt(Position(99, 202, 6)), "Dragon");
+    EXPECT_EQ(creatureNameAt(Position(100, 200, 7)), "Rat");
 }
 
 TEST_F(CreatureManagerTest, OnlyTheFacingsOfTheFourSidesAreKept)
@@ -299,8 +311,9 @@ TEST_F(CreatureManagerTest, TwoSpawnsOfOneCentreKeepTheFirst)
     ASSERT_EQ(g_creatures.getSpawns().size(), 1u);
     EXPECT_EQ(g_creatures.getSpawns()[0]->getRadius(), 1);
     EXPECT_THAT(g_creatures.getSpawns()[0]->getCreatures(), testing::ElementsAre(g_creatures.getCreatureByName("Rat")));
-    // the second was read all the same
+    // the second was read all the same, and placed its creature
     EXPECT_EQ(g_creatures.getCreatureByName("Dragon")->getSpawnTime(), 90);
+    EXPECT_EQ(creatureNameAt(Position(10, 13, 7)), "Dragon");
     EXPECT_THAT(log.texts(Fw::LogWarning), testing::Contains("WARNING: could not find creature with name: Nobody"));
 }
 
