@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "foundation/stdext/exception.h"
+#include "foundation/stdext/string.h"
 #include "game/assets/GameVersions.h"
 #include "game/session/ProtocolGame.h"
 #include "net/Connection.h"
@@ -146,4 +147,11 @@ void Game::processGameEnd()
     resetSession();
     m_worldName.clear();
     m_characterName.clear();
+}
+
+std::string Game::formatCreatureName(const std::string& name)
+{
+    std::string formatted = name;
+    if (g_versions.getFeature(Qrv::GameCapitalizedNames)) stdext::ucwords(formatted);
+    return formatted;
 }

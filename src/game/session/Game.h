@@ -37,6 +37,9 @@ public:
     void setCustomOs(int os) { m_customOs = os; }
     int getOs();
 
+    // A name the server sent, each word capitalised when the server's names are.
+    static std::string formatCreatureName(const std::string& name);
+
     bool isOnline() const { return m_online; }
     bool isLogging() const { return !m_online && m_protocolGame; }
     ProtocolGamePtr getProtocolGame() const { return m_protocolGame; }
