@@ -37,6 +37,7 @@ void registerMapSingleton()
     g_lua.bindSingletonFunction("g_map", "removeCreatureById", &Map::removeCreatureById, &g_map);
     g_lua.bindSingletonFunction("g_map", "getSpectators", &Map::getSpectators, &g_map);
     g_lua.bindSingletonFunction("g_map", "getSpectatorsInRangeEx", &Map::getSpectatorsInRangeEx, &g_map);
+    g_lua.bindSingletonFunction("g_map", "findPath", &Map::findPath, &g_map);
     g_lua.bindSingletonFunction("g_map", "getHouseFile", &Map::getHouseFile, &g_map);
     g_lua.bindSingletonFunction("g_map", "setHouseFile", &Map::setHouseFile, &g_map);
     g_lua.bindSingletonFunction("g_map", "getSpawnFile", &Map::getSpawnFile, &g_map);
@@ -212,6 +213,21 @@ void registerCreatureClass()
     g_lua.bindClassMemberFunction<Creature>("setArmor", &Creature::setArmor);
     g_lua.bindClassMemberFunction<Creature>("getArmorMode", &Creature::getArmorMode);
     g_lua.bindClassMemberFunction<Creature>("startFireDischarge", &Creature::startFireDischarge);
+    registerCreatureWalking();
+}
+
+void registerCreatureWalking()
+{
+    g_lua.bindClassMemberFunction<Creature>("getStepDuration", &Creature::getStepDuration);
+    g_lua.bindClassMemberFunction<Creature>("getStepProgress", &Creature::getStepProgress);
+    g_lua.bindClassMemberFunction<Creature>("getWalkTicksElapsed", &Creature::getWalkTicksElapsed);
+    g_lua.bindClassMemberFunction<Creature>("getStepTicksLeft", &Creature::getStepTicksLeft);
+    g_lua.bindClassMemberFunction<Creature>("isWalking", &Creature::isWalking);
+    g_lua.bindClassMemberFunction<Creature>("jump", &Creature::jump);
+    g_lua.bindClassMemberFunction<Creature>("suspendInAir", &Creature::suspendInAir);
+    g_lua.bindClassMemberFunction<Creature>("suspendInMaelstrom", &Creature::suspendInMaelstrom);
+    g_lua.bindClassMemberFunction<Creature>("suspendInWater", &Creature::suspendInWater);
+    g_lua.bindClassMemberFunction<Creature>("isSuspendedInAir", &Creature::isSuspendedInAir);
 }
 
 void registerMapThingClasses()
@@ -238,6 +254,7 @@ void registerCreatureKindClasses()
     g_lua.registerClass<Player, Creature>();
     g_lua.registerClass<Npc, Creature>();
     g_lua.registerClass<Monster, Creature>();
+    registerLocalPlayerClass();
 }
 
 void registerTileClass()

@@ -8,6 +8,7 @@
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/BossList.h"
 #include "game/world/OrbitPath.h"
+#include "game/world/Tile.h"
 #include "graphics/BitmapFont.h"
 #include "graphics/FontManager.h"
 #include "graphics/TextureManager.h"
@@ -134,6 +135,14 @@ int Creature::getDisplacementY()
 
 void Creature::onPositionChange(const Position& newPos, const Position& oldPos)
 {
+    const bool neighbours = newPos.isValid() && oldPos.isValid() && newPos.z == oldPos.z &&
+                            std::abs(int64(newPos.x) - oldPos.x) <= 1 && std::abs(int64(newPos.y) - oldPos.y) <= 1;
+    if (m_gliding && neighbours) {
+        // the glide goes on from where the creature was drawn
+        m_glideStartOffset = Point((oldPos.x - newPos.x) * 32, (oldPos.y - newPos.y) * 32) + getGlideOffset();
+        m_glideTimer.restart();
+    } else
+        m_glideStartOffset = Point(0, 0);
     callLuaField("onPositionChange", newPos, oldPos);
 }
 
@@ -177,24 +186,10 @@ void Creature::onDisappear()
     });
 }
 
-void Creature::walk(const Position&, const Position&) {}
-
-void Creature::stopWalk() {}
-
 void Creature::onDeath()
 {
     callLuaField("onDeath");
 }
-
-void Creature::updateWalkAnimation(int) {}
-
-void Creature::updateWalkOffset(int) {}
-
-void Creature::nextWalkUpdate() {}
-
-void Creature::updateWalk() {}
-
-void Creature::terminateWalk() {}
 
 void Creature::setName(const std::string& name)
 {
@@ -219,6 +214,7 @@ void Creature::setOutfit(const Outfit& outfit)
             m_outfit.setMount(0);
         }
     }
+    m_walkAnimationPhase = 0;
     callLuaField("onOutfitChange", m_outfit, old);
 }
 
@@ -226,6 +222,8 @@ void Creature::setSpeed(uint16 speed)
 {
     const uint16 old = m_speed;
     m_speed = speed;
+    // the running step takes the new pace at once
+    if (m_walking) nextWalkUpdate();
     callLuaField("onSpeedChange", int(speed), int(old));
 }
 

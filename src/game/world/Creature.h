@@ -71,7 +71,8 @@ public:
     void onAppear() override;
     void onDisappear() override;
 
-    // A step on screen from tile to tile; the walking of creatures fills these in.
+    // A step on screen from the old tile to the new one, advanced by its own event about 32
+    // times a step; the position is already the new tile's.
     virtual void walk(const Position& oldPos, const Position& newPos);
     virtual void stopWalk();
     virtual void onDeath();
@@ -80,6 +81,39 @@ public:
     virtual void nextWalkUpdate();
     virtual void updateWalk();
     virtual void terminateWalk();
+
+    // Milliseconds of a step towards the direction's neighbour, the last step's destination for
+    // none; 0 for a creature that cannot move.
+    int getStepDuration(bool ignoreDiagonal = false, Qrv::Direction direction = Qrv::InvalidDirection);
+    bool isWalking() const { return m_walking; }
+    int64 getWalkTicksElapsed() const { return m_walkTimer.ticksElapsed(); }
+    int64 getStepTicksLeft();
+    // 0 while the step runs, 1 once it has taken its duration
+    int getStepProgress();
+    int getWalkedPixels() const { return m_walkedPixels; }
+    const Point& getWalkOffset() const { return m_walkOffset; }
+    int getWalkAnimationPhase() const { return m_walkAnimationPhase; }
+    const TilePtr& getWalkingTile() const { return m_walkingTile; }
+    Qrv::Direction getLastStepDirection() const { return m_lastStepDirection; }
+    const Position& getLastStepFromPosition() const { return m_lastStepFrom; }
+    const Position& getLastStepToPosition() const { return m_lastStepTo; }
+    // the drawing saw the current foot phase
+    void markFootstepDrawn() { m_footstepDrawn = true; }
+    // while walking the direction waits for the step's end
+    void turnTo(Qrv::Direction direction);
+    void setSpeedFormula(double a, double b, double c);
+
+    // Each starts only when the creature is neither suspended nor mid-jump, and only within its
+    // limits of height and duration.
+    void jump(float height, float duration);
+    void suspendInAir(float height, float duration);
+    void suspendInMaelstrom(float height, float duration);
+    void suspendInWater(float height, float duration);
+    bool isSuspendedInAir() const;
+    bool isLeavingWaterSuspension() const;
+    const PointF& getJumpOffset() const { return m_jumpOffset; }
+    // the walk offset, or while gliding what is left of the glide
+    Point getGlideOffset() const;
 
     void setName(const std::string& name);
     const std::string& getName() const { return m_name; }
@@ -199,7 +233,19 @@ public:
     bool isTargetMarker();
     bool canBeSeen();
 
+protected:
+    void updateWalkingTile();
+    // the step's pixels from the walk timer, at most 32; 0 for a step too short to divide
+    int walkedPixelsOf(int stepDuration) const;
+
+    bool m_walking = false;
+    Timer m_walkTimer;
+    int m_walkedPixels = 0;
+    Point m_walkOffset;
+
 private:
+    void startVertical(float height, float duration, bool air, bool water);
+    void updateJump();
     const ThingTypePtr& lookType(bool logged) const;
     // an effect's or an item's in the creature's place, else the type's
     Point displacementOf(const ThingType* type) const;
@@ -263,6 +309,29 @@ private:
     bool m_passable = false;
     uint8 m_gifAuraMode = 0;
     uint8 m_frostSetLevel = 0;
+
+    int m_walkAnimationPhase = 0;
+    int m_footstepCounter = 0;
+    Timer m_footstepTimer;
+    bool m_footstepDrawn = false;
+    TilePtr m_walkingTile;
+    Qrv::Direction m_walkTurnDirection = Qrv::InvalidDirection;
+    Qrv::Direction m_lastStepDirection = Qrv::InvalidDirection;
+    Position m_lastStepFrom;
+    Position m_lastStepTo;
+    ScheduledEventPtr m_walkUpdateEvent;
+    ScheduledEventPtr m_walkFinishEvent;
+    double m_speedA = -1, m_speedB = -1, m_speedC = -1;
+    Point m_glideStartOffset;
+    bool m_gliding = false;
+    Timer m_glideTimer;
+    float m_jumpHeight = 0;
+    float m_jumpDuration = 0;
+    PointF m_jumpOffset;
+    Timer m_jumpTimer;
+    ScheduledEventPtr m_jumpEvent;
+    bool m_suspendedInAir = false;
+    bool m_suspendedInWater = false;
 };
 
 // The three kinds of creature the server tells apart.

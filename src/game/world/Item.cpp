@@ -5,6 +5,8 @@
 #include "foundation/stdext/format.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
+#include "game/world/GameLink.h"
+#include "game/world/LocalPlayer.h"
 #include "game/world/Tile.h"
 #include "graphics/Painter.h"
 #include "graphics/Texture.h"
@@ -218,7 +220,17 @@ int Item::calculateAnimationPhase(bool animate)
     const int phases = getThingTypeRaw()->getAnimationPhases();
     if (m_clientId == HumidityPouch) {
         // the pouch shows how full it is
-        const int water = std::clamp(m_humidityPouchWater, 0, 100);
+        int water = m_humidityPouchWater;
+        // one that was never told of follows the player's own pouch when it is that pouch
+        if (water < 0) {
+            const CreaturePtr player = GameLink::installed().getLocalPlayer();
+            if (player && player->isLocalPlayer()) {
+                auto* local = static_cast<LocalPlayer*>(player.get());
+                if (local->getInventoryItem(Qrv::InventorySlotPouch).get() == this)
+                    water = local->getHumidityPouchWater();
+            }
+        }
+        water = std::clamp(water, 0, 100);
         return water * std::max(phases - 1, 0) / 100;
     }
     if (phases - 1 <= 0) return 0;

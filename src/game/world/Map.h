@@ -4,11 +4,13 @@
 #include "foundation/Position.h"
 #include "foundation/Size.h"
 #include "game/assets/ThingType.h"
+#include "game/world/VorlanPathSearch.h"
 #include "game/world/WorldDeclarations.h"
 
 #include <array>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -154,6 +156,15 @@ public:
     void setSpawnFile(const std::string& file) { m_spawnFile = file; }
     const std::string& getSpawnFile() const { return m_spawnFile; }
     std::unordered_map<Position, std::string, PositionHasher>& getWaypoints() { return m_waypoints; }
+
+    // A walking path on one floor over the tiles the map is aware of and the minimap's squares
+    // beyond; flags are Qrv::PathFindFlags.
+    std::tuple<std::vector<Qrv::Direction>, Qrv::PathFindResult> findPath(const Position& start, const Position& goal,
+                                                                          int maxComplexity, int flags);
+    // The same search in slices over later dispatcher polls; callback once at its end unless
+    // shouldContinue turned false before. Both must be set.
+    void findPathAsync(const Position& start, const Position& goal, int maxComplexity, int flags,
+                       VorlanPathSearch::Callback callback, VorlanPathSearch::Predicate shouldContinue);
 
 private:
     // false when an existing text took it in

@@ -231,7 +231,30 @@ CreaturePtr Tile::getTopCreature() const
     }
     if (localPlayer) return localPlayer;
     if (!m_walkingCreatures.empty()) return m_walkingCreatures[uint8(m_walkingCreatures.size() - 1)];
-    return nullptr;
+    return creatureLeavingHere();
+}
+
+CreaturePtr Tile::creatureLeavingHere() const
+{
+    // one that has just stepped off still stands here for three quarters of its step
+    CreaturePtr leaving;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            const TilePtr& tile = g_map.getTile(m_position.translated(dx, dy));
+            if (!tile) continue;
+            for (const ThingPtr& thing : tile->m_things) {
+                if (!thing->isCreature()) continue;
+                Creature* creature = static_cast<Creature*>(thing.get());
+                if (!creature->isWalking() || creature->getLastStepFromPosition() != m_position) continue;
+                const int duration = creature->getStepDuration(false, Qrv::InvalidDirection);
+                if (duration <= 0) continue;
+                if (double(creature->getWalkTicksElapsed()) / double(duration) < 0.75)
+                    leaving = thing->self_static_cast<Creature>();
+            }
+        }
+    }
+    return leaving;
 }
 
 ThingPtr Tile::getTopMultiUseThing() const

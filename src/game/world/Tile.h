@@ -121,6 +121,8 @@ public:
     void checkTranslucentLight();
 
 private:
+    // a creature on a neighbour tile whose step began here not long ago
+    CreaturePtr creatureLeavingHere() const;
     int insertionIndex(const ThingPtr& thing, int stackPos) const;
     // some thing of the stack has the attribute
     bool anyThing(bool (ThingType::*attribute)() const) const;

@@ -181,7 +181,17 @@ const GameClass GameClasses[] = {
       "canBeSeen",
       "setArmor",
       "getArmorMode",
-      "startFireDischarge"}},
+      "startFireDischarge",
+      "getStepDuration",
+      "getStepProgress",
+      "getWalkTicksElapsed",
+      "getStepTicksLeft",
+      "isWalking",
+      "jump",
+      "suspendInAir",
+      "suspendInMaelstrom",
+      "suspendInWater",
+      "isSuspendedInAir"}},
     {"ItemType", "LuaObject", {"getServerId", "getClientId", "isWritable"}},
     {"ThingType", "LuaObject", {}},
     {"Item",
@@ -225,6 +235,55 @@ const GameClass GameClasses[] = {
     {"Player", "Creature", {}},
     {"Npc", "Creature", {}},
     {"Monster", "Creature", {}},
+    {"LocalPlayer",
+     "Player",
+     {"unlockWalk",
+      "lockWalk",
+      "canWalk",
+      "setStates",
+      "setSkill",
+      "setHealth",
+      "setTotalCapacity",
+      "setFreeCapacity",
+      "setExperience",
+      "setLevel",
+      "setMana",
+      "setMagicLevel",
+      "setSoul",
+      "setStamina",
+      "setKnown",
+      "setInventoryItem",
+      "getStates",
+      "getSkillLevel",
+      "getSkillBaseLevel",
+      "getSkillLevelPercent",
+      "getHealth",
+      "getMaxHealth",
+      "getFreeCapacity",
+      "getExperience",
+      "getLevel",
+      "getLevelPercent",
+      "getMana",
+      "getMaxMana",
+      "getMagicLevel",
+      "getMagicLevelPercent",
+      "getSoul",
+      "getStamina",
+      "getOfflineTrainingTime",
+      "getRegenerationTime",
+      "getBaseSpeed",
+      "getBaseMagicLevel",
+      "getTotalCapacity",
+      "getInventoryItem",
+      "getVocation",
+      "isPremium",
+      "isKnown",
+      "isPreWalking",
+      "hasSight",
+      "isAutoWalking",
+      "isServerWalking",
+      "stopAutoWalk",
+      "autoWalk"}},
     {"Tile",
      "LuaObject",
      {"clean",
@@ -294,16 +353,17 @@ TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramew
 
 TEST_F(GameApiTest, TheMapHasTheNamesOfItsThingsCentreZonesAndAttributes)
 {
-    EXPECT_EQ(evalString("(function(t) local names = {} for k, v in pairs(t) do "
-                         "if type(v) == 'function' then names[#names + 1] = k end end "
-                         "table.sort(names) return table.concat(names, ' ') end)(g_map)"),
-              "addThing beginGhostMode clean cleanTexts cleanTile clearDescriptions colorizeThing createTile "
-              "endGhostMode findItemsById getCentralPosition getCreatureById getDescriptions getHouseFile getSize "
-              "getSpawnFile getSpectators getSpectatorsInRangeEx getThing getTile getTiles getZoneColor "
-              "getZoneOpacity isCompletelyCovered isCovered isForcingAnimations isLookPossible isShowingAnimations "
-              "removeCreatureById removeThing removeThingByPos removeThingColor setCentralPosition "
-              "setDescription setForceShowAnimations setHeight setHouseFile setShowAnimations setShowZone "
-              "setShowZones setSpawnFile setWidth setZoneColor setZoneOpacity showZone showZones");
+    EXPECT_EQ(
+        evalString("(function(t) local names = {} for k, v in pairs(t) do "
+                   "if type(v) == 'function' then names[#names + 1] = k end end "
+                   "table.sort(names) return table.concat(names, ' ') end)(g_map)"),
+        "addThing beginGhostMode clean cleanTexts cleanTile clearDescriptions colorizeThing createTile "
+        "endGhostMode findItemsById findPath getCentralPosition getCreatureById getDescriptions getHouseFile getSize "
+        "getSpawnFile getSpectators getSpectatorsInRangeEx getThing getTile getTiles getZoneColor "
+        "getZoneOpacity isCompletelyCovered isCovered isForcingAnimations isLookPossible isShowingAnimations "
+        "removeCreatureById removeThing removeThingByPos removeThingColor setCentralPosition "
+        "setDescription setForceShowAnimations setHeight setHouseFile setShowAnimations setShowZone "
+        "setShowZones setSpawnFile setWidth setZoneColor setZoneOpacity showZone showZones");
 }
 
 TEST_F(GameApiTest, TheMinimapHasItsFiveFunctions)
