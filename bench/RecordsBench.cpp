@@ -115,32 +115,35 @@ InputMessagePtr message(const std::string& records)
     return msg;
 }
 
-void BM_Records(benchmark::State& state)
+// the items alone, the creatures alone, or both
+enum Part { Items = 1, Creatures = 2, Both = 3 };
+
+void readOurs(ProtocolGame& protocol, int part)
 {
-    ensureSetUp();
-    const ProtocolGamePtr protocol(new ProtocolGame);
-    for (auto _ : state) {
+    if (part & Items) {
         const InputMessagePtr items = message(itemRecords);
         for (int i = 0; i < ItemCount; ++i)
-            benchmark::DoNotOptimize(protocol->getItem(items, 0).get());
+            benchmark::DoNotOptimize(protocol.getItem(items, 0).get());
+        if (!items->eof()) std::abort();
+    }
+    if (part & Creatures) {
         const InputMessagePtr creatures = message(creatureRecords);
         for (int i = 0; i < CreatureCount; ++i)
-            benchmark::DoNotOptimize(protocol->getCreature(creatures, 0).get());
-        if (!items->eof() || !creatures->eof()) std::abort();
+            benchmark::DoNotOptimize(protocol.getCreature(creatures, 0).get());
+        if (!creatures->eof()) std::abort();
     }
-    g_map.clean();
-    state.SetItemsProcessed(int64(state.iterations()) * (ItemCount + CreatureCount));
 }
-BENCHMARK(BM_Records)->Unit(benchmark::kMicrosecond);
 
-void BM_BareReads(benchmark::State& state)
+void readBare(int part)
 {
-    ensureSetUp();
-    for (auto _ : state) {
+    uint64 sum = 0;
+    if (part & Items) {
         const InputMessagePtr items = message(itemRecords);
-        uint64 sum = 0;
         for (int i = 0; i < ItemCount; ++i)
             sum += items->getU16() + items->getU16();
+        if (!items->eof()) std::abort();
+    }
+    if (part & Creatures) {
         const InputMessagePtr creatures = message(creatureRecords);
         for (int i = 0; i < CreatureCount; ++i) {
             sum += creatures->getU16() + creatures->getU32() + creatures->getU32();
@@ -151,16 +154,43 @@ void BM_BareReads(benchmark::State& state)
             for (int field = 0; field < 5; ++field)
                 sum += creatures->getU8();
         }
-        if (!items->eof() || !creatures->eof()) std::abort();
-        benchmark::DoNotOptimize(sum);
+        if (!creatures->eof()) std::abort();
     }
-    state.SetItemsProcessed(int64(state.iterations()) * (ItemCount + CreatureCount));
+    benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_BareReads)->Unit(benchmark::kMicrosecond);
+
+int recordsOf(int part)
+{
+    return (part & Items ? ItemCount : 0) + (part & Creatures ? CreatureCount : 0);
+}
+
+void BM_Records(benchmark::State& state)
+{
+    ensureSetUp();
+    const ProtocolGamePtr protocol(new ProtocolGame);
+    const int part = int(state.range(0));
+    for (auto _ : state)
+        readOurs(*protocol, part);
+    g_map.clean();
+    state.SetItemsProcessed(int64(state.iterations()) * recordsOf(part));
+}
+BENCHMARK(BM_Records)->Arg(Items)->Arg(Creatures)->Arg(Both)->Unit(benchmark::kMicrosecond);
+
+void BM_BareReads(benchmark::State& state)
+{
+    ensureSetUp();
+    const int part = int(state.range(0));
+    for (auto _ : state)
+        readBare(part);
+    state.SetItemsProcessed(int64(state.iterations()) * recordsOf(part));
+}
+BENCHMARK(BM_BareReads)->Arg(Items)->Arg(Creatures)->Arg(Both)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runWithRatios(argc, argv, {{"BM_Records", "BM_BareReads"}});
+    return bench::runWithRatios(
+        argc, argv,
+        {{"BM_Records/1", "BM_BareReads/1"}, {"BM_Records/2", "BM_BareReads/2"}, {"BM_Records/3", "BM_BareReads/3"}});
 }

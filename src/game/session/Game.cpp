@@ -25,6 +25,7 @@ void Game::terminate()
     resetSession();
     if (m_protocolGame) m_protocolGame->disconnect();
     m_protocolGame = nullptr;
+    m_localPlayer = nullptr;
     g_versions.setOnlineCheck(nullptr);
 }
 

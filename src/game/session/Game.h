@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/session/SessionDeclarations.h"
+#include "game/world/LocalPlayer.h"
 
 #include <string>
 
@@ -43,6 +44,8 @@ public:
     bool isOnline() const { return m_online; }
     bool isLogging() const { return !m_online && m_protocolGame; }
     ProtocolGamePtr getProtocolGame() const { return m_protocolGame; }
+    const LocalPlayerPtr& getLocalPlayer() const { return m_localPlayer; }
+    void setLocalPlayer(const LocalPlayerPtr& player) { m_localPlayer = player; }
     std::string getCharacterName() const { return m_characterName; }
     std::string getWorldName() const { return m_worldName; }
 
@@ -64,6 +67,7 @@ public:
 
 private:
     ProtocolGamePtr m_protocolGame;
+    LocalPlayerPtr m_localPlayer;
     bool m_online = false;
     bool m_botProtection = false;
     std::string m_characterName;

@@ -5,6 +5,7 @@
 #include "game/assets/GameVersions.h"
 #include "game/session/Game.h"
 #include "game/world/Creature.h"
+#include "game/world/LocalPlayer.h"
 #include "game/world/Map.h"
 
 namespace
@@ -59,7 +60,11 @@ CreaturePtr ProtocolGame::readNewCreature(const InputMessagePtr& msg)
     g_map.removeCreatureById(msg->getU32());
     const uint32 id = msg->getU32();
     const std::string name = g_game.formatCreatureName(msg->getString());
-    const CreaturePtr creature = creatureOfKind(id);
+    // the player's own character, also before the server gave it its id
+    const LocalPlayerPtr& player = g_game.getLocalPlayer();
+    const bool own =
+        player && (id == player->getId() || (isPlayerId(id) && player->getId() == 0 && name == player->getName()));
+    const CreaturePtr creature = own ? CreaturePtr(player) : creatureOfKind(id);
     creature->setId(id);
     creature->setName(name);
     // known before its fields are read, so their events find it in the map
@@ -81,7 +86,7 @@ CreaturePtr ProtocolGame::readCreatureTurn(const InputMessagePtr& msg)
     const CreaturePtr creature = g_map.getCreatureById(msg->getU32());
     if (!creature) g_logger.logWithTraceback(Fw::LogError, "invalid creature", __PRETTY_FUNCTION__);
     const Qrv::Direction direction = readDirection(msg);
-    if (creature) creature->setDirection(direction);
+    if (creature) creature->turnTo(direction);
     if (g_versions.getClientVersion() > 952) {
         const bool unpassable = msg->getU8() != 0;
         if (creature) creature->setPassable(!unpassable);
@@ -135,4 +140,8 @@ void ProtocolGame::readCreatureState(const InputMessagePtr& msg, const CreatureP
     creature->setPassable(passable);
     if (hasEmblem) creature->setEmblem(emblem);
     if (hasIcon) creature->setIcon(icon);
+    if (creature->isLocalPlayer()) {
+        const LocalPlayerPtr player = creature->self_static_cast<LocalPlayer>();
+        if (!player->isKnown()) player->setKnown(true);
+    }
 }

@@ -29,7 +29,7 @@ void cancel(ScheduledEventPtr& event)
 
 } // namespace
 
-void LocalPlayer::changeValue(double& field, double value, const char* event)
+void LocalPlayer::changeValue(double& field, double value, const LuaFieldName& event)
 {
     if (field == value) return;
     const double old = field;
@@ -37,7 +37,7 @@ void LocalPlayer::changeValue(double& field, double value, const char* event)
     callLuaField(event, value, old);
 }
 
-bool LocalPlayer::changePair(double& first, double& second, double value, double secondValue, const char* event)
+bool LocalPlayer::changePair(double& first, double& second, double value, double secondValue, const LuaFieldName& event)
 {
     if (first == value && second == secondValue) return false;
     const double old = first, oldSecond = second;

@@ -128,8 +128,8 @@ private:
     using PathFlag = std::shared_ptr<bool>;
 
     // raises the event when the value changed
-    void changeValue(double& field, double value, const char* event);
-    bool changePair(double& first, double& second, double value, double secondValue, const char* event);
+    void changeValue(double& field, double value, const LuaFieldName& event);
+    bool changePair(double& first, double& second, double value, double secondValue, const LuaFieldName& event);
     bool isWalkLocked() const;
     void requestAutoWalkPath(const Position& destination, bool strict, const PathFlag& flag);
     void onAutoWalkPath(const Position& start, const Position& destination, bool strict, const PathFlag& flag,

@@ -54,6 +54,7 @@ const GameClass GameSingletons[] = {
       "createTile",
       "endGhostMode",
       "findItemsById",
+      "findPath",
       "getCentralPosition",
       "getCreatureById",
       "getDescriptions",

@@ -1,6 +1,7 @@
 #include "game/session/SessionFixture.h"
 #include "game/world/Creature.h"
 #include "game/world/Item.h"
+#include "game/world/LocalPlayer.h"
 #include "game/world/Map.h"
 #include "game/world/StaticText.h"
 #include "support/CaseNames.h"
@@ -153,6 +154,62 @@ TEST_F(ProtocolGameWorldRecords, AnUnknownCreatureTakesThePlaceOfTheOneItForgets
     EXPECT_EQ(g_map.getCreatureById(41), creature);
     // the one read again with the same id is a new object
     EXPECT_NE(read(unknownCreature(0, 41, "Deer") + state(false, false, false)), creature);
+}
+
+struct OwnCase {
+    std::string name;
+    // the local player's before the record
+    uint32 playerId;
+    uint32 id;
+    std::string recordName;
+    bool own;
+};
+
+std::ostream& operator<<(std::ostream& out, const OwnCase& c)
+{
+    return out << c.name;
+}
+
+const OwnCase OwnCases[] = {
+    {"its_id", PlayerId, PlayerId, "Someone", true},
+    {"its_name_before_it_has_an_id", 0, PlayerId, "Hero", true},
+    {"another_name_before_it_has_an_id", 0, PlayerId, "Hera", false},
+    {"its_name_with_another_id", PlayerId, PlayerId + 1, "Hero", false},
+    {"its_name_outside_the_players", 0, 0x40000000, "Hero", false},
+};
+
+class OwnCreature : public ProtocolGameWorldRecords, public testing::WithParamInterface<OwnCase>
+{
+};
+
+TEST_P(OwnCreature, IsTheLocalPlayerMarkedKnown)
+{
+    const OwnCase& c = GetParam();
+    const LocalPlayerPtr player(new LocalPlayer);
+    player->setId(c.playerId);
+    player->setName("Hero");
+    g_game.setLocalPlayer(player);
+    const CreaturePtr creature = read(unknownCreature(0, c.id, c.recordName) + state(false, false, false));
+    EXPECT_EQ(creature == player, c.own);
+    EXPECT_EQ(player->isKnown(), c.own);
+    EXPECT_EQ(g_map.getCreatureById(c.id), creature);
+    EXPECT_EQ(creature->getName(), c.recordName);
+    expectState(creature);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, OwnCreature, testing::ValuesIn(OwnCases), CaseByName());
+
+TEST_F(ProtocolGameWorldRecords, TheLocalPlayerKnownOnceStaysKnownAndIsUpdated)
+{
+    const LocalPlayerPtr player(new LocalPlayer);
+    player->setId(PlayerId);
+    g_game.setLocalPlayer(player);
+    EXPECT_EQ(read(unknownCreature(0, PlayerId, "Hero") + state(false, false, false)), player);
+    player->setKnown(false);
+    // a known-creature record marks it too
+    EXPECT_EQ(read(le16(98) + le32(PlayerId) + state(false, false, false)), player);
+    EXPECT_TRUE(player->isKnown());
+    expectState(player);
 }
 
 TEST_F(ProtocolGameWorldRecords, AKnownCreatureIsUpdatedInPlace)
@@ -329,8 +386,8 @@ TEST_F(ProtocolGameWorldRecords, AThingReferenceIsASquareOrACreature)
     Position pos;
     int stackPos = -1;
     const InputMessagePtr msg =
-        messageOf(le16(100) + le16(100) + bytes({7, 0}) + le16(0xFFFF) + le32(55) + le16(0xFFFF) + le32(56) + le16(101) +
-                  le16(100) + "\x07\x02" + le16(60000) + le16(60000) + bytes({7, 0}));
+        messageOf(le16(100) + le16(100) + bytes({7, 0}) + le16(0xFFFF) + le32(55) + le16(0xFFFF) + le32(56) +
+                  le16(101) + le16(100) + "\x07\x02" + le16(60000) + le16(60000) + bytes({7, 0}));
     EXPECT_EQ(m_protocol->getMappedThing(msg, &pos, &stackPos), coins);
     EXPECT_EQ(pos, centre);
     EXPECT_EQ(stackPos, 0);
