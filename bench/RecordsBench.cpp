@@ -2,18 +2,13 @@
 // by the protocol's readers, which make the items and creatures and put the creatures into the
 // map, against bare InputMessage reads of the same fields. Goal: at most 3 times the bare reads.
 #include "BenchRatio.h"
-#include "ScratchResources.h"
-#include "api/framework/FrameworkApi.h"
-#include "api/game/GameApi.h"
-#include "foundation/ResourceManager.h"
+#include "SmallDatGame.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
 #include "game/session/ProtocolGame.h"
 #include "game/world/Creature.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
-#include "script/LuaInterface.h"
-#include "tools/fixturegen/Seeds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,19 +79,12 @@ std::string makeCreatureRecords()
 
 bool setUp()
 {
-    bench::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
+    bench::startGameOverSmallDat();
     g_map.init();
-    g_versions.setClientVersion(860);
     for (const Qrv::GameFeature feature :
          {Qrv::GameThingMarks, Qrv::GameItemPhaseByte, Qrv::GameLookTypeU16, Qrv::GameAddons, Qrv::GameMounts,
           Qrv::GameCreatureEmblems, Qrv::GameCreatureIcons, Qrv::GameCapitalizedNames})
         g_versions.setFeature(feature, false);
-    const std::string file = fixturegen::datFile(fixturegen::smallDat(), fixturegen::Layout::of(860));
-    if (!g_resources.writeFileContents("/bench.dat", file) || !g_things.loadDat("/bench.dat")) std::abort();
     itemRecords = makeItemRecords();
     creatureRecords = makeCreatureRecords();
     return true;
