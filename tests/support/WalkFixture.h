@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/world/LocalPlayer.h"
+#include "game/world/Minimap.h"
 #include "support/MapFixture.h"
 #include "support/WalkingGame.h"
 
@@ -31,10 +32,14 @@ protected:
         file.things[2].resize(EffectIds, file.things[2][0]);
         ASSERT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
         GameLink::install(&game);
+        // the squares other tests recorded are not this one's
+        g_minimap.clean();
     }
     void TearDown() override
     {
         MapFixture::TearDown();
+        g_minimap.clean();
+        g_map.resetAwareRange();
         game.player = nullptr;
         GameLink::install(nullptr);
     }

@@ -242,6 +242,8 @@ protected:
     Timer m_walkTimer;
     int m_walkedPixels = 0;
     Point m_walkOffset;
+    // the step's duration as the last update found it, which the foot and the next update go by
+    int m_updateStepDuration = 0;
 
 private:
     void startVertical(float height, float duration, bool air, bool water);

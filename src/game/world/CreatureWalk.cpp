@@ -168,7 +168,7 @@ void Creature::nextWalkUpdate()
             self->m_walkUpdateEvent = nullptr;
             self->nextWalkUpdate();
         },
-        getStepDuration() / TilePixels);
+        m_updateStepDuration / TilePixels);
 }
 
 int Creature::walkedPixelsOf(int stepDuration) const
@@ -180,7 +180,7 @@ int Creature::walkedPixelsOf(int stepDuration) const
 
 void Creature::updateWalk()
 {
-    const int duration = getStepDuration();
+    const int duration = m_updateStepDuration = getStepDuration();
     const int pixels = std::max(m_walkedPixels, walkedPixelsOf(duration));
     m_walkedPixels = pixels;
     updateWalkAnimation(pixels);
@@ -203,7 +203,7 @@ void Creature::updateWalkAnimation(int walkedPixels)
 {
     if (m_outfit.getCategory() != ThingCategoryCreature) return;
     const int phases = getStandingType()->getAnimationPhases();
-    const int footDelay = getStepDuration() / 3;
+    const int footDelay = m_updateStepDuration / 3;
 
     if (phases <= 1)
         m_walkAnimationPhase = 0;

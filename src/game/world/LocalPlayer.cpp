@@ -297,7 +297,7 @@ void LocalPlayer::updateWalkOffset(int walkedPixels)
 
 void LocalPlayer::updateWalk()
 {
-    const int duration = getStepDuration();
+    const int duration = m_updateStepDuration = getStepDuration();
     const int64 elapsed = m_walkTimer.ticksElapsed();
     // a step too short to divide is done at once
     int pixels = TilePixels;

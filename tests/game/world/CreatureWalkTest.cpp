@@ -1,5 +1,6 @@
 #include "game/assets/GameVersions.h"
 #include "game/world/Creature.h"
+#include "script/LuaInterface.h"
 #include "support/WalkFixture.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,7 @@ TEST_F(CreatureWalkTest, AStepSlidesFromTheOldTileToTheNewOne)
 
 TEST_F(CreatureWalkTest, WalkedPixelsAdvanceWithTimeOnAboutThirtyTwoUpdates)
 {
+    g_lua.registerClass<CountingCreature, Creature>();
     groundAround();
     const auto c = walkerAt<CountingCreature>(at(0, 0));
     c->setSpeed(250);
@@ -284,17 +286,19 @@ TEST_F(CreatureWalkTest, AFrostedPlayerLeavesATrailWhereItsStepsBegin)
         {"north-west", 8, Qrv::NorthWest, 1057},
         {"level 7", 7, Qrv::East, 0},
     };
+    int i = 0;
     for (const TrailCase& t : cases) {
-        const auto p = walkerAt<Player>(at(0, 0));
+        // each from a tile of its own
+        const Position start = at(i % 5 - 2, i < 5 ? -2 : 2);
+        ++i;
+        const auto p = walkerAt<Player>(start);
         p->setFrostSetLevel(uint8(t.level));
-        p->walk(at(0, 0), at(0, 0).translatedToDirection(t.direction));
-        const TilePtr& from = g_map.getTile(at(0, 0));
+        p->walk(start, start.translatedToDirection(t.direction));
+        const TilePtr& from = g_map.getTile(start);
         for (int id = 1057; id <= 1060; ++id)
             EXPECT_EQ(from->getEffect(uint16(id)) != nullptr, id == t.effect) << t.name << " " << id;
         p->stopWalk();
         g_map.removeThing(p);
-        g_map.cleanTile(at(0, 0));
-        g_map.addThing(item(SlowGround), at(0, 0), -1);
     }
 }
 
