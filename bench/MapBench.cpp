@@ -3,9 +3,7 @@
 // in plain vectors of tiles. Printed: the resident bytes each grows the process by; timed: filling
 // and cleaning. Goal: at most twice the resident growth of the vectors.
 #include "BenchRatio.h"
-#include "SmallDatGame.h"
-#include "game/assets/GameVersions.h"
-#include "game/assets/ThingTypeManager.h"
+#include "SmallGame.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
 #include "game/world/Minimap.h"
@@ -26,12 +24,13 @@ namespace
 {
 
 constexpr int Width = 32, Height = 18, Floors = 8;
-// the small file's ground, wall and coins
-constexpr int GroundId = 100, WallId = 101, CoinsId = 102;
+using bench::CoinsId;
+using bench::GroundId;
+using bench::WallId;
 
 bool setUp()
 {
-    bench::startGameOverSmallDat();
+    bench::setUpSmallGame();
     g_minimap.init();
     return true;
 }

@@ -2,7 +2,7 @@
 // by the protocol's readers, which make the items and creatures and put the creatures into the
 // map, against bare InputMessage reads of the same fields. Goal: at most 3 times the bare reads.
 #include "BenchRatio.h"
-#include "SmallDatGame.h"
+#include "SmallGame.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
 #include "game/session/ProtocolGame.h"
@@ -20,8 +20,7 @@ namespace
 
 constexpr int ItemCount = 10000;
 constexpr int CreatureCount = 1000;
-// the small file's coins and its one outfit
-constexpr int CoinsId = 102;
+// the small file's one outfit
 constexpr int LookType = 1;
 constexpr uint32 FirstMonster = 0x40000000;
 
@@ -49,7 +48,7 @@ std::string makeItemRecords()
 {
     std::string out;
     for (int i = 0; i < ItemCount; ++i) {
-        add16(out, CoinsId);
+        add16(out, bench::CoinsId);
         add16(out, 1 + i % 100);
     }
     return out;
@@ -79,7 +78,7 @@ std::string makeCreatureRecords()
 
 bool setUp()
 {
-    bench::startGameOverSmallDat();
+    bench::setUpSmallGame();
     g_map.init();
     for (const Qrv::GameFeature feature :
          {Qrv::GameThingMarks, Qrv::GameItemPhaseByte, Qrv::GameLookTypeU16, Qrv::GameAddons, Qrv::GameMounts,

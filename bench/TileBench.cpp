@@ -3,9 +3,8 @@
 // the heap bytes a tile costs, and the time to fill the floor and empty it. Goals: at most the
 // bytes of the vector tiles, at most 1.5 times their time.
 #include "BenchRatio.h"
-#include "SmallDatGame.h"
+#include "SmallGame.h"
 #include "game/assets/GameVersions.h"
-#include "game/assets/ThingTypeManager.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
 #include "game/world/Tile.h"
@@ -28,8 +27,9 @@ namespace
 
 constexpr int Side = 1000;
 constexpr int Floor = 7;
-// the small file's ground, wall and coins
-constexpr int GroundId = 100, WallId = 101, CoinsId = 102;
+using bench::CoinsId;
+using bench::GroundId;
+using bench::WallId;
 
 // A tile as it would be with plain vectors: the same fields, the same stack order.
 class VectorTile : public LuaObject
@@ -116,7 +116,7 @@ ItemPtr ground, wall, coins;
 
 bool setUp()
 {
-    bench::startGameOverSmallDat();
+    bench::setUpSmallGame();
     ground = Item::create(GroundId);
     wall = Item::create(WallId);
     coins = Item::create(CoinsId);

@@ -1,5 +1,6 @@
 // Markup as files hand it over: any text either fails with the markup's own error, or gives a
-// tree that is written as text which reads back as the same tree.
+// tree that is written as text which reads back as the same tree; text in memory reads as the same
+// text from a stream does, sources included.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -25,6 +26,18 @@ bool sameTree(const QVMLNode& a, const QVMLNode& b)
     return true;
 }
 
+// The same read from text in memory as from a stream: every node with its source too.
+bool sameRead(const QVMLNode& a, const QVMLNode& b)
+{
+    if (a.tag() != b.tag() || a.value() != b.value() || a.source() != b.source() || a.isUnique() != b.isUnique() ||
+        a.isNull() != b.isNull() || a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!sameRead(*a.getIndex(i), *b.getIndex(i))) return false;
+    }
+    return true;
+}
+
 bool writesExactly(const QVMLNode& node)
 {
     if (!QVMLEmitter::writesExactly(node)) return false;
@@ -44,12 +57,22 @@ QVMLDocumentPtr parse(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::string text(reinterpret_cast<const char*>(data), size);
     QVMLDocumentPtr first;
+    std::string error;
     try {
-        first = parse(std::string(reinterpret_cast<const char*>(data), size));
-    } catch (const QVMLException&) {
-        return 0;
+        first = parse(text);
+    } catch (const QVMLException& e) {
+        error = e.what();
     }
+    // text in memory is read apart from a stream: the same tree, or the same error
+    try {
+        const QVMLDocumentPtr fromText = QVMLDocument::parseText(text, "/fuzz.qvml");
+        if (!first || !sameRead(*first, *fromText)) __builtin_trap();
+    } catch (const QVMLException& e) {
+        if (first || error != e.what()) __builtin_trap();
+    }
+    if (!first) return 0;
     // What the emitter writes must always read, and read as what was written.
     const QVMLDocumentPtr second = parse(first->emit());
     if (writesExactly(*first)) {

@@ -54,8 +54,8 @@ LAYERS = {
     "ui": Layer(on=["net", "particles", "sound"]),
     # assets and world need no widgets
     "game/assets": Layer(on=["graphics", "script"], outside=["tinyxml"]),
-    # the minimap file keeps its blocks deflated
-    "game/world": Layer(on=["game/assets"], outside=["zlib"]),
+    # the minimap file keeps its blocks deflated; creatures, spawns and houses are XML files
+    "game/world": Layer(on=["game/assets"], outside=["zlib", "tinyxml"]),
     # the session tells the server's closing of the connection from other errors by Asio's code
     "game/session": Layer(on=["game/world", "ui", "net"], outside=["boost"]),
     "game/render": Layer(on=["game/session"]),

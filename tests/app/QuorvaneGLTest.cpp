@@ -345,7 +345,10 @@ TEST_F(Quorvane, ASignalEndsTheProgramWhileItsFatalBoxIsUp)
 {
     dir.write("init.lua", "this is not lua\n");
     // the box shows only where a user could click it away, as on the tests' X server
-    environment = {"-u", "QRV_HEADLESS"};
+    // SDL forks the box's process; the sanitizer's allocator is not fork-safe, so a child forked
+    // while a GL driver thread allocates inherits its lock held and hangs: the driver draws on
+    // the program's own thread here
+    environment = {"-u", "QRV_HEADLESS", "LP_NUM_THREADS=0"};
     const StartedProgram program = startProgram(command({}), dir.path());
     ASSERT_GT(program.pid, 0);
     std::string output;

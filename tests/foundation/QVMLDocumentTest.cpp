@@ -142,6 +142,44 @@ TEST(QVMLDocument, TextInMemoryAndStreamsOfAnyKindParseAlike)
     EXPECT_EQ(fromText->emit(), "Window\n  id: main\n  text: |\n    a\n    b\n  items:\n    - x\n    - y\n  - ~\n");
 }
 
+// Every node's tag, value and source, its children indented below it.
+std::string describeTree(const QVMLNode& node, int depth = 0)
+{
+    std::string out = std::string(depth * 2, ' ') + node.tag() + "=" + node.value() + " @" + node.source() + "\n";
+    for (int i = 0; i < node.size(); ++i)
+        out += describeTree(*node.getIndex(i), depth + 1);
+    return out;
+}
+
+// Text in memory is read into the document's arena while it is parsed. Whatever asks for a
+// node's line before the end, and whatever a line's end or a block reads ahead, the tree and
+// every source are those of the same text read from a stream.
+TEST(QVMLDocument, TextInMemoryGivesTheSourcesOfAStream)
+{
+    const std::string longValue(300, 'v');
+    // lines are counted in steps of a few kilobytes: nodes far after a merge
+    std::string manyLines;
+    for (int line = 0; line < 1000; ++line)
+        manyLines += "  key" + std::to_string(line) + ": value\n";
+    const std::string texts[] = {
+        "Merged\n  l: [a]\n  l: [b]\n" + manyLines + "After\n" + manyLines,
+        // repeated keys with inline lists merge, which asks for the later one's line
+        "a: 1\nl: [a, b]\nother: x\nl: [c]\n  child: y\nlast: z\n",
+        "k: [1]\nk: [2]\nk: [3]\n\n\nk: [4]",
+        // a block, whose end reads the next line, and lines longer than a step of the scan
+        "Window\n  text: |\n    first line of the block\n    second\n  anchors.fill: parent and more\n  l: [x]\n"
+        "  l: [y]\n",
+        "key: " + longValue + "\nl: [a]\n// comment\nl: [b]\nend: " + longValue,
+        "Panel\r\n  l: [a]\r\n  l: [b]\r\n  - item\r\n",
+    };
+    for (const std::string& text : texts) {
+        std::istringstream in(text);
+        EXPECT_EQ(describeTree(*QVMLDocument::parseText(text, "/m.qvml")),
+                  describeTree(*QVMLDocument::parse(in, "/m.qvml")))
+            << text;
+    }
+}
+
 TEST(QVMLException, DocumentErrorNamesTheLineOnlyWithASource)
 {
     QVMLDocumentPtr doc = QVMLDocument::create();

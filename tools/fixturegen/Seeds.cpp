@@ -244,6 +244,33 @@ void addTileStackSeeds(std::vector<Seed>& seeds)
     seeds.push_back({"tile_stack", "lava", lava});
 }
 
+// the world's XML targets': files that read, and ones that fail at a node of their own
+void addWorldXmlSeeds(std::vector<Seed>& seeds)
+{
+    seeds.push_back(
+        {"creature_xml", "monster",
+         "<?xml version=\"1.0\"?>\n<monster name=\" dEMON lORD \">\n  <health now=\"10\"/>\n"
+         "  <look type=\"35\" head=\"20\" body=\"30\" legs=\"40\" feet=\"50\" addons=\"3\"/>\n</monster>\n"});
+    seeds.push_back({"creature_xml", "item-look", "<npc name=\"Mimic\"><look type=\"0\" typeex=\"2148\"/></npc>"});
+    seeds.push_back({"creature_xml", "no-look", "<npc name=\"Ghost\"><voices/></npc>"});
+    seeds.push_back({"spawn_xml", "spawns",
+                     "<?xml version=\"1.0\"?>\n<spawns>\n"
+                     "  <spawn centerx=\"100\" centery=\"200\" centerz=\"7\" radius=\"3\">\n"
+                     "    <monster name=\"rat\" x=\"-1\" y=\"2\" z=\"7\" spawntime=\"60\" direction=\"2\"/>\n"
+                     "    <npc name=\"Dragon\" x=\"0\" y=\"0\" z=\"6\" spawntime=\"30\"/>\n"
+                     "    <monster name=\"rat\" x=\"5\" y=\"0\" z=\"7\"/>\n  </spawn>\n"
+                     "  <spawn centerx=\"100\" centery=\"200\" centerz=\"7\" radius=\"-1\"/>\n</spawns>\n"});
+    seeds.push_back({"spawn_xml", "bad-subnode",
+                     "<spawns><spawn centerx=\"1\" centery=\"1\" centerz=\"7\"><item/></spawn></spawns>"});
+    seeds.push_back(
+        {"house_xml", "houses",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<houses>\n"
+         "  <house name=\"Sea View\" houseid=\"12\" entryx=\"300\" entryy=\"301\" entryz=\"6\" rent=\"5000\" "
+         "townid=\"2\" size=\"17\" guildhall=\"1\"/>\n"
+         "  <house houseid=\"7\" guildhall=\"true\" rent=\"-1\"/>\n</houses>\n"});
+    seeds.push_back({"house_xml", "bad-child", "<houses><house houseid=\"1\"/><town/></houses>"});
+}
+
 } // namespace
 
 std::vector<Seed> seeds()
@@ -295,6 +322,7 @@ std::vector<Seed> seeds()
 
     addBossListSeeds(seeds);
     addTileStackSeeds(seeds);
+    addWorldXmlSeeds(seeds);
     return seeds;
 }
 

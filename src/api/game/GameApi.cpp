@@ -16,8 +16,11 @@ void registerGameApi()
 void registerGameSingletonApi()
 {
     registerThingsSingleton();
+    registerHousesSingleton();
+    registerTownsSingleton();
     registerMapSingleton();
     registerMinimapSingleton();
+    registerCreaturesSingleton();
     registerGameSingleton();
 }
 
@@ -26,6 +29,10 @@ void registerGameObjectApi()
     registerProtocolGameClass();
     registerContainerClass();
     registerThingClass();
+    registerHouseClass();
+    registerSpawnClass();
+    registerTownClass();
+    registerCreatureTypeClass();
     registerCreatureClass();
     registerItemTypeClass();
     registerThingTypeClass();

@@ -74,8 +74,17 @@ public:
         // an empty value needs only the room of its length
         const std::size_t valueAt =
             value.empty() ? tagEnd + valueLength : static_cast<std::size_t>(value.data() - data);
-        if (tagAt < lineStart + tagLength || valueAt < tagEnd + valueLength || valueAt > lineEnd)
-            return placeMoved(lineStart, lineEnd, tag, value, stored);
+        if (tagAt < lineStart + tagLength || valueAt < tagEnd + valueLength || valueAt > lineEnd) {
+            // A line of a tag alone ends with it: the tag moves one step back for the length of
+            // its empty value, as the general move would put it.
+            if (!value.empty() || tagEnd != lineEnd || tagAt < lineStart + tagLength + valueLength)
+                return placeMoved(lineStart, lineEnd, tag, value, stored);
+            std::memmove(data + tagAt - valueLength, tag.data(), tag.size());
+            writeLength(data + tagAt - valueLength - tagLength, tag.size());
+            writeLength(data + tagEnd - valueLength, 0);
+            stored = {static_cast<Record>(tagAt - valueLength - tagLength), {data + tagAt - valueLength, tag.size()}};
+            return true;
+        }
         writeLength(data + tagAt - tagLength, tag.size());
         // mostly the colon alone, nothing for an empty value
         const std::size_t fill = valueAt - valueLength - tagEnd;

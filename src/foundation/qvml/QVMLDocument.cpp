@@ -70,14 +70,15 @@ QVMLDocumentPtr QVMLDocument::parse(const std::string& fileName)
 
 QVMLDocumentPtr QVMLDocument::parseText(std::string_view text, const std::string& source)
 {
-    return read(textArena(text, source), source);
+    // the text comes into the arena as the parse reads it
+    return read(QVMLArena::forText(text.size(), source), source, text.data());
 }
 
-QVMLDocumentPtr QVMLDocument::read(const QVMLArenaPtr& arena, const std::string& source)
+QVMLDocumentPtr QVMLDocument::read(const QVMLArenaPtr& arena, const std::string& source, const char* from)
 {
     QVMLDocumentPtr document(new QVMLDocument);
     document->setSource(source);
-    QVMLParser(document, arena).parse();
+    QVMLParser(document, arena, from).parse();
     document->m_textSize = arena->textSize();
     return document;
 }

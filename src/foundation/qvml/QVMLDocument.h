@@ -30,8 +30,9 @@ public:
 private:
     QVMLDocument() = default;
 
-    // A document of source parsed from the arena's text.
-    static QVMLDocumentPtr read(const QVMLArenaPtr& arena, const std::string& source);
+    // A document of source parsed from the arena's text, which comes from from as it is read when
+    // given.
+    static QVMLDocumentPtr read(const QVMLArenaPtr& arena, const std::string& source, const char* from = nullptr);
 
     // the size of the text it was read from, which an emit of it reserves
     std::size_t m_textSize = 0;

@@ -61,8 +61,9 @@ std::string_view QVMLParser::unquote(std::string_view value, std::string& scratc
     return scratch;
 }
 
-QVMLParser::QVMLParser(const QVMLDocumentPtr& document, const QVMLArenaPtr& arena)
-    : m_document(document), m_arena(arena), m_text(arena->text()), m_size(arena->textSize())
+QVMLParser::QVMLParser(const QVMLDocumentPtr& document, const QVMLArenaPtr& arena, const char* from)
+    : m_document(document), m_arena(arena), m_text(arena->text()), m_from(from ? from : m_text),
+      m_size(arena->textSize())
 {
     m_arena->setParsing(true);
     open(document);
@@ -88,14 +89,15 @@ void QVMLParser::failIndentation(const Line& line) const
 // A final line feed ends the last line; it does not start an empty one. The indentation, the
 // line feed and the first colon are found in one pass, sixteen bytes a step where the processor
 // compares them at once.
-[[gnu::always_inline]] inline QVMLParser::Line QVMLParser::nextLine() const
+[[gnu::always_inline]] inline QVMLParser::Line QVMLParser::nextLine()
 {
     Line line{m_next, m_size, 0, std::string_view::npos};
     std::size_t at = m_next;
     bool indented = false;
 #if defined(__SSE2__)
     for (; at + 16 <= m_size; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text + at));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + at), bytes);
         const auto mask = [&](char c) {
             return static_cast<uint32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
         };
@@ -116,7 +118,8 @@ void QVMLParser::failIndentation(const Line& line) const
     }
 #endif
     for (; at < m_size; ++at) {
-        const char c = m_text[at];
+        const char c = m_from[at];
+        m_text[at] = c;
         if (!indented) {
             if (c == ' ') continue;
             line.blanks = at - m_next;
@@ -162,7 +165,7 @@ void QVMLParser::parse()
         // A first node line one step deep has no previous node to hang from.
         if (depth > m_currentDepth + 1 || (depth == m_currentDepth + 1 && !m_previousNode))
             fail("invalid indentation depth, are you indenting correctly?", m_currentLine);
-        if (depth == m_currentDepth + 1) open(m_previousNode);
+        if (depth == m_currentDepth + 1) open(QVMLNodePtr(m_previousNode));
         for (int up = depth; up < m_currentDepth; ++up)
             close();
         m_currentDepth = depth;
@@ -211,8 +214,8 @@ void QVMLParser::parse()
         node->m_children.assign_moved(m_items.begin(), m_items.end(), room);
         m_items.clear();
     }
-    m_parents[m_openCount - 1].add(node, stored.tag);
-    m_previousNode = std::move(node);
+    m_previousNode = node.get();
+    m_parents[m_openCount - 1].add(std::move(node), stored.tag);
 }
 
 std::string_view QVMLParser::readBlock(char chomping)
@@ -300,10 +303,17 @@ void QVMLParser::parseInlineList(std::string_view items, int lineNumber)
     return node;
 }
 
+void QVMLParser::completeText()
+{
+    if (m_from == m_text) return;
+    std::memcpy(m_text + m_next, m_from + m_next, m_size - m_next);
+    m_from = m_text;
+}
+
 void QVMLParser::open(const QVMLNodePtr& node)
 {
     if (m_openCount == m_parents.size()) m_parents.emplace_back();
-    m_parents[m_openCount++].open(node);
+    m_parents[m_openCount++].open(node, *this);
 }
 
 void QVMLParser::close()

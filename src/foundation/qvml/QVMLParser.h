@@ -12,8 +12,9 @@ class QVMLParser
 {
 public:
     // The text is the arena's, which the parse overwrites: the texts of each node line take the
-    // place of the line.
-    QVMLParser(const QVMLDocumentPtr& document, const QVMLArenaPtr& arena);
+    // place of the line. With from, the text comes from there into the arena as it is read, so
+    // that it is gone through once; without it, it is in the arena already.
+    QVMLParser(const QVMLDocumentPtr& document, const QVMLArenaPtr& arena, const char* from = nullptr);
     ~QVMLParser();
 
     // Throws QVMLException at the first error.
@@ -49,7 +50,8 @@ private:
     // a tab after the indentation, or an odd one
     [[noreturn, gnu::cold, gnu::noinline]] void failIndentation(const Line& line) const;
     bool hasMoreLines() const { return m_next < m_size; }
-    Line nextLine() const;
+    // copies the line, and what the step that finds its end reads beyond it, into the text
+    Line nextLine();
     // the line read, and the next one after it
     void take(const Line& line);
     int lineDepth(const Line& line, bool inBlock) const;
@@ -59,6 +61,8 @@ private:
     // into m_items
     void parseInlineList(std::string_view items, int lineNumber);
     QVMLNodePtr newNode(QVMLArena::Record record, bool unique, bool null);
+    // the text not read yet into the arena at once
+    void completeText();
     void open(const QVMLNodePtr& node);
     void close();
 
@@ -68,6 +72,8 @@ private:
     // every node read, with its texts, and the text itself
     QVMLArenaPtr m_arena;
     char* m_text;
+    // where the text not read yet comes from: the text itself or the caller's copy
+    const char* m_from;
     std::size_t m_size;
     // where the next line starts
     std::size_t m_next = 0;
@@ -80,7 +86,9 @@ private:
     // last. Closed ones stay behind as spares, so their room serves the next ones.
     std::vector<OpenNode> m_parents;
     std::size_t m_openCount = 0;
-    QVMLNodePtr m_previousNode;
+    // The node of the last node line, which the open node of its depth holds: every later line
+    // that could remove it adds the node that takes its place here first.
+    QVMLNode* m_previousNode = nullptr;
     std::string m_blockText;
     std::string m_item;
     std::vector<QVMLNodePtr> m_items;

@@ -18,9 +18,10 @@ class QVMLParser::OpenNode
 {
 public:
     // The node's children come here; one merged over an earlier node already has some.
-    void open(const QVMLNodePtr& node)
+    void open(const QVMLNodePtr& node, QVMLParser& parser)
     {
         m_node = node;
+        m_parser = &parser;
         for (QVMLNodePtr& child : node->m_children) {
             const std::string_view tag = child->tagView();
             add(std::move(child), tag);
@@ -54,6 +55,7 @@ public:
         if (m_indexed) m_index.append(tag.empty() ? nullptr : &slot);
         m_children.push_back(std::move(child));
         m_keys.push_back(key);
+        m_seen |= seenBit(key);
         if (!m_nextOfTag.empty()) m_nextOfTag.push_back(next);
         if (!m_indexed && m_children.size() == IndexedFrom) index();
     }
@@ -70,6 +72,7 @@ public:
         m_node = nullptr;
         m_children.clear();
         m_keys.clear();
+        m_seen = 0;
         m_indexed = false;
         m_removed = false;
     }
@@ -216,6 +219,8 @@ private:
     // Most nodes have a few children, which are searched faster one by one than through an index.
     static constexpr std::size_t IndexedFrom = 16;
 
+    static uint64 seenBit(const Key& key) { return uint64{1} << (key.hash() & 63); }
+
     // the key of a child, of id 0 for a removed one or one without a tag
     Key keyAt(uint32 position) const { return m_children[position] ? m_keys[position] : Key(); }
 
@@ -226,6 +231,8 @@ private:
             slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
             return m_index.first(slot);
         }
+        // Siblings mostly have tags of their own: those are told apart by a bit of their hash.
+        if ((m_seen & seenBit(key)) == 0) return None;
         // a removed child comes after the first of its tag, which is never removed
         for (uint32 i = 0; i < m_keys.size(); ++i) {
             if (m_keys[i] == key) return i;
@@ -258,6 +265,8 @@ private:
         // The old node may only be held here: it stays alive until it has been taken over. Nothing
         // outside the parse holds it yet, so a repeated key merges in the time of its own lines.
         const QVMLNodePtr old = std::exchange(m_children[first], std::move(child));
+        // taking over may ask for lines, which counts those of the whole text
+        m_parser->completeText();
         m_children[first]->takeOverUnshared(*old);
         m_keys[first] = key;
         if (m_nextOfTag.empty()) return;
@@ -268,10 +277,13 @@ private:
     }
 
     QVMLNodePtr m_node;
+    QVMLParser* m_parser = nullptr;
     // removed children are null until the node closes
     std::vector<QVMLNodePtr> m_children;
     // the tag of each child
     std::vector<Key> m_keys;
+    // a bit for each of those keys
+    uint64 m_seen = 0;
     // for each child, the position of the next one with its tag
     std::vector<uint32> m_nextOfTag;
     TagIndex m_index;

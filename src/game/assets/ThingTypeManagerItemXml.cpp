@@ -4,6 +4,7 @@
 #include "foundation/ResourceManager.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/string.h"
+#include "game/assets/XmlText.h"
 
 #include <tinyxml.h>
 
@@ -133,8 +134,8 @@ void ThingTypeManager::loadXml(const std::string& file)
     try {
         if (!m_qvbLoaded) throw stdext::exception("QVB must be loaded before XML");
         TiXmlDocument doc;
-        doc.Parse(g_resources.readFileContents(file).c_str());
-        if (doc.Error()) throw stdext::exception(stdext::format("failed to parse '%s': '%s'", file, doc.ErrorDesc()));
+        if (const std::string error = xmltext::parseError(doc, g_resources.readFileContents(file)); !error.empty())
+            throw stdext::exception(stdext::format("failed to parse '%s': '%s'", file, error));
         const TiXmlElement* root = doc.FirstChildElement();
         if (!root || root->ValueStr() != "items") throw stdext::exception("invalid root tag name");
         for (const TiXmlElement* item = root->FirstChildElement("item"); item;

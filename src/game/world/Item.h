@@ -16,6 +16,8 @@ enum ItemAttr : uint8 {
     ItemAttrText = 6,
     ItemAttrDesc = 7,
     ItemAttrTeleDestination = 8,
+    // a house door's number within its house
+    ItemAttrDoorId = 14,
     // present when the map file keeps the items inside this one below its node
     ItemAttrContainerItems = 23
 };
@@ -83,6 +85,8 @@ public:
     void setDescription(const std::string& text) { m_attribs.set(ItemAttrDesc, text); }
     Position getTeleportDestination() const { return m_attribs.get<Position>(ItemAttrTeleDestination); }
     void setTeleportDestination(const Position& pos) { m_attribs.set(ItemAttrTeleDestination, pos); }
+    uint8 getDoorId() const { return m_attribs.get<uint8>(ItemAttrDoorId); }
+    void setDoorId(uint8 id) { m_attribs.set(ItemAttrDoorId, id); }
 
     // The frame of the item's pattern and phase with its tint; the eclipse spear over its energy,
     // a forged item on the map under the stars of its forge steps. The painter's colour is put

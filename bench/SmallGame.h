@@ -15,9 +15,11 @@
 namespace bench
 {
 
-// The game's script names over a scratch directory, with the generator's small file as the
-// assets of client version 860: what the benchmarks of the world and its records start from.
-inline void startGameOverSmallDat()
+// the small file's ground, wall and coins
+enum SmallItem { GroundId = 100, WallId = 101, CoinsId = 102 };
+
+// The script engine with the game's classes and the small file's thing types at 860.
+inline void setUpSmallGame()
 {
     mountScratchDirectory();
     g_lua.init();
