@@ -4,6 +4,7 @@
 #include "game/assets/GameValueCasts.h"
 #include "game/session/Game.h"
 #include "game/session/ProtocolGame.h"
+#include "game/world/Creature.h"
 #include "game/world/Item.h"
 #include "script/LuaInterface.h"
 
@@ -38,4 +39,7 @@ void registerProtocolGameClass()
     g_lua.bindClassMemberFunction<ProtocolGame>("login", &ProtocolGame::login);
     api::bindAdaptedMember<ProtocolGame>("getItem", &ProtocolGame::getItem);
     api::bindAdaptedMember<ProtocolGame>("getPosition", &ProtocolGame::getPosition);
+    api::bindAdaptedMember<ProtocolGame>("getOutfit", &ProtocolGame::getOutfit);
+    api::bindAdaptedMember<ProtocolGame>("getThing", &ProtocolGame::getThing);
+    api::bindAdaptedMember<ProtocolGame>("getCreature", &ProtocolGame::getCreature);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Logger.h"
 #include "foundation/stdext/exception.h"
+#include "foundation/stdext/string.h"
 #include "game/assets/GameVersions.h"
 #include "game/session/ProtocolGame.h"
 #include "net/Connection.h"
@@ -24,6 +25,7 @@ void Game::terminate()
     resetSession();
     if (m_protocolGame) m_protocolGame->disconnect();
     m_protocolGame = nullptr;
+    m_localPlayer = nullptr;
     g_versions.setOnlineCheck(nullptr);
 }
 
@@ -146,4 +148,11 @@ void Game::processGameEnd()
     resetSession();
     m_worldName.clear();
     m_characterName.clear();
+}
+
+std::string Game::formatCreatureName(const std::string& name)
+{
+    std::string formatted = name;
+    if (g_versions.getFeature(Qrv::GameCapitalizedNames)) stdext::ucwords(formatted);
+    return formatted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/session/SessionDeclarations.h"
+#include "game/world/LocalPlayer.h"
 
 #include <string>
 
@@ -37,9 +38,14 @@ public:
     void setCustomOs(int os) { m_customOs = os; }
     int getOs();
 
+    // A name the server sent, each word capitalised when the server's names are.
+    static std::string formatCreatureName(const std::string& name);
+
     bool isOnline() const { return m_online; }
     bool isLogging() const { return !m_online && m_protocolGame; }
     ProtocolGamePtr getProtocolGame() const { return m_protocolGame; }
+    const LocalPlayerPtr& getLocalPlayer() const { return m_localPlayer; }
+    void setLocalPlayer(const LocalPlayerPtr& player) { m_localPlayer = player; }
     std::string getCharacterName() const { return m_characterName; }
     std::string getWorldName() const { return m_worldName; }
 
@@ -61,6 +67,7 @@ public:
 
 private:
     ProtocolGamePtr m_protocolGame;
+    LocalPlayerPtr m_localPlayer;
     bool m_online = false;
     bool m_botProtection = false;
     std::string m_characterName;

@@ -24,6 +24,10 @@ public:
     enum { FirstGameOpcode = 51 };
     // the item a bare effect outfit shows
     enum { EffectOutfitAuxId = 13 };
+    // what a thing record starts with, besides an item's client id
+    enum { StaticTextMarker = 96, UnknownCreatureMarker = 97, KnownCreatureMarker = 98, CreatureTurnMarker = 99 };
+    // a thing reference with this x names a creature by id
+    enum { CreatureReference = 0xFFFF };
 
     // Stores the three texts and connects; the login packet follows the connection.
     void login(const std::string& accountName, const std::string& accountPassword, const std::string& host, uint16 port,
@@ -41,6 +45,13 @@ public:
     Outfit getOutfit(const InputMessagePtr& msg);
     // clientId 0: read from the message first
     ItemPtr getItem(const InputMessagePtr& msg, int clientId);
+    ThingPtr getThing(const InputMessagePtr& msg);
+    // marker 0: read from the message first; null for a known or turned creature the map lacks
+    CreaturePtr getCreature(const InputMessagePtr& msg, int marker);
+    ThingPtr getStaticText(const InputMessagePtr& msg);
+    // A thing on a square or a creature by id; the square's position and stack position go to
+    // the out arguments given. Null when there is none.
+    ThingPtr getMappedThing(const InputMessagePtr& msg, Position* pos = nullptr, int* stackPos = nullptr);
 
 protected:
     void onConnect() override;
@@ -55,6 +66,12 @@ private:
     // true when the script consumed the opcode
     bool offerToScript(int opcode, const InputMessagePtr& msg);
     void parseChallenge(const InputMessagePtr& msg);
+
+    CreaturePtr readNewCreature(const InputMessagePtr& msg);
+    CreaturePtr readKnownCreature(const InputMessagePtr& msg);
+    CreaturePtr readCreatureTurn(const InputMessagePtr& msg);
+    // the fields the unknown and known creature records share, applied when the creature exists
+    void readCreatureState(const InputMessagePtr& msg, const CreaturePtr& creature, bool unknown);
 
     OutputMessagePtr makeLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
     // the RSA block of the login packet (from its leading zero byte on), padded to the key's size

@@ -1,11 +1,15 @@
 #include "game/session/ProtocolGame.h"
 
 #include "foundation/Logger.h"
+#include "foundation/stdext/cast.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
+#include "game/world/Creature.h"
 #include "game/world/Item.h"
+#include "game/world/Map.h"
+#include "game/world/StaticText.h"
 
 namespace
 {
@@ -78,4 +82,47 @@ ItemPtr ProtocolGame::getItem(const InputMessagePtr& msg, int clientId)
     // the server's phase is not followed: items animate in step
     if (g_versions.getFeature(Qrv::GameItemPhaseByte) && type->getAnimationPhases() > 1) msg->getU8();
     return item;
+}
+
+ThingPtr ProtocolGame::getThing(const InputMessagePtr& msg)
+{
+    const int marker = msg->getU16();
+    if (marker == 0) throw stdext::exception("invalid thing id");
+    if (marker == StaticTextMarker) return getStaticText(msg);
+    if (marker >= UnknownCreatureMarker && marker <= CreatureTurnMarker) return getCreature(msg, marker);
+    return getItem(msg, marker);
+}
+
+ThingPtr ProtocolGame::getStaticText(const InputMessagePtr& msg)
+{
+    const StaticTextPtr text = StaticText::create();
+    text->setColor(Color::fromPaletteIndex(msg->getU8()));
+    text->setFont(msg->getString());
+    text->setText(msg->getString());
+    return text;
+}
+
+ThingPtr ProtocolGame::getMappedThing(const InputMessagePtr& msg, Position* pos, int* stackPos)
+{
+    const uint16 x = msg->getU16();
+    if (x == CreatureReference) {
+        const uint32 id = msg->getU32();
+        const CreaturePtr creature = g_map.getCreatureById(id);
+        if (!creature)
+            g_logger.logWithTraceback(Fw::LogError, stdext::format("no creature with id %u", id), __PRETTY_FUNCTION__);
+        return creature;
+    }
+    const uint16 y = msg->getU16();
+    const uint8 z = msg->getU8();
+    const int stack = msg->getU8();
+    const Position position(x, y, z);
+    if (pos) *pos = position;
+    if (stackPos) *stackPos = stack;
+    const ThingPtr thing = g_map.getThing(position, stack);
+    // what lies outside the known area is not missing
+    if (!thing && g_map.isAwareOfPosition(position))
+        g_logger.logWithTraceback(Fw::LogError,
+                                  stdext::format("no thing at pos:%s, stackpos:%d", stdext::to_string(position), stack),
+                                  __PRETTY_FUNCTION__);
+    return thing;
 }

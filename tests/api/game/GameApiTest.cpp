@@ -95,7 +95,8 @@ const GameClass GameSingletons[] = {
       "setShowAnimations",
       "beginGhostMode",
       "endGhostMode",
-      "findItemsById"}},
+      "findItemsById",
+      "findPath"}},
     {"g_minimap", "", {"clean", "loadImage", "saveImage", "loadQvmm", "saveQvmm"}},
     {"g_creatures",
      "",
@@ -111,7 +112,7 @@ const GameClass GameSingletons[] = {
 
 // the game's classes in the order they are registered, each after its base
 const GameClass GameClasses[] = {
-    {"ProtocolGame", "Protocol", {"create", "login", "getItem", "getPosition"}},
+    {"ProtocolGame", "Protocol", {"create", "login", "getItem", "getPosition", "getOutfit", "getThing", "getCreature"}},
     {"Container",
      "LuaObject",
      {"getItem", "getItems", "getItemsCount", "getSlotPosition", "getName", "getId", "getCapacity", "getContainerItem",
