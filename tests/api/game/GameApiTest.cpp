@@ -231,8 +231,8 @@ TEST_F(GameApiTest, TheMapHasTheNamesOfItsThingsCentreZonesAndAttributes)
                          "if type(v) == 'function' then names[#names + 1] = k end end "
                          "table.sort(names) return table.concat(names, ' ') end)(g_map)"),
               "addThing beginGhostMode clean cleanTexts cleanTile clearDescriptions colorizeThing createTile "
-              "endGhostMode findItemsById getCentralPosition getCreatureById getDescriptions getHouseFile getSize "
-              "getSpawnFile getSpectators getSpectatorsInRangeEx getThing getTile getTiles getZoneColor "
+              "endGhostMode findItemsById findPath getCentralPosition getCreatureById getDescriptions getHouseFile "
+              "getSize getSpawnFile getSpectators getSpectatorsInRangeEx getThing getTile getTiles getZoneColor "
               "getZoneOpacity isCompletelyCovered isCovered isForcingAnimations isLookPossible isShowingAnimations "
               "removeCreatureById removeThing removeThingByPos removeThingColor setCentralPosition "
               "setDescription setForceShowAnimations setHeight setHouseFile setShowAnimations setShowZone "
