@@ -3,18 +3,11 @@
 // in plain vectors of tiles. Printed: the resident bytes each grows the process by; timed: filling
 // and cleaning. Goal: at most twice the resident growth of the vectors.
 #include "BenchRatio.h"
-#include "ScratchResources.h"
-#include "api/framework/FrameworkApi.h"
-#include "api/game/GameApi.h"
-#include "foundation/ResourceManager.h"
-#include "game/assets/GameVersions.h"
-#include "game/assets/ThingTypeManager.h"
+#include "SmallGame.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
 #include "game/world/Minimap.h"
 #include "game/world/Tile.h"
-#include "script/LuaInterface.h"
-#include "tools/fixturegen/Seeds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,20 +24,14 @@ namespace
 {
 
 constexpr int Width = 32, Height = 18, Floors = 8;
-// the small file's ground, wall and coins
-constexpr int GroundId = 100, WallId = 101, CoinsId = 102;
+using bench::CoinsId;
+using bench::GroundId;
+using bench::WallId;
 
 bool setUp()
 {
-    bench::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
+    bench::setUpSmallGame();
     g_minimap.init();
-    g_versions.setClientVersion(860);
-    const std::string file = fixturegen::datFile(fixturegen::smallDat(), fixturegen::Layout::of(860));
-    if (!g_resources.writeFileContents("/bench.dat", file) || !g_things.loadDat("/bench.dat")) std::abort();
     return true;
 }
 

@@ -43,8 +43,8 @@ Run stepSystem(int count)
     const ParticleSystemPtr system(new ParticleSystem);
     system->load(node("System\n  GravityAffector\n"));
     for (int i = 0; i < count; ++i)
-        system->addParticle(ParticlePtr(
-            new Particle(*type, PointF(float(i % 100), float(i / 100)), PointF(float(i % 7), 10), PointF(0, 0), -1)));
+        system->addParticle(
+            Particle(*type, PointF(float(i % 100), float(i / 100)), PointF(float(i % 7), 10), PointF(0, 0), -1));
 
     int64 micros = g_clock.micros();
     const float start = g_clock.seconds();
@@ -54,7 +54,7 @@ Run stepSystem(int count)
         system->update();
     }
     const double seconds = bench::threadCpuSeconds() - begin;
-    benchmark::DoNotOptimize(system->getParticles().back()->getRect());
+    benchmark::DoNotOptimize(system->getParticles().front().getRect());
     const double steps = std::floor((g_clock.seconds() - start) / ParticleSystem::Step);
     return {seconds, steps * count};
 }

@@ -106,17 +106,16 @@ const std::string& largeDocument()
     return text;
 }
 
-// Parses the text, keeping the most heap the parse held beyond its input stream per byte of text
-// and what the finished tree holds per byte.
+// Parses the text in memory, as the resource manager hands a file's bytes, keeping the most heap
+// the parse held per byte of text and what the finished tree holds per byte.
 void parseCounted(benchmark::State& state, const std::string& text)
 {
     double peak = 0;
     double tree = 0;
     for (auto _ : state) {
-        std::istringstream in(text);
         const std::size_t before = s_liveBytes;
         s_peakBytes = before;
-        QVMLDocumentPtr document = QVMLDocument::parse(in, "/bench.qvml");
+        QVMLDocumentPtr document = QVMLDocument::parseText(text, "/bench.qvml");
         peak = std::max(peak, double(s_peakBytes - before) / double(text.size()));
         tree = std::max(tree, double(s_liveBytes - before) / double(text.size()));
         benchmark::DoNotOptimize(document.get());
@@ -133,7 +132,7 @@ void BM_ParseLargeDocument(benchmark::State& state)
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 
 // The least a parse of lines does: the text cut at each line feed and each line trimmed of white
-// space at both ends. It is not even read from a stream, as the parse reads it.
+// space at both ends.
 void BM_SplitAndTrimLines(benchmark::State& state)
 {
     const std::string& text = largeDocument();
@@ -164,7 +163,7 @@ void BM_SplitAndTrimLines(benchmark::State& state)
 }
 BENCHMARK(BM_SplitAndTrimLines)->Unit(benchmark::kMillisecond);
 
-// The same read from the stream as the parse reads it, line by line with the standard library.
+// The same read line by line from a stream with the standard library.
 void BM_GetlineAndTrim(benchmark::State& state)
 {
     const std::string& text = largeDocument();

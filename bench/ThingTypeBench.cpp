@@ -1,17 +1,14 @@
 // Loading a thing-type file of 40,000 generated items at client version 1051 against a bare walk
 // of the same records that reads every value the same way and keeps none: the cost of making and
 // filling the thing types. Goal: at most 3 times the walk.
+#include "AssetFile.h"
 #include "BenchRatio.h"
-#include "ScratchResources.h"
-#include "foundation/ResourceManager.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
-#include "script/LuaInterface.h"
 #include "tools/fixturegen/DatFixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -20,15 +17,12 @@ namespace
 constexpr int Items = 40000;
 constexpr int Version = 1051;
 
-// the file in a scratch directory, the script engine and the version of its layout
+// the file and the version of its layout
 bool setUp()
 {
-    bench::mountScratchDirectory();
-    g_lua.init();
-    g_things.init();
+    bench::setUpAssetFile("/bench.dat",
+                          fixturegen::datFile(fixturegen::manyItems(Items, 1), fixturegen::Layout::of(Version)));
     g_versions.setClientVersion(Version);
-    const std::string file = fixturegen::datFile(fixturegen::manyItems(Items, 1), fixturegen::Layout::of(Version));
-    if (!g_resources.writeFileContents("/bench.dat", file)) std::abort();
     return true;
 }
 

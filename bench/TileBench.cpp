@@ -3,17 +3,11 @@
 // the heap bytes a tile costs, and the time to fill the floor and empty it. Goals: at most the
 // bytes of the vector tiles, at most 1.5 times their time.
 #include "BenchRatio.h"
-#include "ScratchResources.h"
-#include "api/framework/FrameworkApi.h"
-#include "api/game/GameApi.h"
-#include "foundation/ResourceManager.h"
+#include "SmallGame.h"
 #include "game/assets/GameVersions.h"
-#include "game/assets/ThingTypeManager.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
 #include "game/world/Tile.h"
-#include "script/LuaInterface.h"
-#include "tools/fixturegen/Seeds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +27,9 @@ namespace
 
 constexpr int Side = 1000;
 constexpr int Floor = 7;
-// the small file's ground, wall and coins
-constexpr int GroundId = 100, WallId = 101, CoinsId = 102;
+using bench::CoinsId;
+using bench::GroundId;
+using bench::WallId;
 
 // A tile as it would be with plain vectors: the same fields, the same stack order.
 class VectorTile : public LuaObject
@@ -121,14 +116,7 @@ ItemPtr ground, wall, coins;
 
 bool setUp()
 {
-    bench::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    const std::string file = fixturegen::datFile(fixturegen::smallDat(), fixturegen::Layout::of(860));
-    if (!g_resources.writeFileContents("/bench.dat", file) || !g_things.loadDat("/bench.dat")) std::abort();
+    bench::setUpSmallGame();
     ground = Item::create(GroundId);
     wall = Item::create(WallId);
     coins = Item::create(CoinsId);

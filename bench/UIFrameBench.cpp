@@ -3,8 +3,8 @@
 // background). The cost per widget should stay the same: a step that grows with the tree would
 // show as a per-widget ratio above 1. The reference is the same rects drawn through the same
 // painter by a plain loop: what the widgets add is their visibility, clip and opacity rules.
+#include "WidgetScripts.h"
 #include "WidgetTree.h"
-#include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "script/LuaInterface.h"
 #include "support/RecordingPainter.h"
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -78,27 +79,28 @@ FrameCost measure(int widgets, int frames)
 
 void BM_UIFrame(benchmark::State& state)
 {
-    g_lua.init();
-    registerWidgetApi();
+    bench::startWidgetScripts();
     RecordingPainter painter(false);
+    // the best of the rounds, the sizes taking turns: a busy spell of the machine then falls on
+    // one round of each, not on one size
     double small = 0, large = 0, plainSmall = 0, plainLarge = 0;
     for (auto _ : state) {
         const FrameCost a = measure(1000, 100);
         const FrameCost b = measure(10000, 100);
-        small += a.ours;
-        large += b.ours;
-        plainSmall += a.plain;
-        plainLarge += b.plain;
+        const bool first = small == 0;
+        small = first ? a.ours : std::min(small, a.ours);
+        large = first ? b.ours : std::min(large, b.ours);
+        plainSmall = first ? a.plain : std::min(plainSmall, a.plain);
+        plainLarge = first ? b.plain : std::min(plainLarge, b.plain);
     }
     benchmark::DoNotOptimize(painter.getCallCount());
     g_lua.terminate();
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["us_frame_1000"] = small / runs;
-    state.counters["us_frame_10000"] = large / runs;
+    state.counters["us_frame_1000"] = small;
+    state.counters["us_frame_10000"] = large;
     state.counters["per_widget_ratio"] = (large / 10000) / (small / 1000);
     state.counters["plain_per_widget_ratio"] = (plainLarge / 10000) / (plainSmall / 1000);
     state.counters["ours_per_plain"] = (small + large) / (plainSmall + plainLarge);
 }
-BENCHMARK(BM_UIFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UIFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

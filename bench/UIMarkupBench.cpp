@@ -4,7 +4,7 @@
 // and builds the same tree through the widgets' setters in a plain loop: what loading adds is
 // finding the styles, cloning and merging them per widget, and reading their keys.
 #include "TenfoldBench.h"
-#include "api/framework/FrameworkApi.h"
+#include "WidgetScripts.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/ResourceManager.h"
 #include "foundation/qvml/QVMLDocument.h"
@@ -113,8 +113,7 @@ void BM_LoadThousandWidgetWindow(benchmark::State& state)
     dir.write("window.qvui", windowText());
     g_resources.init(nullptr);
     if (!g_resources.addSearchPath(dir.path())) std::abort();
-    g_lua.init();
-    registerWidgetApi();
+    bench::startWidgetScripts();
     const UIWidgetPtr parent(new UIWidget);
     double loaded = 0, plain = 0;
     for (auto _ : state) {

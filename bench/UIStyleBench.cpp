@@ -5,7 +5,7 @@
 // same values through the widgets' setters in a plain loop: what styles add is the cloning,
 // reading and state matching of markup.
 #include "TenfoldBench.h"
-#include "api/framework/FrameworkApi.h"
+#include "WidgetScripts.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/qvml/QVMLDocument.h"
 #include "script/LuaInterface.h"
@@ -132,8 +132,7 @@ double plainSetters(int count)
 
 void BM_StyleAndHoverSiblings(benchmark::State& state)
 {
-    g_lua.init();
-    registerWidgetApi();
+    bench::startWidgetScripts();
     importButtonStyle();
     const bench::TenfoldTimes times = bench::runTenfold(state, styleAndHover, plainSetters);
     g_ui.clearStyles();

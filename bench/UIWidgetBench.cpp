@@ -4,7 +4,7 @@
 // nodes, each with its two lists, linked and unlinked by hand: what the widgets cost beyond it is
 // their states, events and layout.
 #include "TenfoldBench.h"
-#include "api/framework/FrameworkApi.h"
+#include "WidgetScripts.h"
 #include "script/LuaInterface.h"
 #include "ui/UIWidget.h"
 
@@ -53,8 +53,7 @@ double plainTree(int children)
 
 void BM_BuildAndDestroyWidgetTree(benchmark::State& state)
 {
-    g_lua.init();
-    registerWidgetApi();
+    bench::startWidgetScripts();
     bench::runTenfold(state, buildAndDestroy, plainTree);
     g_lua.terminate();
 }

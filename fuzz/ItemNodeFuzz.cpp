@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "game/assets/GameVersions.h"
-#include "game/assets/ThingTypeManager.h"
-#include "script/LuaInterface.h"
+#include "SmallDatFuzzing.h"
 #include "support/ItemNodes.h"
 #include "tools/fixturegen/Seeds.h"
 
@@ -20,13 +17,8 @@ using fuzzsupport::check;
 // the small file's items, and an item type for each
 void setUp()
 {
-    fuzzsupport::mountScratchDirectory();
-    g_lua.init();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    check(g_resources.writeFileContents("/things.dat",
-                                        fixturegen::datFile(fixturegen::smallDat(), fixturegen::Layout::of(860))));
-    check(g_things.loadDat("/things.dat"));
+    fuzzsupport::startThings();
+    fuzzsupport::useSmallDat(860);
     for (int i = 0; i < 3; ++i) {
         ItemTypePtr type(new ItemType);
         type->setServerId(uint16(fixturegen::ItemNodeServerIds + i));

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const ParticleEffectPtr& effect : g_particles.getRunningEffects()) {
             for (const ParticleSystemPtr& system : effect->getSystems()) {
                 check(system->getParticles().size() <= ParticleSystem::MaxParticles);
-                for (const ParticlePtr& particle : system->getParticles()) {
-                    const Rect& rect = particle->getRect();
+                for (const Particle& particle : system->getParticles()) {
+                    const Rect& rect = particle.getRect();
                     check(std::abs(rect.left()) <= (1 << 26) && std::abs(rect.bottom()) <= (1 << 26));
                 }
             }

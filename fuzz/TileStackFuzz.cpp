@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "api/framework/FrameworkApi.h"
-#include "api/game/GameApi.h"
+#include "GameFuzzing.h"
 #include "foundation/Clock.h"
 #include "foundation/EventDispatcher.h"
 #include "game/assets/GameVersions.h"
-#include "game/assets/ThingTypeManager.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
 #include "game/world/Tile.h"
-#include "script/LuaInterface.h"
 #include "tools/fixturegen/Seeds.h"
 
 namespace
@@ -34,36 +30,11 @@ public:
 
 void setUp()
 {
-    fuzzsupport::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
+    fuzzsupport::setUpSmallGame();
     g_lua.registerClass<FuzzEffect, Thing>();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    check(g_resources.writeFileContents("/things.dat",
-                                        fixturegen::datFile(fixturegen::smallDat(), fixturegen::Layout::of(860))));
-    check(g_things.loadDat("/things.dat"));
 }
 
-// the input read from the front; zeros once it is used up
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool atEnd() const { return m_at >= m_size; }
-    uint8_t u8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint16_t u16()
-    {
-        const uint16_t low = u8();
-        return uint16_t(low | (u8() << 8));
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using fuzzsupport::Reader;
 
 void checkStack(const TilePtr& tile, const Position& pos)
 {

@@ -56,12 +56,14 @@ LAYERS = {
     "game/assets": Layer(on=["graphics", "script"], outside=["tinyxml"]),
     # the minimap file keeps its blocks deflated
     "game/world": Layer(on=["game/assets"], outside=["zlib"]),
-    "game/session": Layer(on=["game/world", "ui", "net"]),
+    # the session tells the server's closing of the connection from other errors by Asio's code
+    "game/session": Layer(on=["game/world", "ui", "net"], outside=["boost"]),
     "game/render": Layer(on=["game/session"]),
     # the presence client needs the log and the clock, nothing of the script engine
     "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),
-    "api/game": Layer(on=["game/world"]),
+    # the game's bindings use the framework's binding adapters
+    "api/game": Layer(on=["game/session", "api/framework"]),
     # the program picks the backends and installs every hook
     "app": Layer(on=["api/framework"]),
 }

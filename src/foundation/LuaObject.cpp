@@ -19,6 +19,11 @@ LuaObjectHook& hook()
     if (!s_hook) throw stdext::exception("the script engine is not running");
     return *s_hook;
 }
+
+std::string_view upToZero(std::string_view key)
+{
+    return key.substr(0, key.find('\0'));
+}
 } // namespace
 
 void LuaObject::installHook(LuaObjectHook* newHook)
@@ -32,30 +37,35 @@ LuaObject::~LuaObject()
     releaseLuaFieldsTable();
 }
 
-void LuaObject::luaSetField(const std::string& key)
+void LuaObject::luaSetField(std::string_view key)
 {
     LuaObjectHook& engine = hook();
     if (m_fieldsTableRef == -1) m_fieldsTableRef = engine.newTableRef();
+    key = upToZero(key);
+    // a value stored and cleared again keeps its bit: clearing is rare, and a bit too many only
+    // costs a lookup
+    m_storedFieldBits |= LuaFieldName(key).bit();
     engine.setRefField(m_fieldsTableRef, key);
 }
 
-void LuaObject::luaGetField(const std::string& key)
+void LuaObject::luaGetField(std::string_view key)
 {
     LuaObjectHook& engine = hook();
     if (m_fieldsTableRef == -1)
         engine.pushRef(-1);
     else
-        engine.pushRefField(m_fieldsTableRef, key);
+        engine.pushRefField(m_fieldsTableRef, upToZero(key));
 }
 
-bool LuaObject::hasLuaField(const std::string& key)
+bool LuaObject::hasLuaField(std::string_view key)
 {
-    return m_fieldsTableRef != -1 && hook().hasRefField(m_fieldsTableRef, key);
+    return m_fieldsTableRef != -1 && hook().hasRefField(m_fieldsTableRef, upToZero(key));
 }
 
 void LuaObject::luaGetFieldsTable()
 {
     hook().pushRef(m_fieldsTableRef);
+    if (m_fieldsTableRef != -1) m_storedFieldBits = ~uint64(0);
 }
 
 void LuaObject::releaseLuaFieldsTable()
@@ -63,6 +73,7 @@ void LuaObject::releaseLuaFieldsTable()
     // objects may outlive the engine; their table went with the state
     if (m_fieldsTableRef != -1 && s_hook) s_hook->unref(m_fieldsTableRef);
     m_fieldsTableRef = -1;
+    m_storedFieldBits = 0;
 }
 
 void LuaObject::luaGetMetatable()

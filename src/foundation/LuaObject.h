@@ -1,8 +1,10 @@
 #pragma once
 
+#include "foundation/LuaFieldName.h"
 #include "foundation/stdext/shared_object.h"
 
 #include <string>
+#include <string_view>
 
 class LuaObject;
 
@@ -20,10 +22,10 @@ public:
     // a new empty table, kept in the registry; returns its reference
     virtual int newTableRef() = 0;
     // pops the value on top of the stack into the referenced table under key
-    virtual void setRefField(int tableRef, const std::string& key) = 0;
+    virtual void setRefField(int tableRef, std::string_view key) = 0;
     // pushes the referenced table's value under key
-    virtual void pushRefField(int tableRef, const std::string& key) = 0;
-    virtual bool hasRefField(int tableRef, const std::string& key) = 0;
+    virtual void pushRefField(int tableRef, std::string_view key) = 0;
+    virtual bool hasRefField(int tableRef, std::string_view key) = 0;
     // pushes the registry entry (nil for -1)
     virtual void pushRef(int ref) = 0;
     virtual void unref(int ref) = 0;
@@ -47,32 +49,41 @@ public:
     // The object calls its own field self[field](self, args...): the results are dropped, converted
     // to R, or left on the script stack (their count returned). Only code above the script engine
     // calls them.
-    template <typename... T> void callLuaField(const std::string& field, const T&... args)
+    template <typename... T> void callLuaField(const LuaFieldName& field, const T&... args)
     {
         LuaFieldCall<T...>::call(*this, field, args...);
     }
-    template <typename R, typename... T> R callLuaField(const std::string& field, const T&... args)
+    template <typename R, typename... T> R callLuaField(const LuaFieldName& field, const T&... args)
     {
         return LuaFieldCall<T...>::template callFor<R>(*this, field, args...);
     }
-    template <typename... T> int luaCallLuaField(const std::string& field, const T&... args)
+    template <typename... T> int luaCallLuaField(const LuaFieldName& field, const T&... args)
     {
         return LuaFieldCall<T...>::luaCall(*this, field, args...);
     }
 
+    // A key is the text up to its first zero byte, as the lookups of the script state read it.
     // pops the value on top of the stack into the field
-    void luaSetField(const std::string& key);
-    void luaGetField(const std::string& key);
-    bool hasLuaField(const std::string& key);
+    void luaSetField(std::string_view key);
+    void luaGetField(std::string_view key);
+    bool hasLuaField(std::string_view key);
+    // Hands the table itself out: whatever is stored in it from then on is out of sight, so the
+    // object may hold any field until the table is released.
     void luaGetFieldsTable();
     void releaseLuaFieldsTable();
     void luaGetMetatable();
+    // False when the field table cannot hold the name: no table, or nothing stored under a name
+    // of the same bit. True may still find nothing.
+    bool mayHaveLuaField(const LuaFieldName& field) const { return (m_storedFieldBits & field.bit()) != 0; }
 
     int getUseCount() const;
     std::string getClassName() const;
 
 private:
     int m_fieldsTableRef = -1;
+    // one bit of each name stored in the field table, all of them once the table was handed out;
+    // none without a table
+    uint64 m_storedFieldBits = 0;
 };
 
 using LuaObjectPtr = stdext::shared_object_ptr<LuaObject>;

@@ -38,7 +38,7 @@ void FrameBuffer::resize(const Size& size)
         return;
     }
     // too large for the driver: the texture has logged it and stayed empty
-    TexturePtr texture(new Texture(size));
+    TexturePtr texture(new Texture(size, Texture::Use::Drawing));
     if (texture->getId() == 0) return;
     texture->setSmooth(m_smooth);
     texture->setUpsideDown(true);
@@ -51,7 +51,7 @@ void FrameBuffer::resize(const Size& size)
         graphicsdriver::bindFramebuffer(m_boundFramebuffer);
         if (!complete) g_logger.fatal("Unable to setup framebuffer object");
     } else {
-        TexturePtr backup(new Texture(size));
+        TexturePtr backup(new Texture(size, Texture::Use::Drawing));
         if (backup->getId() == 0) return;
         backup->setUpsideDown(true);
         m_screenBackup = backup;

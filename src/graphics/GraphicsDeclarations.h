@@ -5,6 +5,7 @@
 class Graphics;
 class Painter;
 class CoordsBuffer;
+class TileCoverage;
 class Texture;
 class AnimatedTexture;
 class TextureManager;

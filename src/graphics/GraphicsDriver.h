@@ -34,6 +34,9 @@ void bindTexture(uint32 texture);
 // Level `level` of the bound texture, glSize large: bpp 1 luminance, 2 luminance and alpha,
 // 3 RGB, 4 RGBA; null pixels leave it undefined.
 void defineTexture(int level, const Size& glSize, int bpp, const uint8* pixels, bool compress);
+// Level 0 of the bound texture as RGBA pixels left undefined, declared in the window's channel
+// order: a software renderer then stores it so, and converts nothing drawn or copied into it.
+void defineDrawingTexture(const Size& glSize);
 // Of the bound texture: repeat, else clamp to the edge.
 void setTextureWrap(bool repeat);
 // Of the bound texture: linear or nearest, from the mipmaps when there are.

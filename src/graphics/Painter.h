@@ -51,6 +51,12 @@ public:
     virtual void drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode = Triangles) = 0;
     // A null texture draws the buffer untextured; a texture without a GL name draws nothing.
     virtual void drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture) = 0;
+    // The same picture, drawn the cheapest way the painter has when the colour is white, the
+    // opacity 1 and no program of the caller's is set: then the texels need no arithmetic.
+    virtual void drawTextureCopy(CoordsBuffer& coordsBuffer, const TexturePtr& texture)
+    {
+        drawTextureCoords(coordsBuffer, texture);
+    }
     // The source texels stretched over dest.
     virtual void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) = 0;
     virtual void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) = 0;
@@ -102,6 +108,10 @@ public:
     virtual void flushBatch() {}
     // Whether beginMapBatch really merges draws.
     virtual bool batchesMapDraws() const { return false; }
+
+    // While a coverage is set, the painter marks in it the tiles of the render target that its
+    // draws and clears may touch; null stops the marking. A painter that cannot tell marks all.
+    virtual void setCoverage(TileCoverage* coverage);
 
     void resetColor() { setColor(Color::white); }
     void resetShaderProgram() { setShaderProgram(static_cast<PainterShaderProgram*>(nullptr)); }

@@ -54,3 +54,12 @@ inline constexpr char kFragmentSolidColorSource[] = "\n"
                                                     "    lowp vec4 calculatePixel() {\n"
                                                     "        return u_Color;\n"
                                                     "    }\n";
+
+// a whole fragment program: the texel as it is
+inline constexpr char kFragmentCopySource[] = "\n"
+                                              "    varying mediump vec2 v_TexCoord;\n"
+                                              "    uniform sampler2D u_Tex0;\n"
+                                              "    void main()\n"
+                                              "    {\n"
+                                              "        gl_FragColor = texture2D(u_Tex0, v_TexCoord);\n"
+                                              "    }\n";

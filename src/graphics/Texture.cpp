@@ -11,12 +11,15 @@
 
 Texture::Texture() = default;
 
-Texture::Texture(const Size& size)
+Texture::Texture(const Size& size, Use use)
 {
     if (!setupSize(size, false)) return;
     m_id = graphicsdriver::createTexture();
     bind();
-    graphicsdriver::defineTexture(0, m_glSize, 4, nullptr, false);
+    if (use == Use::Drawing)
+        graphicsdriver::defineDrawingTexture(m_glSize);
+    else
+        graphicsdriver::defineTexture(0, m_glSize, 4, nullptr, false);
     setupWrap();
     setupFilters();
 }

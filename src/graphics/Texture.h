@@ -15,8 +15,11 @@ class Texture : public stdext::shared_object
 {
 public:
     Texture();
+    // What a texture of blank pixels is for: pixels uploaded later, or drawing and copies of the
+    // screen, which it keeps as the window keeps its pixels (the values are the same either way).
+    enum class Use { Pixels, Drawing };
     // Blank pixels of that size, never padded; too large a size leaves the texture empty.
-    explicit Texture(const Size& size);
+    explicit Texture(const Size& size, Use use = Use::Pixels);
     explicit Texture(const ImagePtr& image, bool buildMipmaps = false, bool compress = false);
     ~Texture() override;
     Texture(const Texture&) = delete;

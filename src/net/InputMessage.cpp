@@ -2,6 +2,7 @@
 
 #include "foundation/stdext/bytes.h"
 #include "foundation/stdext/exception.h"
+#include "foundation/stdext/format.h"
 #include "foundation/stdext/math.h"
 #include "net/Crypt.h"
 
@@ -142,6 +143,13 @@ void InputMessage::skipBytes(uint32 bytes)
 {
     checkRead(bytes);
     m_readPos += bytes;
+}
+
+void InputMessage::setReadPos(uint32 readPos)
+{
+    if (readPos < m_headerPos || uint64(readPos) > uint64(m_headerPos) + m_messageSize)
+        throw stdext::exception(stdext::format("InputMessage read position %d outside the message", readPos));
+    m_readPos = readPos;
 }
 
 bool InputMessage::readChecksum()

@@ -46,6 +46,8 @@ public:
     bool decryptRsa(uint32 size);
 
     uint32 getReadPos() const { return m_readPos; }
+    // From the message's first byte to its end; any other position throws and leaves it as it was.
+    void setReadPos(uint32 readPos);
     uint32 getReadSize() const { return m_readPos - m_headerPos; }
     uint32 getUnreadSize() const { return m_headerPos + m_messageSize - m_readPos; }
     uint32 getMessageSize() const { return m_messageSize; }

@@ -1,6 +1,7 @@
 #include "particles/Particle.h"
 
 #include "particles/ParticleMath.h"
+#include "particles/ParticlePool.h"
 #include "particles/ParticleType.h"
 
 #include <algorithm>
@@ -39,6 +40,16 @@ Particle::Particle(const ParticleType& type, const PointF& position, const Point
     const bool changes = m_sizeRate.width() != 0 || m_sizeRate.height() != 0;
     m_sizeStage = changes ? SizeStage::Change : SizeStage::TakeSteady;
     if (!changes) m_steadySize = Size(toPixels(double(m_startSize.width())), toPixels(double(m_startSize.height())));
+}
+
+void Particle::operator delete(Particle* particle, std::destroying_delete_t)
+{
+    ParticleChunk* const chunk = particle->m_chunk;
+    particle->~Particle();
+    if (chunk)
+        chunk->release(particle);
+    else
+        ::operator delete(particle);
 }
 
 void Particle::updateColors()

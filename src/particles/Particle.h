@@ -10,6 +10,7 @@
 #include "particles/ParticleMath.h"
 #include "particles/ParticlesDeclarations.h"
 
+#include <new>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     // At position with its type's sizes, colours, composition mode and texture.
     Particle(const ParticleType& type, const PointF& position, const PointF& velocity, const PointF& acceleration,
              float duration);
+    // A particle of a system's pool gives its room back to the pool's chunk.
+    static void operator delete(Particle* particle, std::destroying_delete_t);
 
     // One step of elapsedTime seconds; past its duration (a negative one never ends) it only
     // becomes finished. Inline: a system steps thousands of particles a frame.
@@ -63,6 +66,9 @@ public:
     bool hasFinished() const { return m_finished; }
 
 private:
+    // puts particles into its chunks and moves them there
+    friend class ParticlePool;
+
     // what the colours do at the next step: nothing more, the only one left taken, or fading along
     // two or more
     enum class ColorStage : uint8 { Steady, TakeFirst, Fade };
@@ -111,4 +117,6 @@ private:
     Size m_sizeRate;
     TexturePtr m_texture;
     Painter::CompositionMode m_compositionMode;
+    // the chunk of a pool that the particle is in, none for one of its own
+    ParticleChunk* m_chunk = nullptr;
 };

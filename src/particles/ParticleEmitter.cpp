@@ -88,6 +88,6 @@ void ParticleEmitter::spawnBurst(const ParticleSystemPtr& system)
         const float duration = draw(type.getDuration());
         const PointF velocity = polar(type.getVelocity(), type.getVelocityAngle());
         const PointF acceleration = polar(type.getAcceleration(), type.getAccelerationAngle());
-        system->addParticle(ParticlePtr(new Particle(type, spawn, velocity, acceleration, duration)));
+        system->addParticle(Particle(type, spawn, velocity, acceleration, duration));
     }
 }

@@ -90,26 +90,26 @@ void ParticleSystem::step(const ParticleSystemPtr& self)
     });
     const std::span<const PointF> stepPulls = allEven ? m_evenPulls : std::span<const PointF>();
     // the particles the emitters just made too
-    updateUnfinished(m_particles, [&](const ParticlePtr& particle) {
+    m_particles.updateUnfinished([&](Particle& particle) {
         for (const AffectorPull& pull : allEven ? std::span<const AffectorPull>() : m_pulls) {
             if (pull.pull.kind == ParticleAffector::Pull::Even)
-                particle->setVelocity(particle->getVelocity() + pull.pull.velocity);
+                particle.setVelocity(particle.getVelocity() + pull.pull.velocity);
             else
-                pull.affector->updateParticle(particle, Step);
+                pull.affector->updateParticle(ParticlePtr(&particle), Step);
         }
-        particle->update(Step, stepPulls);
+        particle.update(Step, stepPulls);
     });
 }
 
-void ParticleSystem::addParticle(const ParticlePtr& particle)
+void ParticleSystem::addParticle(Particle&& particle)
 {
-    m_particles.push_back(particle);
+    m_particles.add(std::move(particle));
 }
 
 void ParticleSystem::render()
 {
     if (!g_painter) return;
-    for (const ParticlePtr& particle : m_particles)
-        particle->render();
+    for (Particle& particle : m_particles)
+        particle.render();
     g_painter->setCompositionMode(Painter::CompositionNormal);
 }

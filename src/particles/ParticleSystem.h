@@ -2,6 +2,7 @@
 
 #include "foundation/qvml/QVMLNode.h"
 #include "particles/ParticleAffector.h"
+#include "particles/ParticlePool.h"
 #include "particles/ParticlesDeclarations.h"
 
 #include <cstddef>
@@ -30,11 +31,13 @@ public:
     void update();
     // Every particle in order, then the painter's composition mode back to normal.
     void render();
-    void addParticle(const ParticlePtr& particle);
+    // At the end, by value: the system keeps its particles side by side.
+    void addParticle(Particle&& particle);
 
     bool hasFinished() const { return m_finished; }
     bool isFull() const { return m_particles.size() >= MaxParticles; }
-    const std::vector<ParticlePtr>& getParticles() const { return m_particles; }
+    // A particle stays where it is while it lives; one held by a ParticlePtr outlives the system.
+    const ParticlePool& getParticles() const { return m_particles; }
     const std::vector<ParticleEmitterPtr>& getEmitters() const { return m_emitters; }
     const std::vector<ParticleAffectorPtr>& getAffectors() const { return m_affectors; }
 
@@ -43,7 +46,7 @@ private:
 
     bool m_finished = false;
     float m_lastUpdateTime;
-    std::vector<ParticlePtr> m_particles;
+    ParticlePool m_particles;
     std::vector<ParticleEmitterPtr> m_emitters;
     std::vector<ParticleAffectorPtr> m_affectors;
     // what the affectors do in the current step

@@ -3,6 +3,8 @@
 #include "foundation/stdext/shared_object.h"
 
 class Particle;
+class ParticleChunk;
+class ParticlePool;
 class ParticleType;
 class ParticleEffectType;
 class ParticleEffect;

@@ -120,6 +120,7 @@ void LuaInterface::terminate()
     g_resources.setSourcePathHook(nullptr);
     LuaObject::installHook(nullptr);
     Module::installHook(nullptr);
+    m_classFieldNames.clear();
     m_weakTableRef = 0;
     m_globalEnv = 0;
 }

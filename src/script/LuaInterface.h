@@ -2,6 +2,7 @@
 
 #include "foundation/LuaObject.h"
 #include "foundation/stdext/demangle.h"
+#include "script/LuaClassFieldNames.h"
 #include "script/LuaException.h"
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -119,6 +121,13 @@ public:
 
     void pushCppFunction(const LuaCppFunction& function);
     void pushObject(const LuaObjectPtr& object);
+    // False when a read of the field through a handle of the object can only give nil: nothing is
+    // stored under the name in the object's field table, in any class table or as a getter. Kept
+    // true as scripts store into objects and class tables, also through rawset.
+    bool mayFindField(const LuaObject& object, const LuaFieldName& field) const
+    {
+        return object.mayHaveLuaField(field) || m_classFieldNames.mayHold(field, LuaClassFieldNames::Readable);
+    }
     // the object of a handle; null for any other value
     LuaObjectPtr toObject(int index = -1);
     // the slot of a handle of this engine; null for any other value, also other userdata
@@ -192,7 +201,7 @@ public:
     void pushNumber(double v);
     void pushBoolean(bool v);
     void pushCString(const char* v);
-    void pushString(const std::string& v);
+    void pushString(std::string_view v);
     void pushLightUserdata(void* p);
     void pushThread();
     void pushCFunction(LuaCFunction func, int n = 0);
@@ -229,6 +238,28 @@ private:
     static int luaObjectGetEvent(LuaInterface* lua);
     static int luaObjectSetEvent(LuaInterface* lua);
     static int luaObjectEqualEvent(LuaInterface* lua);
+    // The key at index 2 of a handler of handles, as the text that replaces it there: a number becomes its
+    // text, any other key the empty text, and a text ends at its first zero byte.
+    LuaFieldName handlerKey();
+    // The field method of that kind, prefix and the key at index 2, from the metatable on top,
+    // when the class tables may hold one; false, with nothing pushed, when there is none.
+    bool pushFieldMethod(const LuaFieldName& key, LuaClassFieldNames::Kind kind, const char* prefix);
+
+    // The class tables and field-method tables tell their new keys to m_classFieldNames through
+    // their metatables; rawset tells it too, and a script that replaces the metatable of one of
+    // them (or takes the registry, where the objects' field tables live) ends the tracking.
+    void watchClassTable(int table, const std::string& baseTable, lua_CFunction newIndex);
+    void replaceTableWriters();
+    // what the metatable of the value at index says it is: a class table, a field-method table,
+    // or neither (0)
+    static lua_CFunction classTableKind(lua_State* L, int index);
+    static void noteClassTableKey(lua_State* L, lua_CFunction kind, int keyIndex);
+    // of a class table, or of a field-method table
+    template <bool FieldMethods> static int luaClassTableNewIndex(lua_State* L);
+    static int luaRawset(lua_State* L);
+    static int luaSetmetatable(lua_State* L);
+    static int luaDebugSetmetatable(lua_State* L);
+    static int luaDebugGetregistry(lua_State* L);
 
     [[noreturn, gnu::cold, gnu::noinline]] void throwBadValueCast(int index, const std::type_info& type);
 
@@ -273,10 +304,6 @@ private:
     static int luaPanic(lua_State* L);
     // calls each function of the table below the arguments until one returns true
     bool signalCallFunctionsOf(int numArgs);
-    std::string keyAsText(int index);
-    // the named field method of the handle at index 1, nil when there is none; false (and
-    // nothing pushed) when the value has no metatable
-    bool pushFieldMethod(const std::string& name);
 
     // the slot of a handle on the stack of L (a finalizer may run on any thread's stack)
     static LuaObjectPtr* objectHandleAt(lua_State* L, int index);
@@ -287,6 +314,7 @@ private:
     int m_totalObjRefs = 0;
     int m_totalFuncRefs = 0;
     int m_globalEnv = 0;
+    LuaClassFieldNames m_classFieldNames;
 };
 
 extern LuaInterface g_lua;
@@ -467,7 +495,7 @@ inline void LuaInterface::pushCString(const char* v)
     lua_pushstring(L, v);
 }
 
-inline void LuaInterface::pushString(const std::string& v)
+inline void LuaInterface::pushString(std::string_view v)
 {
     lua_pushlstring(L, v.data(), v.length());
 }
@@ -736,11 +764,23 @@ R LuaInterface::callGlobalField(const std::string& global, const std::string& fi
 }
 
 template <typename... T> struct LuaFieldCall {
-    static int luaCall(LuaObject& object, const std::string& field, const T&... args)
+    static int luaCall(LuaObject& object, const LuaFieldName& field, const T&... args)
     {
+        // most events have no handler anywhere: no handle is made for them, and the caller's
+        // code stays that of a test and a jump
+        if (!g_lua.mayFindField(object, field)) [[likely]]
+            return 0;
+        return lookUpAndCall(object, field.view(), args...);
+    }
+
+    [[gnu::noinline]] static int lookUpAndCall(LuaObject& object, std::string_view field, const T&... args)
+    {
+        // an object may keep its fields' bits past the state that held them
+        if (!g_lua.isRunning()) return 0;
         // through the handle's index handler: a field method, the object's own field, then its class's
         g_lua.pushObject(LuaObjectPtr(&object));
-        g_lua.getField(field);
+        g_lua.pushString(field);
+        g_lua.getTable(-2);
         if (g_lua.isNil()) {
             g_lua.pop(2);
             return 0;
@@ -751,12 +791,12 @@ template <typename... T> struct LuaFieldCall {
         return g_lua.signalCall(numArgs + 1);
     }
 
-    static void call(LuaObject& object, const std::string& field, const T&... args)
+    static void call(LuaObject& object, const LuaFieldName& field, const T&... args)
     {
         g_lua.pop(luaCall(object, field, args...));
     }
 
-    template <typename R> static R callFor(LuaObject& object, const std::string& field, const T&... args)
+    template <typename R> static R callFor(LuaObject& object, const LuaFieldName& field, const T&... args)
     {
         return g_lua.popCallResult<R>(luaCall(object, field, args...));
     }

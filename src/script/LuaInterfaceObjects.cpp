@@ -5,8 +5,10 @@
 
 #include <lua.hpp>
 
+#include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 const char LuaObjectHandle::Tag = 0;
@@ -22,20 +24,24 @@ public:
         g_lua.newTable();
         return g_lua.ref();
     }
-    void setRefField(int tableRef, const std::string& key) override
+    void setRefField(int tableRef, std::string_view key) override
     {
+        // table, value, key
         g_lua.getRef(tableRef);
         g_lua.insert(-2);
-        g_lua.setField(key);
+        g_lua.pushString(key);
+        g_lua.insert(-2);
+        g_lua.setTable(-3);
         g_lua.pop();
     }
-    void pushRefField(int tableRef, const std::string& key) override
+    void pushRefField(int tableRef, std::string_view key) override
     {
         g_lua.getRef(tableRef);
-        g_lua.getField(key);
+        g_lua.pushString(key);
+        g_lua.getTable(-2);
         g_lua.remove(-2);
     }
-    bool hasRefField(int tableRef, const std::string& key) override
+    bool hasRefField(int tableRef, std::string_view key) override
     {
         pushRefField(tableRef, key);
         const bool has = !g_lua.isNil();
@@ -57,6 +63,8 @@ ObjectHook s_objectHook;
 void LuaInterface::initObjects()
 {
     LuaObject::installHook(&s_objectHook);
+    m_classFieldNames.clear();
+    replaceTableWriters();
     registerClass("LuaObject", "LuaObject");
     bindClassMemberFunction<LuaObject>("getUseCount", &LuaObject::getUseCount);
     bindClassMemberFunction<LuaObject>("getClassName", &LuaObject::getClassName);
@@ -107,18 +115,25 @@ void LuaInterface::registerClass(const std::string& className, const std::string
     pushValue(klassFieldMethods);
     setField("fieldmethods", klassMt);
 
-    if (!className.empty() && className != "LuaObject") {
-        newTable();
-        getGlobal(baseClass);
-        setField("__index");
-        setMetatable(klass);
-
-        newTable();
-        getGlobal(baseClass + "_fieldmethods");
-        setField("__index");
-        setMetatable(klassFieldMethods);
-    }
+    const bool inherits = !className.empty() && className != "LuaObject";
+    watchClassTable(klass, inherits ? baseClass : std::string(), &LuaInterface::luaClassTableNewIndex<false>);
+    watchClassTable(klassFieldMethods, inherits ? baseClass + "_fieldmethods" : std::string(),
+                    &LuaInterface::luaClassTableNewIndex<true>);
     pop(3);
+}
+
+void LuaInterface::watchClassTable(int table, const std::string& baseTable, lua_CFunction newIndex)
+{
+    newTable();
+    if (!baseTable.empty()) {
+        getGlobal(baseTable);
+        // a base that is no class table of this engine may answer anything
+        if (isTable() && classTableKind(L, -1) != newIndex) m_classFieldNames.holdEverything();
+        setField("__index");
+    }
+    pushCFunction(newIndex);
+    setField("__newindex");
+    setMetatable(table);
 }
 
 void LuaInterface::pushGlobalTable(const std::string& globalName, const std::string& key)
@@ -155,45 +170,68 @@ void LuaInterface::registerGlobalFunction(const std::string& functionName, const
     setGlobal(functionName);
 }
 
-std::string LuaInterface::keyAsText(int index)
+LuaFieldName LuaInterface::handlerKey()
 {
-    // a number key names the field of its text; any other key the empty one
-    return isString(index) ? toString(index) : std::string();
+    std::size_t length = 0;
+    // a number turns into its text in its place
+    const int type = lua_type(L, 2);
+    const char* text = type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tolstring(L, 2, &length) : nullptr;
+    if (!text) {
+        lua_pushliteral(L, "");
+        lua_replace(L, 2);
+        return LuaFieldName(std::string_view());
+    }
+    const std::size_t upToZero = std::strlen(text);
+    if (upToZero != length) {
+        lua_pushlstring(L, text, upToZero);
+        lua_replace(L, 2);
+        text = lua_tostring(L, 2);
+    }
+    return LuaFieldName(std::string_view(text, upToZero));
 }
 
-bool LuaInterface::pushFieldMethod(const std::string& name)
+bool LuaInterface::pushFieldMethod(const LuaFieldName& key, LuaClassFieldNames::Kind kind, const char* prefix)
 {
-    if (!getMetatable(1)) return false;
+    if (!m_classFieldNames.mayHold(key, kind)) return false;
     // a normal lookup: the field methods of the base classes answer too
     getField("fieldmethods");
+    pushCString(prefix);
+    pushValue(2);
+    lua_concat(L, 2);
+    getTable(-2);
     remove(-2);
-    getField(name);
-    remove(-2);
-    return true;
+    if (!isNil()) return true;
+    pop();
+    return false;
 }
 
 int LuaInterface::luaObjectGetEvent(LuaInterface* lua)
 {
     // handle, key: scripts may call the handler themselves, with any number of values
     lua_settop(lua->L, 2);
-    const std::string key = lua->keyAsText(2);
-    if (!lua->pushFieldMethod("get_" + key)) return 0;
-    if (!lua->isNil()) {
-        lua->remove(2);
-        lua->insert(-2);
+    const LuaFieldName key = lua->handlerKey();
+    if (!lua->getMetatable(1)) return 0;
+    if (lua->pushFieldMethod(key, LuaClassFieldNames::Getter, "get_")) {
+        // the getter with the handle alone
+        lua->insert(1);
+        lua->pop(2);
         return lua->signalCall(1, 1);
     }
-    lua->pop();
 
-    if (const LuaObjectPtr object = lua->toObject(1)) {
-        object->luaGetField(key);
+    const LuaObjectPtr object = lua->toObject(1);
+    if (object && (object->mayHaveLuaField(key) || lua->m_classFieldNames.holdsEverything())) {
+        object->luaGetField(key.view());
         if (!lua->isNil()) return 1;
         lua->pop();
     }
 
-    lua->getMetatable(1);
+    if (!lua->m_classFieldNames.mayHold(key, LuaClassFieldNames::Readable)) {
+        lua->pushNil();
+        return 1;
+    }
     lua->getField("methods");
-    lua->getField(key);
+    lua->pushValue(2);
+    lua->getTable(-2);
     return 1;
 }
 
@@ -201,9 +239,11 @@ int LuaInterface::luaObjectSetEvent(LuaInterface* lua)
 {
     // handle, key, value
     lua_settop(lua->L, 3);
-    const std::string key = lua->keyAsText(2);
-    if (!lua->pushFieldMethod("set_" + key)) return 0;
-    if (!lua->isNil()) {
+    const LuaFieldName key = lua->handlerKey();
+    if (!lua->getMetatable(1)) return 0;
+    if (lua->pushFieldMethod(key, LuaClassFieldNames::Setter, "set_")) {
+        // the setter with the handle and the value
+        lua->remove(4);
         lua->remove(2);
         lua->insert(1);
         lua->signalCall(2, 0);
@@ -213,8 +253,97 @@ int LuaInterface::luaObjectSetEvent(LuaInterface* lua)
 
     const LuaObjectPtr object = lua->toObject(1);
     if (!object) throw LuaException("attempt to set a field of a handle that holds no object", 0);
-    object->luaSetField(key);
+    object->luaSetField(key.view());
     return 0;
+}
+
+lua_CFunction LuaInterface::classTableKind(lua_State* L, int index)
+{
+    if (!lua_istable(L, index) || !lua_getmetatable(L, index)) return nullptr;
+    lua_pushliteral(L, "__newindex");
+    lua_rawget(L, -2);
+    const lua_CFunction newIndex = lua_tocfunction(L, -1);
+    lua_pop(L, 2);
+    return newIndex == &LuaInterface::luaClassTableNewIndex<false> || newIndex == &LuaInterface::luaClassTableNewIndex<true>
+               ? newIndex
+               : nullptr;
+}
+
+void LuaInterface::noteClassTableKey(lua_State* L, lua_CFunction kind, int keyIndex)
+{
+    // a key of another type never answers the text of a handle's lookup
+    if (!kind || lua_type(L, keyIndex) != LUA_TSTRING) return;
+    std::size_t length = 0;
+    const char* key = lua_tolstring(L, keyIndex, &length);
+    if (kind == &LuaInterface::luaClassTableNewIndex<false>)
+        g_lua.m_classFieldNames.addMethod(std::string_view(key, length));
+    else
+        g_lua.m_classFieldNames.addFieldMethod(std::string_view(key, length));
+}
+
+template <bool FieldMethods> int LuaInterface::luaClassTableNewIndex(lua_State* L)
+{
+    // table, key, value: a key the table does not hold yet
+    noteClassTableKey(L, &LuaInterface::luaClassTableNewIndex<FieldMethods>, 2);
+    lua_settop(L, 3);
+    lua_rawset(L, 1);
+    return 0;
+}
+
+// The base library's rawset, setmetatable and the debug library's setmetatable and getregistry,
+// each as the library has it, after telling the class field names what it changes.
+int LuaInterface::luaRawset(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_checkany(L, 2);
+    luaL_checkany(L, 3);
+    lua_settop(L, 3);
+    noteClassTableKey(L, classTableKind(L, 1), 2);
+    lua_rawset(L, 1);
+    return 1;
+}
+
+int LuaInterface::luaSetmetatable(lua_State* L)
+{
+    const int type = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(L, 1, "__metatable")) luaL_error(L, "cannot change a protected metatable");
+    lua_settop(L, 2);
+    if (classTableKind(L, 1)) g_lua.m_classFieldNames.holdEverything();
+    lua_setmetatable(L, 1);
+    return 1;
+}
+
+int LuaInterface::luaDebugSetmetatable(lua_State* L)
+{
+    const int type = lua_type(L, 2);
+    luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    lua_settop(L, 2);
+    if (classTableKind(L, 1)) g_lua.m_classFieldNames.holdEverything();
+    lua_pushboolean(L, lua_setmetatable(L, 1));
+    return 1;
+}
+
+int LuaInterface::luaDebugGetregistry(lua_State* L)
+{
+    g_lua.m_classFieldNames.holdEverything();
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    return 1;
+}
+
+void LuaInterface::replaceTableWriters()
+{
+    pushCFunction(&LuaInterface::luaRawset);
+    setGlobal("rawset");
+    pushCFunction(&LuaInterface::luaSetmetatable);
+    setGlobal("setmetatable");
+    getGlobal("debug");
+    pushCFunction(&LuaInterface::luaDebugSetmetatable);
+    setField("setmetatable");
+    pushCFunction(&LuaInterface::luaDebugGetregistry);
+    setField("getregistry");
+    pop();
 }
 
 int LuaInterface::luaObjectEqualEvent(LuaInterface* lua)

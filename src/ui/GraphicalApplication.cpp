@@ -133,12 +133,14 @@ void GraphicalApplication::resize(const Size& size)
             m_foregroundFrameBuffer->setSmooth(false);
         }
         m_foregroundFrameBuffer->resize(size);
+        m_foregroundCoverage.reset(m_foregroundFrameBuffer->getSize());
+        m_foregroundCoverage.markAll();
     } else {
         m_foregroundFrameBuffer = nullptr;
     }
     // while a frame buffer holds the foreground, a copy made before stays as it was
     if (!m_foregroundFrameBuffer && g_graphics.canCacheBackbuffer()) {
-        m_foregroundTexture = TexturePtr(new Texture(size));
+        m_foregroundTexture = TexturePtr(new Texture(size, Texture::Use::Drawing));
         m_foregroundTexture->setUpsideDown(true);
     }
     m_mustRepaint = true;
@@ -236,10 +238,17 @@ void GraphicalApplication::drawCachedPanes(bool mustRedrawForeground)
     g_painter->setColor(Color::white);
     g_painter->setOpacity(1.0f);
     const Rect rect(0, 0, g_painter->getResolution());
-    if (m_foregroundFrameBuffer)
-        m_foregroundFrameBuffer->draw(rect);
-    else
+    if (!m_foregroundFrameBuffer) {
         g_painter->drawTexturedRect(rect, m_foregroundTexture, rect);
+    } else if (m_foregroundCoverage.isFull() || g_painter != m_coveragePainter ||
+               m_foregroundFrameBuffer->getSize() != rect.size()) {
+        // the whole picture, stretched over the window when it has another size
+        m_foregroundFrameBuffer->draw(rect);
+    } else {
+        m_overlayCoords.clear();
+        m_foregroundCoverage.addMarkedRects(m_overlayCoords);
+        g_painter->drawTextureCopy(m_overlayCoords, m_foregroundFrameBuffer->getTexture());
+    }
 }
 
 void GraphicalApplication::redrawForeground()
@@ -250,11 +259,18 @@ void GraphicalApplication::redrawForeground()
     if (m_foregroundFrameBuffer) m_foregroundFrameBuffer->bind();
     g_painter->setAlphaWriting(true);
     g_painter->clear(Color::alpha);
+    if (m_foregroundFrameBuffer) {
+        m_foregroundCoverage.reset(g_painter->getResolution());
+        g_painter->setCoverage(&m_foregroundCoverage);
+        m_coveragePainter = g_painter;
+    }
     g_ui.render(Fw::ForegroundPane);
-    if (m_foregroundFrameBuffer)
+    if (m_foregroundFrameBuffer) {
+        g_painter->setCoverage(nullptr);
         m_foregroundFrameBuffer->release();
-    else
+    } else {
         m_foregroundTexture->copyFromScreen(Rect(0, 0, g_painter->getResolution()));
+    }
 
     const int64 elapsed = stdext::micros() - start;
     if (RenderProfile::isEnabled()) RenderProfile::g_renderProfile.stats.uiDrawNs += elapsed * 1000;

@@ -2,8 +2,10 @@
 
 #include "foundation/Size.h"
 #include "foundation/stdext/types.h"
+#include "graphics/CoordsBuffer.h"
 #include "graphics/FenceQueue.h"
 #include "graphics/GraphicsDeclarations.h"
+#include "graphics/TileCoverage.h"
 #include "ui/Application.h"
 #include "ui/FrameCounter.h"
 #include "ui/RenderProfiler.h"
@@ -75,6 +77,14 @@ private:
     // the foreground's cache: the frame buffer, or without one a copy of the back buffer
     TexturePtr m_foregroundTexture;
     FrameBufferPtr m_foregroundFrameBuffer;
+    // What the last redraw drew into the frame buffer, which is transparent everywhere else: the
+    // cache is laid over the background there alone, the same picture for a fraction of the
+    // blending. Everything until the first redraw into a frame buffer of this size; under
+    // another painter than the one that marked it (one set while the loop runs) the cache is
+    // laid whole until the next redraw.
+    TileCoverage m_foregroundCoverage;
+    const Painter* m_coveragePainter = nullptr;
+    CoordsBuffer m_overlayCoords;
 
     // of one run: wall-clock microseconds
     int64 m_foregroundInterval = MinForegroundInterval;

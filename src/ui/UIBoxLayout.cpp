@@ -62,8 +62,6 @@ bool UIBoxLayout::placeInLine(bool horizontal, bool alignEnd, int crossStartFlag
 {
     const UIWidgetPtr parentWidget = getParentWidget();
     if (!parentWidget) return false;
-    UIWidgetList children = parentWidget->getChildren();
-    if (alignEnd) std::reverse(children.begin(), children.end());
     const LineView padding(parentWidget->getPaddingRect(), horizontal);
     const Point offset = parentWidget->getVirtualOffset();
     const int64 spacing = m_spacing;
@@ -71,13 +69,13 @@ bool UIBoxLayout::placeInLine(bool horizontal, bool alignEnd, int crossStartFlag
     int64 position = alignEnd ? padding.end : padding.start;
     int64 preferred = 0;
     bool changed = false;
-    for (const UIWidgetPtr& child : children) {
-        if (!child->isExplicitlyVisible()) continue;
-        const LineView rect(child->getRect(), horizontal);
-        const int64 marginBefore = horizontal ? child->getMarginLeft() : child->getMarginTop();
-        const int64 marginAfter = horizontal ? child->getMarginRight() : child->getMarginBottom();
-        const int64 crossMarginBefore = horizontal ? child->getMarginTop() : child->getMarginLeft();
-        const int64 crossMarginAfter = horizontal ? child->getMarginBottom() : child->getMarginRight();
+    parentWidget->forEachChild(alignEnd, [&](UIWidget& child) {
+        if (!child.isExplicitlyVisible()) return true;
+        const LineView rect(child.getRect(), horizontal);
+        const int64 marginBefore = horizontal ? child.getMarginLeft() : child.getMarginTop();
+        const int64 marginAfter = horizontal ? child.getMarginRight() : child.getMarginBottom();
+        const int64 crossMarginBefore = horizontal ? child.getMarginTop() : child.getMarginLeft();
+        const int64 crossMarginAfter = horizontal ? child.getMarginBottom() : child.getMarginRight();
         const int64 length = rect.length();
         int64 crossLength = rect.crossLength();
 
@@ -86,8 +84,8 @@ bool UIBoxLayout::placeInLine(bool horizontal, bool alignEnd, int crossStartFlag
         preferred += stepIn;
 
         int64 cross = 0;
-        if (child->isFixedSize()) {
-            const int align = child->getTextAlign();
+        if (child.isFixedSize()) {
+            const int align = child.getTextAlign();
             if (align & crossStartFlag)
                 cross = padding.crossStart + crossMarginBefore;
             else if (align & crossEndFlag)
@@ -104,14 +102,15 @@ bool UIBoxLayout::placeInLine(bool horizontal, bool alignEnd, int crossStartFlag
         const int64 y = (horizontal ? cross : position) - offset.y;
         const int64 width = horizontal ? length : crossLength;
         const int64 height = horizontal ? crossLength : length;
-        changed = child->setRect(clampedRect(x, y, x + width - 1, y + height - 1)) || changed;
+        changed = child.setRect(clampedRect(x, y, x + width - 1, y + height - 1)) || changed;
 
         // the extent as the child has it now
         const int64 stepOn =
-            alignEnd ? marginBefore + spacing : LineView(child->getRect(), horizontal).length() + marginAfter + spacing;
+            alignEnd ? marginBefore + spacing : LineView(child.getRect(), horizontal).length() + marginAfter + spacing;
         position += alignEnd ? -stepOn : stepOn;
         preferred += stepOn;
-    }
+        return true;
+    });
 
     if (m_fitChildren) {
         const int64 paddings = horizontal ? int64(parentWidget->getPaddingLeft()) + parentWidget->getPaddingRight()

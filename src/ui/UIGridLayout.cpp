@@ -104,33 +104,32 @@ bool UIGridLayout::internalUpdate()
 {
     const UIWidgetPtr parentWidget = getParentWidget();
     if (!parentWidget) return false;
-    const UIWidgetList children = parentWidget->getChildren();
     const Rect padding = parentWidget->getPaddingRect();
     const Point offset = parentWidget->getVirtualOffset();
     const int64 cellWidth = m_cellSize.width();
     const int64 cellHeight = m_cellSize.height();
 
-    const int64 columns = flowColumns(padding, children.size());
+    const int64 columns = flowColumns(padding, parentWidget->getChildCount());
     int64 spacing = m_cellSpacing;
     if (m_autoSpacing && columns > 1) spacing = (padding.width() - columns * cellWidth) / (columns - 1);
 
     int64 index = 0;
     int64 preferredHeight = 0;
     bool changed = false;
-    for (const UIWidgetPtr& child : children) {
-        if (!child->isExplicitlyVisible()) continue;
+    parentWidget->forEachChild(false, [&](UIWidget& child) {
+        if (!child.isExplicitlyVisible()) return true;
         const int64 line = index / columns;
         const int64 x = padding.left() + (index % columns) * (cellWidth + spacing) - offset.x;
         const int64 y = padding.top() + line * (cellHeight + spacing) - offset.y;
         preferredHeight = line * (cellHeight + spacing) + cellHeight;
-        changed = child->setRect(clampedRect(x + child->getMarginLeft(), y + child->getMarginTop(),
-                                             x + cellWidth - 1 - child->getMarginRight(),
-                                             y + cellHeight - 1 - child->getMarginBottom())) ||
+        changed = child.setRect(clampedRect(x + child.getMarginLeft(), y + child.getMarginTop(),
+                                            x + cellWidth - 1 - child.getMarginRight(),
+                                            y + cellHeight - 1 - child.getMarginBottom())) ||
                   changed;
         ++index;
         // the cap counts the stored columns: with none stored it stops after the first child
-        if (m_numLines > 0 && index >= int64(m_numLines) * m_numColumns) break;
-    }
+        return !(m_numLines > 0 && index >= int64(m_numLines) * m_numColumns);
+    });
 
     if (m_fitChildren)
         resizeParentLater(false, preferredHeight + parentWidget->getPaddingTop() + parentWidget->getPaddingBottom());

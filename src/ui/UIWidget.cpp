@@ -57,6 +57,7 @@ void UIWidget::addChild(const UIWidgetPtr& child)
     const UIWidgetPtr keep = self();
     if (!detachFromOldParent(child)) return;
     const UIWidgetPtr lastChild = getLastChild();
+    beforeChildrenChange();
     m_children.push_back(child);
     childAppended(*child);
     adoptChild(child);
@@ -86,6 +87,7 @@ void UIWidget::insertChild(int index, const UIWidgetPtr& child)
     // 1 is the front, 0 and below count back from the end; beyond either end is clamped
     const int count = getChildCount();
     const int position = std::clamp(index > 0 ? index - 1 : count + index, 0, count);
+    beforeChildrenChange();
     m_children.insert(m_children.begin() + position, child);
     childrenChanged();
     adoptChild(child);
@@ -152,8 +154,10 @@ void UIWidget::removeChild(UIWidgetPtr child)
     // the handlers of the hand-over may have taken the child out already
     if (!hasChild(child)) return;
 
+    beforeChildrenChange();
     m_children.erase(std::find(m_children.begin(), m_children.end(), child));
     childrenChanged();
+    holdWhileDrawing(child);
     child->m_parent = nullptr;
     if (const UILayoutPtr layout = m_layout) layout->removeWidget(child);
     child->refreshStates();
@@ -185,6 +189,7 @@ void UIWidget::moveChildToIndex(const UIWidgetPtr& child, int index)
         return;
     }
     const UIWidgetPtr keep = self();
+    beforeChildrenChange();
     m_children.erase(std::find(m_children.begin(), m_children.end(), child));
     m_children.insert(m_children.begin() + (index - 1), child);
     childrenChanged();
@@ -209,11 +214,12 @@ void UIWidget::moveChildToEnd(const UIWidgetPtr& child, bool toBack, const char*
         g_logger.logWithTraceback(Fw::LogError, "cannot find child", signature);
         return;
     }
+    beforeChildrenChange();
     m_children.erase(std::find(m_children.begin(), m_children.end(), child));
     if (toBack)
         m_children.push_back(child);
     else
-        m_children.push_front(child);
+        m_children.insert(m_children.begin(), child);
     childrenChanged();
     refreshChildrenIndexStates();
 }
@@ -254,7 +260,7 @@ void UIWidget::unlockChild(const UIWidgetPtr& child)
 void UIWidget::setChildrenEnabledFor(const UIWidgetPtr& lockHolder)
 {
     // without a holder every child is enabled, also one that was disabled before the first lock
-    for (const UIWidgetPtr& child : UIWidgetList(m_children))
+    for (const UIWidgetPtr& child : ChildList(m_children))
         child->setEnabled(!lockHolder || child == lockHolder);
 }
 
@@ -303,8 +309,10 @@ void UIWidget::tearDown()
     // descendants hear of it first, children before their parents, in list order
     while (!m_children.empty()) {
         const UIWidgetPtr child = m_children.front();
-        m_children.pop_front();
+        beforeChildrenChange();
+        m_children.erase(m_children.begin());
         childrenChanged();
+        holdWhileDrawing(child);
         child->tearDown();
     }
     callLuaField("onDestroy");
@@ -321,8 +329,10 @@ void UIWidget::destroyChildren()
     m_lockedChildren.clear();
     while (!m_children.empty()) {
         const UIWidgetPtr child = m_children.front();
-        m_children.pop_front();
+        beforeChildrenChange();
+        m_children.erase(m_children.begin());
         childrenChanged();
+        holdWhileDrawing(child);
         child->m_parent = nullptr;
         if (layout) layout->removeWidget(child);
         child->destroy();
@@ -408,6 +418,12 @@ const UIWidget::ChildIndex& UIWidget::childIndex() const
         index.stale = false;
     }
     return index;
+}
+
+void UIWidget::beforeChildrenChange()
+{
+    for (ChildWalk* walk = m_childWalks; walk; walk = walk->outer)
+        if (!walk->copy) walk->copy = m_children;
 }
 
 void UIWidget::childrenChanged()

@@ -13,9 +13,11 @@
 #include "platform/InputEvent.h"
 #include "ui/EdgeValues.h"
 #include "ui/UIDeclarations.h"
+#include "ui/UIWidgetArena.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ class UIWidget : public LuaObject
 {
 public:
     UIWidget();
+    // every widget, of any class, from the widget arena
+    static void* operator new(std::size_t size) { return UIWidgetArena::allocate(size); }
+    static void operator delete(void* block, std::size_t size) { UIWidgetArena::release(block, size); }
     UIWidget(const UIWidget&) = delete;
     UIWidget& operator=(const UIWidget&) = delete;
     ~UIWidget() override;
@@ -314,12 +319,16 @@ public:
     const std::string& getId() const { return m_id; }
     UIWidgetPtr getParent() const { return m_parent; }
     UIWidgetPtr getFocusedChild() const { return m_focusedChild; }
-    UIWidgetList getChildren() const { return m_children; }
+    UIWidgetList getChildren() const { return UIWidgetList(m_children.begin(), m_children.end()); }
     UIWidgetPtr getFirstChild() const { return getChildByIndex(1); }
     UIWidgetPtr getLastChild() const { return getChildByIndex(-1); }
     UILayoutPtr getLayout() const;
     int getChildCount() const { return static_cast<int>(m_children.size()); }
     bool hasChildren() const { return !m_children.empty(); }
+    // Calls visit(child) for every child of the list as it stands now, from the back when asked,
+    // until a visit returns false. A visit may change the list: the walk then goes on over a copy
+    // made before the first change, which holds the children it has yet to visit.
+    template <typename Visit> void forEachChild(bool fromBack, Visit&& visit);
     Fw::FocusReason getLastFocusReason() const { return m_lastFocusReason; }
     Fw::AutoFocusPolicy getAutoFocusPolicy() const { return m_autoFocusPolicy; }
     int getAutoRepeatDelay() const { return m_autoRepeatDelay; }
@@ -442,6 +451,13 @@ protected:
     // calls this one, which sets the id and reads the keys every widget knows.
     virtual void onStyleApply(const std::string& styleName, const QVMLNodePtr& styleNode);
     void readBaseStyle(const QVMLNodePtr& styleNode);
+    // what the widget itself does about a new rect before the script event: the wrapped text laid
+    // out again, the children that are not anchored kept inside; most widgets have neither
+    void followGeometry(const Rect& oldRect, const Rect& newRect)
+    {
+        if (m_textWrap && oldRect.size() != newRect.size()) updateText();
+        if (!m_children.empty()) keepChildrenInside();
+    }
 
     // the pieces of the look, each over the given screen rect
     void drawBackground(const Rect& screenRect);
@@ -458,41 +474,13 @@ protected:
     // box, clamped to the int range.
     Size resizeToTextBox(const Size& textBox);
 
-    // the text and the image, for the classes that lay them out themselves
-    std::string m_text;
-    std::string m_drawnText;
-    BitmapFontPtr m_font;
-    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
-    Point m_textOffset;
-    bool m_textWrap = false;
-    bool m_textVerticalAutoResize = false;
-    bool m_textHorizontalAutoResize = false;
-    bool m_textOnlyUpperCase = false;
-    // the glyph quads, laid out for m_textCachedScreenCoords
-    CoordsBuffer m_textCoordsBuffer;
-    Rect m_textCachedScreenCoords;
-    bool m_textMustRecache = true;
-
-    // the image
-    TexturePtr m_imageTexture;
-    Rect m_imageClipRect;
-    Rect m_imageRect;
-    Color m_imageColor = Color::white;
-    EdgeValues<int> m_imageBorder;
-    bool m_imageFixedRatio = false;
-    bool m_imageRepeated = false;
-    bool m_imageSmooth = false;
-    bool m_imageAutoResize = false;
-    bool m_imageBordered = false;
-    bool m_imageMustRecache = true;
-    // the image's quads, laid out for m_imageCachedScreenCoords
-    CoordsBuffer m_imageCoordsBuffer;
-    Rect m_imageCachedScreenCoords;
-
     friend class UILayout;
     friend class UIManager;
 
 private:
+    // a vector: the walks read it whole, and most widgets have no children
+    using ChildList = std::vector<UIWidgetPtr>;
+
     UIWidgetPtr self() { return self_static_cast<UIWidget>(); }
 
     // image steps
@@ -512,6 +500,16 @@ private:
     void setPaddings(int edges, int padding);
     void setChildrenEnabledFor(const UIWidgetPtr& lockHolder);
     void tearDown();
+    // a widget a child list lets go of: kept until the draw walks over the tree have ended
+    static void holdWhileDrawing(UIWidgetPtr widget);
+    void prefetchChildren(std::size_t from, std::size_t count) const;
+    // the walks of forEachChild that stand on this widget's list, the innermost first
+    struct ChildWalk {
+        ChildWalk* outer;
+        std::optional<ChildList> copy;
+    };
+    // before every change of the list: each walk over it takes its copy, if it has none yet
+    void beforeChildrenChange();
     // the 1-based position of a child, -1 for a stranger
     int positionOf(const UIWidget* child) const;
     // A long child list is searched for an id through an index of the first child of each id,
@@ -534,6 +532,7 @@ private:
     // offers a key event to the enabled, visible, focused children; true when one took it
     bool offerKeyToFocusedChildren(const std::function<bool(UIWidget&)>& send);
     void scheduleGeometryUpdate(const Rect& oldRect);
+    void keepChildrenInside();
     void collectChildrenByPos(const Point& point, bool byMargin, UIWidgetList& list) const;
 
     // style steps
@@ -543,10 +542,15 @@ private:
     bool matchesStateBlock(const std::string& tag) const;
     void autoFocusOnFirstStyle();
 
-    // what a frame reads of every widget first, together
+    // What the walks over the tree (drawing, the layouts, the pointer search) read of every widget
+    // comes first, 64 bytes at a time behind the script object's own 24: whether a child is
+    // visited at all and the draw's own state; the children and the plain look; what the text and
+    // the image need before drawing anything; what the layouts place by. The declaration order is
+    // the order in memory, across the access sections.
     Rect m_rect;
     float m_opacity = 1.0f;
     float m_rotation = 0.0f;
+    int m_states = 0;
     bool m_enabled = true;
     bool m_visible = true;
     bool m_clipping = false;
@@ -556,17 +560,60 @@ private:
     bool m_destroyed = false;
     bool m_fixedSize = false;
     bool m_geometryUpdateScheduled = false;
-    int m_states = 0;
+
+protected:
+    bool m_textWrap = false;
+
+private:
+    ChildList m_children;
     Color m_backgroundColor = Color::alpha;
-    Rect m_backgroundRect;
     EdgeValues<int> m_borderWidth;
     TexturePtr m_icon;
-    UIWidgetList m_children;
 
-    std::string m_id;
-    Point m_virtualOffset;
+    Rect m_backgroundRect;
+    Color m_color = Color::white;
+
+protected:
+    TexturePtr m_imageTexture;
+    BitmapFontPtr m_font;
+    std::string m_drawnText;
+
+private:
+    EdgeValues<int> m_margin;
+    EdgeValues<int> m_padding;
     UILayoutPtr m_layout;
     UIWidgetPtr m_parent;
+
+protected:
+    // the rest of the text and the image, for the classes that lay them out themselves
+    std::string m_text;
+    Fw::AlignmentFlag m_textAlign = Fw::AlignCenter;
+    Point m_textOffset;
+    bool m_textVerticalAutoResize = false;
+    bool m_textHorizontalAutoResize = false;
+    bool m_textOnlyUpperCase = false;
+    // the glyph quads, laid out for m_textCachedScreenCoords
+    CoordsBuffer m_textCoordsBuffer;
+    Rect m_textCachedScreenCoords;
+    bool m_textMustRecache = true;
+
+    Rect m_imageClipRect;
+    Rect m_imageRect;
+    Color m_imageColor = Color::white;
+    EdgeValues<int> m_imageBorder;
+    bool m_imageFixedRatio = false;
+    bool m_imageRepeated = false;
+    bool m_imageSmooth = false;
+    bool m_imageAutoResize = false;
+    bool m_imageBordered = false;
+    bool m_imageMustRecache = true;
+    // the image's quads, laid out for m_imageCachedScreenCoords
+    CoordsBuffer m_imageCoordsBuffer;
+    Rect m_imageCachedScreenCoords;
+
+private:
+    std::string m_id;
+    Point m_virtualOffset;
     // the most recently locked child at the front: it holds the lock
     UIWidgetList m_lockedChildren;
     UIWidgetPtr m_focusedChild;
@@ -575,12 +622,9 @@ private:
     Fw::FocusReason m_lastFocusReason = Fw::ProgrammaticFocusReason;
     Fw::AutoFocusPolicy m_autoFocusPolicy = Fw::AutoFocusLast;
     EdgeValues<Color> m_borderColor;
-    EdgeValues<int> m_margin;
-    EdgeValues<int> m_padding;
     int m_autoRepeatDelay = 500;
     Point m_lastClickPosition;
 
-    Color m_color = Color::white;
     Color m_iconColor = Color::white;
     Rect m_iconRect;
     Rect m_iconClipRect;
@@ -602,7 +646,24 @@ private:
     bool m_styleLoopReported = false;
     // the number of the queued update that runs in this poll, 0 outside one
     int m_styleUpdateRound = 0;
+    ChildWalk* m_childWalks = nullptr;
     mutable std::unique_ptr<ChildIndex> m_childIndex;
     // where this widget stood in its parent's list at the parent's last search
     mutable std::size_t m_positionHint = 0;
 };
+
+template <typename Visit> void UIWidget::forEachChild(bool fromBack, Visit&& visit)
+{
+    ChildWalk walk{m_childWalks, std::nullopt};
+    m_childWalks = &walk;
+    struct Unlink {
+        UIWidget& widget;
+        ChildWalk& walk;
+        ~Unlink() { widget.m_childWalks = walk.outer; }
+    } unlink{*this, walk};
+    const std::size_t count = m_children.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const ChildList& list = walk.copy ? *walk.copy : m_children;
+        if (!visit(*list[fromBack ? count - 1 - i : i])) return;
+    }
+}

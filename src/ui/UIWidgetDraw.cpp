@@ -4,15 +4,61 @@
 #include "graphics/Texture.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 // below this a widget is not drawn at all, and a background not filled
 constexpr float MinimumOpacity = 0.003f;
 constexpr float DegreesToRadians = 0.017453293f;
+// how far ahead of the walk the children are fetched
+constexpr std::size_t PrefetchedChildren = 4;
+
+// The draw walks visit the children without holding them. A draw that changes the tree may take
+// a child out of its list while the walk still stands on it: until the outermost walk ends, the
+// lists hand what they let go of to s_heldWhileDrawing instead of dropping it.
+int s_drawWalks = 0;
+std::vector<UIWidgetPtr> s_heldWhileDrawing;
+
+class DrawWalk
+{
+public:
+    DrawWalk() { ++s_drawWalks; }
+    ~DrawWalk()
+    {
+        if (--s_drawWalks > 0 || s_heldWhileDrawing.empty()) return;
+        // dropped outside the walk count: a widget dying here may be drawn by nobody
+        std::vector<UIWidgetPtr> held;
+        held.swap(s_heldWhileDrawing);
+    }
+    DrawWalk(const DrawWalk&) = delete;
+    DrawWalk& operator=(const DrawWalk&) = delete;
+};
 } // namespace
+
+// In a large tree the widgets are rarely in the cache, and their pages rarely in the address
+// cache: the first lines of the children a walk comes to next are asked for while it draws what
+// comes before them.
+void UIWidget::prefetchChildren(std::size_t from, std::size_t count) const
+{
+    const std::size_t end = std::min(m_children.size(), from + count);
+    for (std::size_t i = from; i < end; ++i) {
+        const char* bytes = reinterpret_cast<const char*>(m_children[i].get());
+        // what a draw reads first spans the first 208 bytes
+        for (int offset = 0; offset < 256; offset += 64)
+            __builtin_prefetch(bytes + offset);
+    }
+}
+
+void UIWidget::holdWhileDrawing(UIWidgetPtr widget)
+{
+    if (s_drawWalks > 0) s_heldWhileDrawing.push_back(std::move(widget));
+}
 
 void UIWidget::draw(const Rect& visibleRect, Fw::DrawPane drawPane)
 {
+    prefetchChildren(0, PrefetchedChildren);
     // a drawSelf that changes these must not unbalance the painter's clip or transform stack
     const bool clipping = m_clipping;
     const bool rotated = m_rotation != 0.0f;
@@ -52,20 +98,22 @@ void UIWidget::drawSelf(Fw::DrawPane drawPane)
 void UIWidget::drawChildren(const Rect& visibleRect, Fw::DrawPane drawPane)
 {
     const bool debugBoxes = g_ui.isDrawingDebugBoxes() && (drawPane & Fw::ForegroundPane);
-    // by index, each child held: an overridden draw may change the list
+    // by index: an overridden draw may change the list
+    const DrawWalk walk;
     for (size_t i = 0; i < m_children.size(); ++i) {
-        const UIWidgetPtr child = m_children[i];
-        if (!child->m_visible || !child->m_rect.isValid() || child->m_opacity < MinimumOpacity) continue;
-        const Rect childVisibleRect = visibleRect.intersection(child->m_rect);
+        prefetchChildren(i + PrefetchedChildren, 1);
+        UIWidget& child = *m_children[i];
+        if (!child.m_visible || !child.m_rect.isValid() || child.m_opacity < MinimumOpacity) continue;
+        const Rect childVisibleRect = visibleRect.intersection(child.m_rect);
         if (!childVisibleRect.isValid()) continue;
 
         // the smaller of the two, not their product
         const float oldOpacity = g_painter->getOpacity();
-        if (child->m_opacity < oldOpacity) g_painter->setOpacity(child->m_opacity);
-        child->draw(childVisibleRect, drawPane);
+        if (child.m_opacity < oldOpacity) g_painter->setOpacity(child.m_opacity);
+        child.draw(childVisibleRect, drawPane);
         if (debugBoxes) {
             g_painter->setColor(Color::green);
-            g_painter->drawBoundingRect(child->m_rect, 1);
+            g_painter->drawBoundingRect(child.m_rect, 1);
         }
         g_painter->setOpacity(oldOpacity);
     }
@@ -113,11 +161,13 @@ void UIWidget::drawIcon(const Rect& screenRect)
 
 void UIWidget::drawBorder(const Rect& screenRect)
 {
+    const EdgeValues<int>& w = m_borderWidth;
+    // most widgets have none: nothing to work out
+    if (w.top <= 0 && w.right <= 0 && w.bottom <= 0 && w.left <= 0) return;
     const int64 x1 = screenRect.left();
     const int64 y1 = screenRect.top();
     const int64 x2 = screenRect.right();
     const int64 y2 = screenRect.bottom();
-    const EdgeValues<int>& w = m_borderWidth;
     const struct {
         int width;
         const Color& color;

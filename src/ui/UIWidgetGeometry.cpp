@@ -49,13 +49,17 @@ void UIWidget::scheduleGeometryUpdate(const Rect& oldRect)
 
 void UIWidget::onGeometryChange(const Rect& oldRect, const Rect& newRect)
 {
-    if (m_textWrap && oldRect.size() != newRect.size()) updateText();
-    // a copy, as scripts may change the list; most widgets have no children to copy
-    if (!m_children.empty())
-        for (const UIWidgetPtr& child : UIWidgetList(m_children))
-            if (!child->hasState(Fw::HiddenState) && !child->isAnchored()) child->bindRectToParent();
+    followGeometry(oldRect, newRect);
     callLuaField("onGeometryChange", oldRect, newRect);
     g_app.repaint();
+}
+
+void UIWidget::keepChildrenInside()
+{
+    forEachChild(false, [](UIWidget& child) {
+        if (!child.hasState(Fw::HiddenState) && !child.isAnchored()) child.bindRectToParent();
+        return true;
+    });
 }
 
 Rect UIWidget::getPaddingRect() const
@@ -143,7 +147,7 @@ void UIWidget::setLayout(const UILayoutPtr& layout)
     if (oldLayout) oldLayout->disableUpdates();
     layout->setParent(keep);
     layout->disableUpdates();
-    for (const UIWidgetPtr& child : UIWidgetList(m_children)) {
+    for (const UIWidgetPtr& child : ChildList(m_children)) {
         if (oldLayout) oldLayout->removeWidget(child);
         layout->addWidget(child);
     }

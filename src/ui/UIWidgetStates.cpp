@@ -89,7 +89,7 @@ void UIWidget::refreshState(Fw::WidgetState state)
     const UIWidgetPtr keep = self();
     // the children follow before this widget stores its own value
     if (followsAncestors && newValue != oldValue)
-        for (const UIWidgetPtr& child : UIWidgetList(m_children))
+        for (const UIWidgetPtr& child : ChildList(m_children))
             child->refreshState(state);
     if (!setState(state, newValue)) return;
     // a widget enabled again under the pointer may take the hover back
@@ -109,7 +109,7 @@ void UIWidget::refreshChildrenIndexStates()
     const int count = getChildCount();
     int position = 0;
     // positions are counted here, not looked up per child
-    for (const UIWidgetPtr& child : UIWidgetList(m_children)) {
+    for (const UIWidgetPtr& child : ChildList(m_children)) {
         ++position;
         if (child->m_destroyed) continue;
         for (const Fw::WidgetState state : {Fw::FirstState, Fw::MiddleState, Fw::LastState, Fw::AlternateState})

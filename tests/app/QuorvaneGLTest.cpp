@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -354,8 +355,10 @@ TEST_F(Quorvane, ASignalEndsTheProgramWhileItsFatalBoxIsUp)
         output.append(buffer, static_cast<std::size_t>(n));
     EXPECT_NE(output.find("/init.lua:1: "), std::string::npos) << output;
 
+    // the box is another process: on a loaded machine under the sanitizer it can take many seconds
     bool shown = false;
-    for (int attempt = 0; attempt < 1000 && !shown; ++attempt)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!shown && std::chrono::steady_clock::now() < giveUp)
         shown = fatalBoxShown();
     EXPECT_TRUE(shown) << output;
     // timeout's child is the program, whose child shows the box

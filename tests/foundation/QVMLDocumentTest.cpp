@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
 namespace
 {
 
@@ -90,6 +95,51 @@ TEST_F(QVMLDocumentFiles, SaveWithoutWriteDirFails)
 {
     EXPECT_FALSE(QVMLDocument::create()->save("settings.qvml"));
     EXPECT_FALSE(dir.exists("settings.qvml"));
+}
+
+namespace
+{
+
+// A stream that tells nothing of what it holds and gives it a few bytes at a time, as a pipe does.
+class TrickleBuffer : public std::streambuf
+{
+public:
+    explicit TrickleBuffer(std::string text) : m_text(std::move(text)) {}
+
+protected:
+    std::streamsize showmanyc() override { return m_given < m_text.size() ? 0 : -1; }
+    int_type underflow() override
+    {
+        if (m_given == m_text.size()) return traits_type::eof();
+        const std::size_t count = std::min<std::size_t>(3, m_text.size() - m_given);
+        char* start = m_text.data() + m_given;
+        setg(start, start, start + count);
+        m_given += count;
+        return traits_type::to_int_type(*start);
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_given = 0;
+};
+
+} // namespace
+
+// The text in memory, a string stream and a stream that does not tell its size give one tree.
+TEST(QVMLDocument, TextInMemoryAndStreamsOfAnyKindParseAlike)
+{
+    const std::string text = "// head\nWindow\n  id: main\n  text: |\n    a\n    b\n  items: [x, \"y\"]\n  - ~\n";
+    const QVMLDocumentPtr fromText = QVMLDocument::parseText(text, "/m.qvml");
+    std::istringstream string(text);
+    TrickleBuffer trickle(text);
+    std::istream pipe(&trickle);
+    for (std::istream* in : {static_cast<std::istream*>(&string), &pipe}) {
+        const QVMLDocumentPtr parsed = QVMLDocument::parse(*in, "/m.qvml");
+        EXPECT_EQ(parsed->emit(), fromText->emit());
+        EXPECT_EQ(parsed->at("Window")->at("items")->source(), "/m.qvml:7");
+        EXPECT_TRUE(in->eof());
+    }
+    EXPECT_EQ(fromText->emit(), "Window\n  id: main\n  text: |\n    a\n    b\n  items:\n    - x\n    - y\n  - ~\n");
 }
 
 TEST(QVMLException, DocumentErrorNamesTheLineOnlyWithASource)

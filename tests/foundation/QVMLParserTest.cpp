@@ -478,4 +478,64 @@ TEST(QVMLParser, ParsedNodesOutliveTheirDocumentAndChangeLikeAnyNode)
     EXPECT_EQ(window->getIndex(6)->at("p")->value(), "6");
 }
 
+// The texts of a node line stand in the line itself, with their lengths before them; a tag or
+// value of any length, at any depth and however far from its colon, reads back as written, and
+// the lines of the nodes after it still count right.
+TEST(QVMLParser, TextsOfAnyLengthReadBackWithTheLinesAfterThem)
+{
+    struct Case {
+        const char* what;
+        std::size_t tag;
+        std::size_t value;
+        const char* separator;
+    };
+    // 9, 10 and 11 around the byte of a line feed, 252 to 254 around the longest short length,
+    // and one longer than a page of texts
+    const Case cases[] = {
+        {"one byte each", 1, 1, ": "},
+        {"no space after the colon", 4, 3, ":"},
+        {"blanks around the colon", 3, 5, "   :   "},
+        {"a tag of 9", 9, 2, ": "},
+        {"a tag of 10", 10, 2, ": "},
+        {"a value of 10", 3, 10, ": "},
+        {"a value of 11", 3, 11, ": "},
+        {"a tag of 252", 252, 3, ": "},
+        {"a tag of 253", 253, 3, ": "},
+        {"a value of 254", 2, 254, ": "},
+        {"both long", 300, 400, ": "},
+        {"a value past a page", 5, 70000, ": "},
+        {"a tag alone of 10", 10, 0, ""},
+        {"a tag alone of 253", 253, 0, ""},
+        {"an empty value", 4, 0, ":"},
+    };
+    for (const Case& c : cases) {
+        for (const bool nested : {false, true}) {
+            const std::string indent = nested ? "  " : "";
+            const std::string tag(c.tag, 't');
+            std::string value;
+            for (std::size_t i = 0; i < c.value; ++i)
+                value += char('a' + i % 26);
+            const std::string line = indent + tag + c.separator + value + "\n";
+            const std::string other = indent + tag + "y" + c.separator + value + "\n";
+            const std::string text =
+                std::string(nested ? "root\n" : "") + line + other + "\n" + indent + "- item\n" + indent + "next: 1\n";
+            SCOPED_TRACE(std::string(c.what) + (nested ? ", nested" : ""));
+            const QVMLDocumentPtr doc = parseText(text);
+            const QVMLNodePtr parent = nested ? doc->atIndex(0) : doc;
+            const int first = nested ? 2 : 1;
+            ASSERT_EQ(parent->size(), 4);
+            EXPECT_EQ(parent->getIndex(0)->tag(), tag);
+            EXPECT_EQ(parent->getIndex(0)->value(), value);
+            EXPECT_EQ(parent->getIndex(0)->source(), "/t.qvml:" + std::to_string(first));
+            EXPECT_EQ(parent->getIndex(1)->tag(), tag + "y");
+            EXPECT_EQ(parent->getIndex(1)->value(), value);
+            EXPECT_EQ(parent->getIndex(1)->source(), "/t.qvml:" + std::to_string(first + 1));
+            EXPECT_EQ(parent->getIndex(2)->value(), "item");
+            EXPECT_EQ(parent->getIndex(2)->source(), "/t.qvml:" + std::to_string(first + 3));
+            EXPECT_EQ(parent->getIndex(3)->source(), "/t.qvml:" + std::to_string(first + 4));
+            EXPECT_EQ(parseText(doc->emit())->emit(), doc->emit());
+        }
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "foundation/Clock.h"
 #include "foundation/RenderProfile.h"
+#include "graphics/CoordsBuffer.h"
 #include "graphics/PainterShaderProgram.h"
 #include "graphics/PainterShaderSources.h"
 #include "graphics/SpriteAtlas.h"
@@ -156,6 +157,40 @@ TEST_F(PainterOGL2OnX, SameSceneAsTheFixedFunctionPainter)
     // and it is a picture, not an empty frame
     EXPECT_EQ(pixelAt(shaders, 0, 0), (Rgba{255, 0, 0, 200}));
     EXPECT_EQ(pixelAt(shaders, 20, 0), (Rgba{0, 0, 255, 200}));
+}
+
+// The copy of a texture draws what the textured program draws in white at opacity 1; in another
+// colour or under a program of the caller's it is the textured draw itself.
+TEST_F(PainterOGL2OnX, ATextureCopyDrawsWhatTheTexturedProgramDraws)
+{
+    const TexturePtr texture = gradient(Size(16, 16), [](int x, int y) {
+        return Rgba{uint8(x * 16), uint8(y * 16), uint8(255 - x * 8), uint8(x * 17)};
+    });
+    texture->setUpsideDown(true);
+    const Rect texels(0, 0, Size(16, 16));
+    for (const Color& color : {Color::white, Color(uint8(255), uint8(128), uint8(0), uint8(200))}) {
+        clearOpaque(Color(uint8(90), uint8(40), uint8(200)));
+        const auto draw = [&](bool copy, int left) {
+            CoordsBuffer coords;
+            coords.addRect(Rect(left, 0, Size(16, 16)), texels);
+            g_painter->setColor(color);
+            if (copy)
+                g_painter->drawTextureCopy(coords, texture);
+            else
+                g_painter->drawTextureCoords(coords, texture);
+        };
+        draw(false, 0);
+        draw(true, 20);
+        const ImagePtr drawn = readBackBuffer(Rect(0, 0, Size(36, 16)));
+        saveScreenshot(drawn, "texture-copy");
+        int differing = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                differing += !(colourAt(drawn, x, y) == colourAt(drawn, x + 20, y));
+        EXPECT_EQ(differing, 0);
+        // and the texture is seen, blended over the background
+        EXPECT_NE(colourAt(drawn, 8, 8), colourAt(drawn, 18, 8));
+    }
 }
 
 class MapBatchOnX : public PainterOGL2OnX

@@ -48,6 +48,24 @@ TEST(InputMessage, PeekingLeavesTheReadPosition)
     EXPECT_EQ(message->getUnreadSize(), 1u);
 }
 
+TEST(InputMessage, TheReadPositionMovesOnlyInsideTheMessage)
+{
+    const InputMessagePtr message = messageOf("\x01\x02\x03");
+    const uint32 start = message->getReadPos();
+    message->setReadPos(start + 2);
+    EXPECT_EQ(message->getU8(), 3);
+    // the end itself is a position: nothing is left to read there
+    message->setReadPos(start + 3);
+    EXPECT_TRUE(message->eof());
+    message->setReadPos(start);
+    EXPECT_EQ(message->getU8(), 1);
+    for (const uint32 outside : {start - 1, start + 4, uint32(InputMessage::BufferMaxSize) + 1}) {
+        EXPECT_EQ(thrownBy([&] { message->setReadPos(outside); }),
+                  stdext::format("InputMessage read position %d outside the message", outside));
+        EXPECT_EQ(message->getReadPos(), start + 1);
+    }
+}
+
 TEST(InputMessage, AReadPastTheMessageThrowsAndKeepsThePosition)
 {
     const InputMessagePtr message = messageOf("\x01\x02\x03");

@@ -54,7 +54,7 @@ protected:
     {
         ParticlePtr particle;
         clock.runUntil(clock.now() + age + 1, ParticleSystem::Step, [&](double) {
-            if (!particle && particleCount(effect) == 1) particle = systemOf(effect)->getParticles()[0];
+            if (!particle && particleCount(effect) == 1) particle = &systemOf(effect)->getParticles().front();
             return particle && (particle->getElapsedTime() >= age - 1e-4f || particle->hasFinished());
         });
         EXPECT_TRUE(particle);
@@ -96,7 +96,7 @@ TEST_F(ParticleRuntime, FramesRunTheWholeStepsTheirTimeHolds)
     EXPECT_EQ(particleCount(e), 0u) << "0.01 s holds no step";
     clock.frame(0.02);
     ASSERT_EQ(particleCount(e), 1u);
-    const ParticlePtr particle = systemOf(e)->getParticles()[0];
+    const ParticlePtr particle(&systemOf(e)->getParticles().front());
     EXPECT_NEAR(particle->getElapsedTime(), ParticleSystem::Step, 1e-6);
     // the rest of that frame carried over: the last step was at 0.0166
     clock.frame(0.0166 + 0.05);
@@ -268,13 +268,13 @@ TEST_F(ParticleRuntime, ValuesOfABrokenFileStayWithinWhatCanBeDrawn)
         // one step: what the first one spawned is all there
         clock.frame(clock.now() + 0.02);
         ASSERT_TRUE(e->hasSystems()) << c.what;
-        const std::vector<ParticlePtr>& particles = systemOf(e)->getParticles();
+        const ParticlePool& particles = systemOf(e)->getParticles();
         EXPECT_EQ(particles.size(), c.particles) << c.what;
-        for (const ParticlePtr& p : particles) {
-            const Rect& r = p->getRect();
+        for (const Particle& p : particles) {
+            const Rect& r = p.getRect();
             for (int edge : {r.left(), r.top(), r.right(), r.bottom()})
                 ASSERT_LE(std::abs(edge), Bound) << c.what;
-            for (float channel : {p->getColor().rF(), p->getColor().gF(), p->getColor().bF(), p->getColor().aF()})
+            for (float channel : {p.getColor().rF(), p.getColor().gF(), p.getColor().bF(), p.getColor().aF()})
                 ASSERT_TRUE(channel >= 0 && channel <= 1) << c.what;
         }
         const RecordingPainter painter;

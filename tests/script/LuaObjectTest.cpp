@@ -138,6 +138,92 @@ TEST_F(LuaObjectTest, OwnFieldsComeBeforeClassFunctions)
     EXPECT_EQ(evalString("h:describe()"), "own");
 }
 
+// An event that nothing can answer is decided without a handle; whatever a script stores in
+// between, by any of the ways a script can reach an object's fields or the class tables, answers
+// the next one.
+struct LateHandlerCase {
+    const char* name;
+    // run before the first event, and between the two
+    const char* before;
+    const char* after;
+};
+
+const LateHandlerCase s_lateHandlers[] = {
+    {"ObjectField", "", "h.onPoke = poke"},
+    {"ClassTable", "", "TestButton.onPoke = poke"},
+    {"BaseClassTable", "", "function TestWidget.onPoke(self, n) poke(self, n) end"},
+    {"RootClassTable", "", "LuaObject.onPoke = poke"},
+    {"RawsetOnAClass", "", "rawset(TestWidget, 'onPoke', poke)"},
+    {"Getter", "", "TestWidget_fieldmethods.get_onPoke = function() return poke end"},
+    {"GetterByRawset", "", "rawset(LuaObject_fieldmethods, 'get_onPoke', function() return poke end)"},
+    {"FieldTableTakenBefore", "h.x = 1 fields = h:getFieldsTable()", "fields.onPoke = poke"},
+    {"RawsetOnTheFieldTable", "h.x = 1", "rawset(h:getFieldsTable(), 'onPoke', poke)"},
+    {"InheritedScriptClass",
+     "Script = setmetatable({}, {__index = TestButton}) h.x = 1 setmetatable(h:getFieldsTable(), {__index = Script})",
+     "function Script.onPoke(self, n) poke(self, n) end"},
+    {"NewBaseOfAClass", "Extra = setmetatable({}, {__index = LuaObject}) setmetatable(TestWidget, {__index = Extra})",
+     "Extra.onPoke = poke"},
+    {"NewBaseByTheDebugLibrary",
+     "Extra = setmetatable({}, {__index = TestWidget}) debug.setmetatable(TestButton, {__index = Extra})",
+     "Extra.onPoke = poke"},
+    {"FieldTableFoundInTheRegistry", "h.x = 1 registry = debug.getregistry()",
+     "for _, t in pairs(registry) do if type(t) == 'table' and rawget(t, 'x') == 1 then t.onPoke = poke end end"},
+};
+
+class LuaObjectLateHandlerTest : public LuaObjectTest, public ::testing::WithParamInterface<LateHandlerCase>
+{
+};
+
+TEST_P(LuaObjectLateHandlerTest, AnswersTheNextEvent)
+{
+    const LuaObjectPtr button(new TestButton);
+    setGlobalObject("h", button);
+    run("poked = '' function poke(self, n) poked = poked .. self:getClassName() .. n end");
+    run(GetParam().before);
+    button->callLuaField("onPoke", 1);
+    run(GetParam().after);
+    button->callLuaField("onPoke", 2);
+    EXPECT_EQ(evalString("poked"), "TestButton2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LuaObjectLateHandlerTest, ::testing::ValuesIn(s_lateHandlers),
+                         [](const ::testing::TestParamInfo<LateHandlerCase>& info) { return info.param.name; });
+
+TEST_F(LuaObjectTest, AFieldStoredByNativeCodeAnswersTheNextEvent)
+{
+    const LuaObjectPtr widget(new TestWidget);
+    EXPECT_FALSE(widget->callLuaField<bool>("onPoke"));
+    eval("function() return true end");
+    widget->luaSetField("onPoke");
+    EXPECT_TRUE(widget->callLuaField<bool>("onPoke"));
+}
+
+TEST_F(LuaObjectTest, ASubclassOfAReplacedBaseAnswersWhatTheReplacementHolds)
+{
+    run("TestWidget = {onPoke = function() return true end}");
+    g_lua.registerClass<TestButton, TestWidget>();
+    const LuaObjectPtr button(new TestButton);
+    EXPECT_TRUE(button->callLuaField<bool>("onPoke"));
+}
+
+TEST_F(LuaObjectTest, AnEventNobodyCanAnswerMakesNoHandle)
+{
+    const LuaObjectPtr widget(new TestWidget);
+    run("function TestWidget.onOther() end");
+    for (int i = 0; i < 3; ++i)
+        widget->callLuaField("onPoke", i);
+    EXPECT_EQ(widget->getUseCount(), 1);
+    widget->callLuaField("onOther");
+    EXPECT_EQ(widget->getUseCount(), 2);
+}
+
+TEST_F(LuaObjectTest, AKeyEndsAtItsFirstZeroByte)
+{
+    setGlobalObject("h", new TestWidget);
+    run("h['name\\0ignored'] = 'kept'");
+    EXPECT_EQ(evalString("h.name .. tostring(rawget(h:getFieldsTable(), 'name\\0ignored'))"), "keptnil");
+}
+
 TEST_F(LuaObjectTest, AClassWhoseBaseWasNotRegisteredInheritsNothing)
 {
     setGlobalObject("h", new TestOrphan);

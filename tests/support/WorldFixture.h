@@ -10,9 +10,9 @@
 #include <string>
 
 // The world model over the game's script classes and a small item list: the appearances of
-// WorldFixture::Items, loaded at 860, and an item type for each under the server id
-// ServerIdOffset above its client id.
-class WorldFixture : public GameFixtureOn<GameApiFixtureOn<GameFiles>>
+// the items named below, loaded at 860, and an item type for each under the server id
+// ServerIdOffset above its client id. Base: GameFiles, or the graphics of a GL test.
+template <class Base> class WorldFixtureOn : public GameFixtureOn<GameApiFixtureOn<Base>>
 {
 protected:
     // client ids
@@ -22,8 +22,8 @@ protected:
 
     void SetUp() override
     {
-        GameFixtureOn<GameApiFixtureOn<GameFiles>>::SetUp();
-        ASSERT_TRUE(loadDat(items(), fixturegen::Layout::of(860)));
+        GameFixtureOn<GameApiFixtureOn<Base>>::SetUp();
+        ASSERT_TRUE(this->loadDat(items(), fixturegen::Layout::of(860)));
         for (int id = Ground; id <= LastItem; ++id)
             addItemType(uint16(id + ServerIdOffset), uint16(id), "item " + std::to_string(id));
     }
@@ -76,3 +76,5 @@ protected:
     }
     static std::string writeItemNode(const ItemPtr& item) { return itemnodes::write(item); }
 };
+
+using WorldFixture = WorldFixtureOn<GameFiles>;

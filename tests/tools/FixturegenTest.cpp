@@ -6,13 +6,14 @@
 #include "tools/fixturegen/QvbFixture.h"
 #include "tools/fixturegen/SampleThings.h"
 #include "tools/fixturegen/SprFixture.h"
+#include "tools/fixturegen/XmlFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-// The generator's files where no reader of the program reads them yet, byte by byte: the sprite
-// file, the item binary tree, the pictures and the sample's manifest.
+// The generator's files byte by byte: the sprite file, the item binary tree, the item XML, the
+// pictures and the sample's manifest.
 namespace
 {
 
@@ -42,7 +43,7 @@ TEST(Fixturegen, SpriteFilesRunTransparentAndColouredPixels)
 
 TEST(Fixturegen, ItemTreesHoldTheRootVersionAndOneNodePerItem)
 {
-    const std::string file = qvbFile(3, 57, {{5, 100, 2000, "torch"}, {0, 101, 0xFEFF, ""}});
+    const std::string file = qvbFile(QvbRoot{}, {qvbItem(5, 100, 2000, "torch"), qvbItem(0, 101, 0xFEFF, "")});
     ASSERT_EQ(file.substr(0, 4), le32(0));
     const FileStreamPtr stream(new FileStream("items.qvb", file.substr(4)));
     const BinaryTreePtr root = stream->getBinaryTree();
@@ -75,6 +76,38 @@ TEST(Fixturegen, ItemTreesHoldTheRootVersionAndOneNodePerItem)
         EXPECT_EQ(item->getString(), names[i]);
         EXPECT_FALSE(item->canRead());
     }
+}
+
+TEST(Fixturegen, ItemTreesEscapeMarkersAndWriteAttributesAsGiven)
+{
+    QvbRoot root;
+    root.signature = 7;
+    root.attribute = 2;
+    QvbItem item;
+    item.category = 0xFF;
+    item.flags = 0xFD;
+    // a length that is not the payload's, and bytes after the attributes
+    item.attributes = {{16, bytes({0xFE, 0x01})}, {18, "ab", 5}};
+    item.trailer = bytes({0x00});
+    EXPECT_EQ(qvbFile(root, {item}),
+              le32(7) + bytes({0xFE, 0x00}) + le32(0) + bytes({0x02}) +
+                  bytes({0xFE, 0xFD, 0xFF, 0xFD, 0xFD, 0, 0, 0, 16, 2, 0, 0xFD, 0xFE, 0x01, 18, 5, 0}) + "ab" +
+                  bytes({0x00, 0xFF, 0xFF}));
+}
+
+TEST(Fixturegen, XmlTextEscapesValuesAndNestsChildren)
+{
+    const XmlElement root{"items",
+                          {},
+                          {XmlElement{"item", {{"id", "1;2-3"}, {"name", "a <b> & \"c\""}}, {itemKey("armor")}},
+                           XmlElement{"item", {{"id", "4"}}, {}}}};
+    EXPECT_EQ(xmlText(root), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                             "<items>\n"
+                             "  <item id=\"1;2-3\" name=\"a &lt;b&gt; &amp; &quot;c&quot;\">\n"
+                             "    <attribute key=\"armor\"/>\n"
+                             "  </item>\n"
+                             "  <item id=\"4\"/>\n"
+                             "</items>\n");
 }
 
 TEST(Fixturegen, PicturesAreTheirShapes)

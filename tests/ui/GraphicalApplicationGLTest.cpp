@@ -4,6 +4,7 @@
 #include "foundation/ResourceManager.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/Graphics.h"
+#include "graphics/Painter.h"
 #include "graphics/Texture.h"
 #include "particles/ParticleEffect.h"
 #include "particles/ParticleManager.h"
@@ -23,6 +24,8 @@
 #include "support/ScratchDir.h"
 #include "support/SimulatedTime.h"
 #include "ui/GraphicalApplication.h"
+#include "ui/UIManager.h"
+#include "ui/UIWidget.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -114,6 +117,30 @@ protected:
         }
         // the seconds together hold no more than 20 a second, and the one redraw their closing frames add
         EXPECT_LE(redraws, 20 * int(foreground.size()) + 1);
+    }
+
+    // The last frame drawn, top row first, read between two iterations.
+    static std::vector<uint8> shownPixels(const std::string& name)
+    {
+        const ImagePtr image = readBackBuffer(Rect(0, 0, g_window->getSize()));
+        saveScreenshot(image, name);
+        return image->getPixels();
+    }
+
+    // The cached foreground, top row first: the texture holds its rows upside down.
+    static std::vector<uint8> foregroundPixels(const std::string& name)
+    {
+        const TexturePtr& texture = g_app.getForegroundFrameBuffer()->getTexture();
+        const ImagePtr image(new Image(texture->getSize()));
+        std::vector<uint8> rows(image->getPixels().size());
+        glBindTexture(GL_TEXTURE_2D, texture->getId());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        const size_t row = size_t(image->getWidth()) * 4;
+        for (int y = 0; y < image->getHeight(); ++y)
+            std::copy_n(&rows[size_t(image->getHeight() - 1 - y) * row], row, image->getPixel(0, y));
+        saveScreenshot(image, name);
+        return image->getPixels();
     }
 
     SimulatedTime time{0, CostPerReading};
@@ -219,6 +246,59 @@ TEST_F(MainLoop, ACachedFrameLaysTheForegroundCopyOverTheBackground)
     // a tenth of a second at 60 and 20 frames a second
     EXPECT_NEAR(frames, 6, 1);
     EXPECT_NEAR(redraws, 2, 1);
+}
+
+// fills its rect in the background pane and draws nothing in the foreground
+class BackgroundFill : public UIWidget
+{
+public:
+    void drawSelf(Fw::DrawPane drawPane) override
+    {
+        if (!(drawPane & Fw::BackgroundPane)) return;
+        g_painter->setColor(Color(uint8(200), uint8(30), uint8(30)));
+        g_painter->drawFilledRect(getRect());
+    }
+};
+
+// The cache is laid over the background only where the last redraw drew; the frame shows what
+// the whole copy laid over it would: every pixel is the cache's over the background's, also
+// around a turned widget and a clipped child.
+TEST_F(MainLoop, TheShownFrameIsTheWholeForegroundCopyOverTheBackground)
+{
+    g_lua.registerClass<BackgroundFill, UIWidget>();
+    const UIWidgetPtr fill(new BackgroundFill);
+    g_ui.getRootWidget()->addChild(fill);
+    fill->setRect(Rect(0, 0, g_window->getSize()));
+    run("local function box(parent, x, y, width, height, color) "
+        "  local b = UIWidget.create() b:setParent(parent) "
+        "  b:setRect({x = x, y = y, width = width, height = height}) b:setBackgroundColor(color) return b "
+        "end "
+        "local root = g_ui.getRootWidget() "
+        "box(root, 40, 40, 120, 60, '#3080c0a0') "
+        "box(root, 300, 200, 80, 80, '#20e020ff'):setRotation(30) "
+        "local panel = box(root, 500, 100, 100, 100, '#e0e02080') panel:setClipping(true) "
+        "box(panel, 550, 150, 200, 30, '#2020e0c0') "
+        "g_app.setBackgroundPaneMaxFps(60) g_app.setForegroundPaneMaxFps(20)");
+    std::vector<uint8> shown, cache;
+    at(1500, [&] {
+        shown = shownPixels("cached-frame");
+        cache = foregroundPixels("cached-foreground");
+    });
+    runLoopUntil(1600);
+    ASSERT_EQ(shown.size(), cache.size());
+    ASSERT_FALSE(shown.empty());
+    const int background[3] = {200, 30, 30};
+    int drawn = 0, worst = 0;
+    for (size_t at = 0; at < cache.size(); at += 4) {
+        const int alpha = cache[at + 3];
+        drawn += alpha > 0;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int laid = (cache[at + channel] * alpha + background[channel] * (255 - alpha) + 127) / 255;
+            worst = std::max(worst, std::abs(laid - int(shown[at + channel])));
+        }
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(drawn, 15000);
 }
 
 TEST_F(MainLoop, ARepaintRedrawsTheForegroundAtTheNextFrameWhateverTheLimit)
@@ -507,14 +587,6 @@ class MainLoopParticles : public MainLoop
 protected:
     enum { Width = 200, Height = 150 };
     static const inline Rect Area{100, 100, Size(Width, Height)};
-
-    // The last frame drawn, top row first, read between two iterations.
-    static std::vector<uint8> shownPixels(const std::string& name)
-    {
-        const ImagePtr image = readBackBuffer(Rect(0, 0, g_window->getSize()));
-        saveScreenshot(image, name);
-        return image->getPixels();
-    }
 
     ScratchDir dir;
 };

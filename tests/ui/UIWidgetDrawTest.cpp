@@ -25,6 +25,27 @@ public:
     }
 };
 
+// destroys itself while it draws, held by nothing but its parent's list
+class SelfDestroyingWidget : public UIWidget
+{
+public:
+    SelfDestroyingWidget(bool& gone, bool& goneWhileDrawing) : m_gone(gone), m_goneWhileDrawing(goneWhileDrawing) {}
+    ~SelfDestroyingWidget() override { m_gone = true; }
+
+    void drawSelf(Fw::DrawPane drawPane) override
+    {
+        UIWidget::drawSelf(drawPane);
+        bool& gone = m_gone;
+        bool& goneWhileDrawing = m_goneWhileDrawing;
+        destroy();
+        goneWhileDrawing = gone;
+    }
+
+private:
+    bool& m_gone;
+    bool& m_goneWhileDrawing;
+};
+
 // The widgets draw their own look, a background, so that every draw shows as a fill.
 class UIWidgetDrawTest : public WidgetFixture
 {
@@ -74,6 +95,30 @@ TEST_F(UIWidgetDrawTest, AWidgetDrawsItselfThenItsChildrenInListOrderSoTheLastLi
     parent->raiseChild(parent->getChildById("a"));
     draw(parent);
     EXPECT_EQ(fills().back(), "fill 10,10-19,19");
+}
+
+TEST_F(UIWidgetDrawTest, AChildThatDestroysItselfWhileDrawingLivesUntilTheWalkEnds)
+{
+    const UIWidgetPtr parent = place("parent", nullptr, Rect(0, 0, Size(100, 100)));
+    const UIWidgetPtr panel = place("panel", parent, Rect(0, 0, Size(50, 50)));
+    bool gone = false;
+    bool goneWhileDrawing = true;
+    {
+        const UIWidgetPtr doomed(new SelfDestroyingWidget(gone, goneWhileDrawing));
+        panel->addChild(doomed);
+        doomed->setRect(Rect(10, 10, Size(10, 10)));
+        doomed->setBackgroundColor(Color::white);
+    }
+    place("after", panel, Rect(30, 30, Size(10, 10)));
+    place("sibling", parent, Rect(60, 60, Size(10, 10)));
+    // the geometry events hold the widgets they tell of
+    g_dispatcher.poll();
+    draw(parent);
+    EXPECT_FALSE(goneWhileDrawing);
+    EXPECT_TRUE(gone);
+    // by index: the child that took the place of the one gone is seen at the next frame
+    EXPECT_THAT(fills(), ElementsAre("fill 0,0-99,99", "fill 0,0-49,49", "fill 10,10-19,19", "fill 60,60-69,69"));
+    EXPECT_EQ(panel->getChildCount(), 1);
 }
 
 TEST_F(UIWidgetDrawTest, InvisibleEmptyAndWhollyOutsideChildrenAreSkippedBeforeAnyPainterCall)

@@ -14,6 +14,13 @@ std::string firstLine(const std::string& text)
     return text.substr(0, text.find('\n'));
 }
 
+UIWidgetPtr newWidget(const char* id)
+{
+    const UIWidgetPtr widget(new UIWidget);
+    widget->setId(id);
+    return widget;
+}
+
 class UIWidgetTest : public WidgetFixture
 {
 };
@@ -60,6 +67,56 @@ INSTANTIATE_TEST_SUITE_P(Positions, UIWidgetInsertChildTest,
                          ::testing::Values(IndexCase{0, "A B C D"}, IndexCase{1, "D A B C"}, IndexCase{-1, "A B D C"},
                                            IndexCase{100, "A B C D"}, IndexCase{-100, "D A B C"}),
                          caseNamesBy([](const IndexCase& c) { return std::to_string(c.index); }));
+
+// A walk over the children goes over the list as it stood when it began, whatever a visit does
+// to the list, and the children it has yet to visit stay alive when the list lets go of them.
+struct WalkChange {
+    const char* name;
+    void (*change)(UIWidget& parent);
+};
+
+const WalkChange s_walkChanges[] = {
+    {"RemoveALaterChild", [](UIWidget& parent) { parent.removeChild(parent.getChildById("C")); }},
+    {"DestroyALaterChild", [](UIWidget& parent) { parent.getChildById("C")->destroy(); }},
+    {"DestroyEveryChild", [](UIWidget& parent) { parent.destroyChildren(); }},
+    {"AddAChild", [](UIWidget& parent) { parent.addChild(newWidget("E")); }},
+    {"InsertAChild", [](UIWidget& parent) { parent.insertChild(1, newWidget("E")); }},
+    {"MoveAChild", [](UIWidget& parent) { parent.moveChildToIndex(parent.getChildById("D"), 1); }},
+    {"LowerAChild", [](UIWidget& parent) { parent.lowerChild(parent.getChildById("D")); }},
+    {"RaiseAChild", [](UIWidget& parent) { parent.raiseChild(parent.getChildById("A")); }},
+};
+
+class UIWidgetChildWalkTest : public UIWidgetTest, public ::testing::WithParamInterface<WalkChange>
+{
+};
+
+TEST_P(UIWidgetChildWalkTest, SeesTheListAsItStoodWhenItBegan)
+{
+    for (const bool fromBack : {false, true}) {
+        const UIWidgetPtr parent = tree("parent", {"A", "B", "C", "D"});
+        std::string seen;
+        parent->forEachChild(fromBack, [&](UIWidget& child) {
+            seen += child.getId();
+            if (child.getId() == (fromBack ? "C" : "B")) GetParam().change(*parent);
+            return true;
+        });
+        EXPECT_EQ(seen, fromBack ? "DCBA" : "ABCD");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, UIWidgetChildWalkTest, ::testing::ValuesIn(s_walkChanges),
+                         [](const ::testing::TestParamInfo<WalkChange>& info) { return info.param.name; });
+
+TEST_F(UIWidgetTest, AChildWalkStopsAtTheFirstVisitThatSaysSo)
+{
+    const UIWidgetPtr parent = tree("parent", {"A", "B", "C"});
+    std::string seen;
+    parent->forEachChild(false, [&](UIWidget& child) {
+        seen += child.getId();
+        return child.getId() != "B";
+    });
+    EXPECT_EQ(seen, "AB");
+}
 
 TEST_F(UIWidgetTest, MovingAChildOutsideTheListIsRefusedAndToTheCountMakesItLast)
 {

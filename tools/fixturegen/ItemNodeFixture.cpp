@@ -5,23 +5,6 @@
 namespace fixturegen
 {
 
-namespace
-{
-
-constexpr unsigned char Escape = 0xFD;
-constexpr unsigned char NodeStart = 0xFE;
-constexpr unsigned char NodeEnd = 0xFF;
-
-void addEscaped(std::string& out, const std::string& bytes)
-{
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= Escape) out += static_cast<char>(Escape);
-        out += c;
-    }
-}
-
-} // namespace
-
 std::string u8Value(unsigned value)
 {
     std::string bytes;
@@ -55,15 +38,13 @@ std::string positionValue(unsigned x, unsigned y, unsigned z)
 
 std::string itemNode(const ItemNode& node)
 {
-    std::string out(1, static_cast<char>(NodeStart));
-    std::string data = u8Value(unsigned(node.type)) + u16Value(node.serverId);
+    std::string data = u16Value(node.serverId);
     for (const ItemAttribute& attribute : node.attributes)
         data += u8Value(unsigned(attribute.code)) + attribute.value;
-    addEscaped(out, data);
+    std::string inside;
     for (const ItemNode& item : node.items)
-        out += itemNode(item);
-    out += static_cast<char>(NodeEnd);
-    return out;
+        inside += itemNode(item);
+    return treeNode(unsigned(node.type), data, inside);
 }
 
 std::vector<ItemAttribute> everyKeptItemAttribute()

@@ -1,7 +1,7 @@
 #include "tools/fixturegen/QvbFixture.h"
 
-#include "foundation/BinaryTree.h"
-#include "foundation/FileStream.h"
+#include "tools/fixturegen/Bytes.h"
+#include "tools/fixturegen/ItemNodeFixture.h"
 
 namespace fixturegen
 {
@@ -9,47 +9,50 @@ namespace fixturegen
 namespace
 {
 
-// the attribute byte of the root's version and the length of its payload
-constexpr std::uint8_t RootVersion = 1;
-constexpr std::uint16_t RootVersionLength = 140;
+constexpr int RootVersion = 1;
+
+std::string itemData(const QvbItem& item)
+{
+    std::string data;
+    addU32(data, item.flags);
+    for (const QvbAttribute& attribute : item.attributes) {
+        addU8(data, unsigned(attribute.code));
+        addU16(data, attribute.length < 0 ? unsigned(attribute.payload.size()) : unsigned(attribute.length));
+        data += attribute.payload;
+    }
+    return data + item.trailer;
+}
 
 } // namespace
 
-std::string qvbFile(std::uint32_t major, std::uint32_t minor, const std::vector<QvbItem>& items)
+QvbItem qvbItem(int category, std::uint16_t serverId, std::uint16_t clientId, const std::string& name)
 {
-    // a writeable stream without a file collects its bytes in memory
-    const FileStreamPtr stream(new FileStream("fixture.qvb", nullptr, true));
-    stream->cache();
-    stream->addU32(0);
+    QvbItem item;
+    item.category = category;
+    item.attributes = {{16, u16Value(serverId)}, {17, u16Value(clientId)}, {18, name}};
+    return item;
+}
 
-    OutputBinaryTree tree(stream);
-    tree.addU32(0);
-    tree.addU8(RootVersion);
-    tree.addU16(RootVersionLength);
-    tree.addU32(major);
-    tree.addU32(minor);
-    // a build number and a description the readers skip
-    tree.addU32(0);
-    for (int i = 0; i < 128; ++i)
-        tree.addU8(0);
-
-    for (const QvbItem& item : items) {
-        tree.startNode(static_cast<std::uint8_t>(item.category));
-        tree.addU32(0);
-        tree.addU8(16);
-        tree.addU16(2);
-        tree.addU16(item.serverId);
-        tree.addU8(17);
-        tree.addU16(2);
-        tree.addU16(item.clientId);
-        tree.addU8(18);
-        tree.addString(item.name);
-        tree.endNode();
+std::string qvbFile(const QvbRoot& root, const std::vector<QvbItem>& items)
+{
+    std::string data;
+    addU32(data, root.flags);
+    addU8(data, unsigned(root.attribute));
+    if (root.attribute == RootVersion) {
+        addU16(data, root.versionLength);
+        addU32(data, root.major);
+        addU32(data, root.minor);
+        // a build number and a description the readers skip
+        addU32(data, 0);
+        data += std::string(128, '\0');
     }
-    tree.endNode();
+    std::string inside;
+    for (const QvbItem& item : items)
+        inside += treeNode(unsigned(item.category), itemData(item));
 
-    stream->seek(0);
-    return stream->readBytes(stream->size());
+    std::string file;
+    addU32(file, root.signature);
+    return file + treeNode(0, data, inside);
 }
 
 } // namespace fixturegen

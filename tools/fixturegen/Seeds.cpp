@@ -1,7 +1,9 @@
 #include "tools/fixturegen/Seeds.h"
 
 #include "tools/fixturegen/ItemNodeFixture.h"
+#include "tools/fixturegen/QvbFixture.h"
 #include "tools/fixturegen/QvmmFixture.h"
+#include "tools/fixturegen/XmlFixture.h"
 
 namespace fixturegen
 {
@@ -28,6 +30,77 @@ ItemNode nestedItems(int depth)
     ItemNode node{6, ItemNodeServerIds + 1, {{23, u32Value(0)}}, {}};
     if (depth > 0) node.items = {nestedItems(depth - 1)};
     return node;
+}
+
+std::string withVersion(int versionIndex, const std::string& file)
+{
+    return std::string(1, char(versionIndex)) + file;
+}
+
+// the first hundred under both offsets, then items in order, and the attributes the reader
+// skips or only notes; an offset that is none under the version gives no gap before the rest,
+// which would cost each run of the targets tens of thousands of item types
+std::vector<QvbItem> qvbSeedItems()
+{
+    QvbItem writable = qvbItem(6, 102, 2102, "letter");
+    writable.attributes.insert(writable.attributes.begin(), {29, u16Value(0)});
+    QvbItem skipped = qvbItem(13, 103, 2103, "door");
+    skipped.attributes.push_back({40, "\xFE\xFD\xFF"});
+    skipped.trailer = std::string(1, '\0');
+    return {qvbItem(0, 30005, 2005, "new five"),
+            qvbItem(0, 20006, 2006, "old six"),
+            qvbItem(0, 100, 2100, "ground"),
+            qvbItem(5, 101, 2101, "wall"),
+            writable,
+            skipped};
+}
+
+XmlElement xmlItem(const std::vector<std::pair<std::string, std::string>>& attributes,
+                   const std::vector<XmlElement>& keys = {})
+{
+    return XmlElement{"item", attributes, keys};
+}
+
+std::string itemXml(const std::vector<XmlElement>& items)
+{
+    return xmlText(XmlElement{"items", {}, items});
+}
+
+void addItemFileSeeds(std::vector<Seed>& seeds)
+{
+    const std::string qvb = qvbFile(QvbRoot{}, qvbSeedItems());
+    for (int version = 0; version < 4; ++version)
+        seeds.push_back({"qvb", "small-" + std::to_string(FuzzedVersions[version]), withVersion(version, qvb)});
+    seeds.push_back({"qvb", "gap",
+                     withVersion(2, qvbFile(QvbRoot{}, {qvbItem(0, 100, 2100, "ground"), qvbItem(0, 101, 2101, "wall"),
+                                                        qvbItem(0, 105, 2105, "coins")}))});
+    QvbRoot bare;
+    bare.attribute = 0;
+    seeds.push_back({"qvb", "no-version", withVersion(2, qvbFile(bare, qvbSeedItems()))});
+    QvbRoot badLength;
+    badLength.versionLength = 139;
+    seeds.push_back({"qvb", "bad-version-length", withVersion(2, qvbFile(badLength, qvbSeedItems()))});
+    seeds.push_back({"qvb", "truncated", withVersion(2, truncated(qvb, qvb.size() / 2))});
+
+    const std::string usual = itemXml(
+        {xmlItem({{"id", "100"}, {"name", "ground"}}, {itemKey("description", "A <plain> & \"flat\" ground.")}),
+         xmlItem({{"id", "101;102-104"}, {"name", "wall"}}, {itemKey("Armor"), itemKey("type", "Door")}),
+         xmlItem({{"fromid", "102;200"}, {"toid", "103;210"}, {"name", "coins"}},
+                 {itemKey("charges"), itemKey("type", "magicfield"), itemKey("weapontype"), itemKey("ammotype")}),
+         xmlItem({{"id", "30005;20006"}, {"name", "offset"}}, {itemKey("type", "teleport"), itemKey("type", "key")}),
+         XmlElement{"group", {{"id", "100"}}, {}}});
+    for (int version = 0; version < 4; ++version)
+        seeds.push_back({"item_xml", "usual-" + std::to_string(FuzzedVersions[version]), withVersion(version, usual)});
+    seeds.push_back({"item_xml", "cut-range",
+                     withVersion(2, itemXml({xmlItem({{"fromid", "65530"}, {"toid", "4000000000"}, {"name", "cut"}}),
+                                             xmlItem({{"id", "65535-70000;1"}, {"name", "cut"}})}))});
+    seeds.push_back(
+        {"item_xml", "bad-ids",
+         withVersion(2, itemXml({xmlItem({{"id", "100;1-2-3"}}), xmlItem({{"fromid", "1;2"}, {"toid", "3"}}),
+                                 xmlItem({{"fromid", "1"}}), xmlItem({{"id", "abc"}})}))});
+    seeds.push_back(
+        {"item_xml", "bad-root", withVersion(2, xmlText(XmlElement{"things", {}, {xmlItem({{"id", "100"}})}}))});
+    seeds.push_back({"item_xml", "unclosed", withVersion(2, "<items><item id=\"100\" name=\"x\"></items>")});
 }
 
 DatFile oneItem(const Thing& thing)
@@ -71,6 +144,11 @@ void addSprSeeds(std::vector<Seed>& seeds)
 }
 
 } // namespace
+
+std::string itemXmlQvb()
+{
+    return qvbFile(QvbRoot{}, qvbSeedItems());
+}
 
 DatFile smallDat()
 {
@@ -202,6 +280,7 @@ std::vector<Seed> seeds()
                      itemNodeInput({6, ItemNodeServerIds, {{23, u32Value(1)}}, {inside, nestedItems(2), inside}})});
     seeds.push_back({"item_node", "nested-17", itemNodeInput(nestedItems(17))});
     seeds.push_back({"item_node", "bad-code", itemNodeInput({6, coins, {{4, u16Value(1)}, {9, u16Value(1)}}, {}})});
+    addItemFileSeeds(seeds);
     addSprSeeds(seeds);
 
     QvmmFile minimap;

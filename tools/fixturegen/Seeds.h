@@ -65,6 +65,15 @@ enum TileOp : std::uint8_t {
     TileOpCount
 };
 
+// The item binary tree and item XML targets read their first byte as the client version (bits 0
+// and 1, an index of FuzzedVersions); the rest is the file. The XML target loads it over the
+// binary tree of itemXmlQvb(), read under the same version.
+inline int itemFileFuzzVersionOf(std::uint8_t selector)
+{
+    return FuzzedVersions[selector & 3];
+}
+std::string itemXmlQvb();
+
 struct Seed {
     std::string target;
     std::string name;
@@ -76,6 +85,7 @@ struct Seed {
 // the item node target's items: plain, with every attribute, holding items, refused; the spr
 // target's sprites in each layout, a truncated file, a short table and runs past the last pixel;
 // the minimap target's files: two blocks, cut short, with a block off the map or one too short;
+// the item files' targets: the usual forms, the ids of either version, gaps, and files they refuse;
 // boss lists, one that reads and one that does not; tile stacks: a common one, one pushed past ten
 // things, one past 255 effects and walkers, and lava overlays over time.
 std::vector<Seed> seeds();

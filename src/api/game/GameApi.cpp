@@ -1,6 +1,7 @@
 #include "api/game/GameApi.h"
 
 #include "api/game/AssetsApi.h"
+#include "api/game/SessionApi.h"
 #include "api/game/WorldApi.h"
 
 // The order is the one scripts were written against; a class comes after its base. A part of
@@ -14,12 +15,15 @@ void registerGameApi()
 
 void registerGameSingletonApi()
 {
+    registerThingsSingleton();
     registerMapSingleton();
     registerMinimapSingleton();
+    registerGameSingleton();
 }
 
 void registerGameObjectApi()
 {
+    registerProtocolGameClass();
     registerContainerClass();
     registerThingClass();
     registerCreatureClass();

@@ -9,145 +9,193 @@
 namespace
 {
 
-// A record is named by its block and its position in it; a position is below PositionLimit, and a
-// text too long for a block gets one of its own, starting at position 0.
-constexpr int PositionBits = 16;
-constexpr std::size_t PositionLimit = std::size_t{1} << PositionBits;
-constexpr std::size_t MaxBlocks = std::size_t{1} << (32 - PositionBits);
+// Records beside the text are named by their page and their position in it.
+constexpr int PageBits = 16;
+constexpr std::size_t PageSize = std::size_t{1} << PageBits;
+// all that a record reaches, the text and the pages after it
+constexpr std::size_t RecordSpace = std::size_t{1} << 32;
 constexpr std::size_t FirstGrownBlockSize = 4096;
-// Blocks grow no larger than this, which the allocator still takes from its heap rather than
+// Node blocks grow no larger than this, which the allocator still takes from its heap rather than
 // mapping fresh pages for each.
-constexpr std::size_t LargestBlockSize = PositionLimit;
+constexpr std::size_t LargestNodeBlockSize = PageSize;
+// a line's number is counted from the last step of the text before it
+constexpr int LineStepBits = 12;
 
-// A length below LongLength takes one byte; a longer one that byte and the length's own bytes.
-constexpr uint8 LongLength = 0xFF;
+} // namespace
 
-std::size_t lengthSize(std::size_t length)
+char* QVMLArena::writeLongLength(char* cursor, std::size_t length)
 {
-    return length < LongLength ? 1 : 1 + sizeof(std::size_t);
+    *cursor++ = static_cast<char>(LongLength);
+    for (int i = 0; i < LongBytes; ++i)
+        *cursor++ = static_cast<char>(0x80 | ((length >> (7 * i)) & 0x7F));
+    return cursor;
 }
 
-char* writeText(char* cursor, std::string_view text)
+std::string_view QVMLArena::readText(const char*& cursor)
 {
-    if (text.size() < LongLength) {
-        *cursor++ = static_cast<char>(text.size());
-    } else {
-        *cursor++ = static_cast<char>(LongLength);
-        const std::size_t length = text.size();
-        std::memcpy(cursor, &length, sizeof(length));
-        cursor += sizeof(length);
-    }
-    // an empty view may have no data at all
-    if (!text.empty()) std::memcpy(cursor, text.data(), text.size());
-    return cursor + text.size();
-}
-
-std::string_view readText(const char*& cursor)
-{
-    std::size_t length = static_cast<uint8>(*cursor++);
-    if (length == LongLength) {
-        std::memcpy(&length, cursor, sizeof(length));
-        cursor += sizeof(length);
+    auto first = static_cast<uint8>(*cursor++);
+    while (first == Filler)
+        first = static_cast<uint8>(*cursor++);
+    std::size_t length = first - (first > '\n' ? 1 : 0);
+    if (first == LongLength) {
+        length = 0;
+        for (int i = 0; i < LongBytes; ++i)
+            length |= std::size_t{static_cast<uint8>(*cursor++) & 0x7Fu} << (7 * i);
     }
     const std::string_view text(cursor, length);
     cursor += length;
     return text;
 }
 
-} // namespace
-
-QVMLArenaPtr QVMLArena::create(std::string_view source, std::size_t room)
+QVMLArenaPtr QVMLArena::create(std::size_t textSize, std::size_t room)
 {
-    const std::size_t sourceSize = lengthSize(source.size()) + source.size();
-    const std::size_t firstBlockSize = sourceSize + room;
-    void* memory = ::operator new(sizeof(QVMLArena) + firstBlockSize);
-    const QVMLArenaPtr arena(::new (memory) QVMLArena(firstBlockSize));
-    arena->add({source});
+    if (textSize >= RecordSpace - 2 * PageSize) throw QVMLException(nullptr, "too much text in one document", -1);
+    room = std::min(room, PageSize);
+    void* memory = ::operator new(sizeof(QVMLArena) + textSize + room);
+    return QVMLArenaPtr(::new (memory) QVMLArena(textSize, room));
+}
+
+QVMLArenaPtr QVMLArena::forText(std::size_t textSize, std::string_view name)
+{
+    // a small document's few blocks and lists beside it in one allocation
+    constexpr std::size_t MostRoom = 4096;
+    QVMLArenaPtr arena = create(textSize, storedSize(name) + std::min(textSize / 8, MostRoom));
+    arena->setName(name);
     return arena;
 }
 
-std::size_t QVMLArena::recordSize(std::initializer_list<std::string_view> texts)
+QVMLArena::QVMLArena(std::size_t textSize, std::size_t room) : m_textSize(textSize)
 {
-    std::size_t size = 0;
-    for (const std::string_view text : texts)
-        size += lengthSize(text.size()) + text.size();
-    return size;
+    m_texts.current = text() + textSize;
+    m_texts.size = room;
 }
 
-QVMLArena::QVMLArena(std::size_t firstBlockSize)
+void QVMLArena::setName(std::string_view name)
 {
-    m_texts.current = reinterpret_cast<char*>(this + 1);
-    m_texts.size = firstBlockSize;
+    writeText(reserveText(storedSize(name), m_name), name);
+    m_hasName = true;
 }
 
-QVMLArena::Record QVMLArena::add(std::initializer_list<std::string_view> texts)
+std::string_view QVMLArena::name() const
 {
-    Record record = 0;
-    char* cursor = reserveText(recordSize(texts), record);
-    for (const std::string_view text : texts)
-        cursor = writeText(cursor, text);
-    return record;
-}
-
-std::string_view QVMLArena::text(Record record, int index) const
-{
-    const char* cursor = address(record);
-    for (int i = 0; i < index; ++i)
-        readText(cursor);
+    if (!m_hasName) return {};
+    const char* cursor = address(m_name);
     return readText(cursor);
 }
 
-std::pair<std::string_view, std::string_view> QVMLArena::firstTwo(Record record) const
+bool QVMLArena::placeMoved(std::size_t lineStart, std::size_t lineEnd, std::string_view tag, std::string_view value,
+                           Stored& stored)
+{
+    char* data = text();
+    const std::size_t tagLength = lengthSize(tag.size());
+    const std::size_t valueLength = lengthSize(value.size());
+    const std::size_t tagEnd = static_cast<std::size_t>(tag.data() - data) + tag.size();
+    const std::size_t before = tagLength + tag.size() + valueLength;
+    if (before + value.size() > lineEnd - lineStart) return false;
+    const std::size_t valueAt = value.empty() ? tagEnd : static_cast<std::size_t>(value.data() - data);
+    // the value stays where it is when the rest fits before it, and the record starts the line else
+    const std::size_t start = valueAt >= lineStart + before ? valueAt - before : lineStart;
+    char* const tagTo = data + start + tagLength;
+    char* const valueTo = data + start + before;
+    // Whatever moves away from the other goes first, so that neither text is overwritten before
+    // it moves; the lengths take their places last.
+    if (!value.empty() && valueTo > value.data()) {
+        std::memmove(valueTo, value.data(), value.size());
+        std::memmove(tagTo, tag.data(), tag.size());
+    } else {
+        std::memmove(tagTo, tag.data(), tag.size());
+        if (!value.empty()) std::memmove(valueTo, value.data(), value.size());
+    }
+    writeLength(data + start, tag.size());
+    writeLength(valueTo - valueLength, value.size());
+    stored = {static_cast<Record>(start), {tagTo, tag.size()}};
+    return true;
+}
+
+QVMLArena::Record QVMLArena::addWithSource(std::string_view tag, std::string_view value, std::string_view source)
+{
+    Record record = 0;
+    char* cursor = reserveText(recordSize(tag, value, source), record);
+    const int32 line = RecordSource;
+    std::memcpy(cursor, &line, LinePrefix);
+    writeText(writeText(writeText(cursor + LinePrefix, tag), value), source);
+    return record;
+}
+
+std::pair<std::string_view, std::string_view> QVMLArena::texts(Record record) const
 {
     const char* cursor = address(record);
-    const std::string_view first = readText(cursor);
-    return {first, readText(cursor)};
+    if (record >= m_textSize) cursor += LinePrefix;
+    const std::string_view tag = readText(cursor);
+    return {tag, readText(cursor)};
 }
 
-void* QVMLArena::allocateNode(std::size_t size)
+int32 QVMLArena::line(Record record) const
 {
-    if (void* memory = m_freeNodes) {
-        std::memcpy(&m_freeNodes, memory, sizeof(m_freeNodes));
-        return memory;
+    if (record >= m_textSize) {
+        int32 line = 0;
+        std::memcpy(&line, address(record), sizeof(line));
+        return line;
     }
-    return allocate(size);
+    if (m_linesBefore.empty()) countLines();
+    const std::size_t step = record >> LineStepBits;
+    const char* from = reinterpret_cast<const char*>(this + 1) + (step << LineStepBits);
+    const auto feeds = std::count(from, reinterpret_cast<const char*>(this + 1) + record, '\n');
+    return static_cast<int32>(1 + m_linesBefore[step] + static_cast<std::size_t>(feeds));
 }
 
-void* QVMLArena::allocate(std::size_t size)
+std::string_view QVMLArena::sourceText(Record record) const
 {
-    // a block's start is aligned for any object, and sizes that are multiples of 8 keep the next
-    // one aligned for a node
-    return m_nodes.reserve(size, m_nodes.fits(size));
+    const char* cursor = address(record) + LinePrefix;
+    readText(cursor);
+    readText(cursor);
+    return readText(cursor);
 }
 
-void QVMLArena::releaseNode(void* memory)
+void QVMLArena::countLines() const
 {
-    std::memcpy(memory, &m_freeNodes, sizeof(m_freeNodes));
-    m_freeNodes = memory;
+    const char* data = reinterpret_cast<const char*>(this + 1);
+    const std::size_t steps = (m_textSize >> LineStepBits) + 1;
+    m_linesBefore.resize(steps);
+    uint32 lines = 0;
+    for (std::size_t step = 0; step < steps; ++step) {
+        m_linesBefore[step] = lines;
+        const std::size_t start = step << LineStepBits;
+        const std::size_t end = std::min(m_textSize, start + (std::size_t{1} << LineStepBits));
+        if (start < end) lines += static_cast<uint32>(std::count(data + start, data + end, '\n'));
+    }
 }
 
 const char* QVMLArena::address(Record record) const
 {
-    const std::size_t block = record >> PositionBits;
-    const char* data = block == 0 ? reinterpret_cast<const char*>(this + 1) : m_texts.owned[block - 1].get();
-    return data + (record & (PositionLimit - 1));
+    const char* data = reinterpret_cast<const char*>(this + 1);
+    if (record < m_textSize + PageSize) return data + record;
+    const std::size_t offset = record - m_textSize;
+    return m_pages[(offset >> PageBits) - 1] + (offset & (PageSize - 1));
 }
 
-char* QVMLArena::reserveText(std::size_t size, Record& record)
+void QVMLArena::addTextBlock(std::size_t size)
 {
-    const bool fits = m_texts.fits(size) && m_texts.used < PositionLimit;
-    if (!fits && m_texts.owned.size() + 1 >= MaxBlocks)
+    // doubling up to a page, so that small files stay small
+    const std::size_t blockSize = std::max(std::clamp(m_texts.size * 2, FirstGrownBlockSize, PageSize), size);
+    const std::size_t pages = (blockSize + PageSize - 1) / PageSize;
+    const std::size_t base = (m_pages.size() + 1) * PageSize;
+    if (m_textSize + base + pages * PageSize > RecordSpace)
         throw QVMLException(nullptr, "too much text in one document", -1);
-    char* data = m_texts.reserve(size, fits);
-    record = static_cast<Record>((m_texts.owned.size() << PositionBits) | (m_texts.used - size));
-    return data;
+    m_texts.owned.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+    m_texts.current = m_texts.owned.back().get();
+    m_texts.size = blockSize;
+    m_texts.used = 0;
+    m_textsBase = base;
+    for (std::size_t page = 0; page < pages; ++page)
+        m_pages.push_back(m_texts.current + page * PageSize);
 }
 
 char* QVMLArena::Blocks::reserve(std::size_t bytes, bool fits)
 {
     if (!fits) {
         // doubling up to the largest block, so that small files stay small
-        size = std::max(std::clamp(size * 2, FirstGrownBlockSize, LargestBlockSize), bytes);
+        size = std::max(std::clamp(size * 2, FirstGrownBlockSize, LargestNodeBlockSize), bytes);
         owned.push_back(std::make_unique_for_overwrite<char[]>(size));
         current = owned.back().get();
         used = 0;

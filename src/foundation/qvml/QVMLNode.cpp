@@ -14,19 +14,22 @@
 
 // What a parse budgets for each node beside its texts: the heap a document holds stays within a few
 // times its text.
-static_assert(sizeof(void*) != 8 || sizeof(QVMLNode) <= 40);
+static_assert(sizeof(void*) != 8 || sizeof(QVMLNode) <= 32);
 
 QVMLNode::~QVMLNode() = default;
 
 void QVMLNode::operator delete(QVMLNode* node, std::destroying_delete_t)
 {
-    // The arena holds this node's memory: it must outlive the destruction.
-    const QVMLArenaPtr arena = node->m_inArena ? std::move(node->m_arena) : nullptr;
-    node->~QVMLNode();
-    if (arena)
-        arena->releaseNode(node);
-    else
+    if (!node->inArena()) {
+        node->~QVMLNode();
         ::operator delete(node);
+        return;
+    }
+    // The arena holds this node's memory: it must outlive the destruction. A parse makes plain
+    // nodes only, so the destructor is called without looking its type up.
+    const QVMLArenaPtr arena = node->m_arena.take();
+    node->QVMLNode::~QVMLNode();
+    arena->releaseNode(node);
 }
 
 QVMLNodePtr QVMLNode::create(const std::string& tag, bool unique)
@@ -43,44 +46,44 @@ QVMLNodePtr QVMLNode::make(std::string_view tag, std::string_view value, bool un
 {
     QVMLNodePtr node(new QVMLNode);
     node->setTexts(tag, value, std::string_view());
-    node->m_unique = unique;
+    node->setUnique(unique);
     return node;
 }
 
 std::string QVMLNode::source() const
 {
-    if (!m_arena || m_line == NoSource) return std::string();
-    if (m_line == RecordSource) return std::string(m_arena->text(m_record, 2));
-    std::string text(m_arena->source());
+    if (!m_arena) return std::string();
+    const int32 line = m_arena->line(m_record);
+    if (line == QVMLArena::NoSource) return std::string();
+    if (line == QVMLArena::RecordSource) return std::string(m_arena->sourceText(m_record));
+    std::string text(m_arena->name());
     text += ':';
-    text += std::to_string(m_line);
+    text += std::to_string(line);
     return text;
 }
 
 void QVMLNode::setTexts(std::string_view tag, std::string_view value, std::string_view source)
 {
-    if (m_inArena) {
-        m_record = m_arena->add({tag, value, source});
+    if (inArena()) {
+        m_record = m_arena->addWithSource(tag, value, source);
     } else if (tag.empty() && value.empty() && source.empty()) {
-        m_arena = nullptr;
+        m_arena.reset(nullptr);
     } else {
         // the old arena, which the texts may be in, goes only once they are copied
-        QVMLArenaPtr arena = QVMLArena::create(std::string_view(), QVMLArena::recordSize({tag, value, source}));
-        m_record = arena->add({tag, value, source});
-        m_arena = std::move(arena);
+        const QVMLArenaPtr arena = QVMLArena::create(0, QVMLArena::recordSize(tag, value, source));
+        m_record = arena->addWithSource(tag, value, source);
+        m_arena.reset(arena.get());
     }
-    m_line = RecordSource;
 }
 
 void QVMLNode::copyTexts(const QVMLNode& other)
 {
-    if (m_inArena && other.m_arena != m_arena) {
+    if (inArena() && other.m_arena.get() != m_arena.get()) {
         setTexts(other.tagView(), other.valueView(), other.source());
         return;
     }
     m_record = other.m_record;
-    m_arena = other.m_arena;
-    m_line = other.m_line;
+    m_arena.reset(other.m_arena.get());
 }
 
 bool QVMLNode::hasChildren() const
@@ -168,12 +171,13 @@ void QVMLNode::takeOverUnshared(QVMLNode& old)
     stdext::thin_vector<QVMLNodePtr> own = std::exchange(m_children, std::move(old.m_children));
     for (const QVMLNodePtr& child : own)
         addChild(child);
-    if (m_inArena && m_line > 0)
-        m_record = m_arena->add({tagView(), old.valueView()});
+    const int32 line = m_arena ? m_arena->line(m_record) : QVMLArena::NoSource;
+    if (inArena() && line > 0)
+        m_record = m_arena->add(line, tagView(), old.valueView()).record;
     else
         setTexts(tagView(), old.valueView(), source());
-    m_unique = old.m_unique;
-    m_null = old.m_null;
+    setUnique(old.isUnique());
+    setNull(old.isNull());
 }
 
 bool QVMLNode::removeChild(const QVMLNodePtr& child)
@@ -196,8 +200,8 @@ QVMLNodePtr QVMLNode::clone() const
 {
     QVMLNodePtr node(new QVMLNode);
     node->copyTexts(*this);
-    node->m_unique = m_unique;
-    node->m_null = m_null;
+    node->setUnique(isUnique());
+    node->setNull(isNull());
     for (const QVMLNodePtr& child : m_children)
         node->addChild(child->clone());
     return node;
@@ -208,8 +212,8 @@ void QVMLNode::copy(const QVMLNodePtr& other)
     // Taken before clearing, so copying a node onto itself keeps its children.
     const std::vector<QVMLNodePtr> otherChildren(other->m_children.begin(), other->m_children.end());
     copyTexts(*other);
-    m_unique = other->m_unique;
-    m_null = other->m_null;
+    setUnique(other->isUnique());
+    setNull(other->isNull());
     clear();
     for (const QVMLNodePtr& child : otherChildren)
         addChild(child->clone());

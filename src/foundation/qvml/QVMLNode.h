@@ -34,8 +34,8 @@ public:
     // The value as written; valueAs<std::string>() resolves quotes and escapes.
     std::string value() const { return std::string(valueView()); }
     std::string source() const;
-    bool isUnique() const { return m_unique; }
-    bool isNull() const { return m_null; }
+    bool isUnique() const { return m_arena.flag(Unique); }
+    bool isNull() const { return m_arena.flag(Null); }
     bool hasTag() const { return !tagView().empty(); }
     bool hasValue() const { return !valueView().empty(); }
     // Every child, null ones included.
@@ -44,8 +44,8 @@ public:
     void setTag(const std::string& tag) { setTexts(tag, valueView(), source()); }
     void setValue(const std::string& value) { setTexts(tagView(), value, source()); }
     void setSource(const std::string& source) { setTexts(tagView(), valueView(), source); }
-    void setUnique(bool unique = true) { m_unique = unique; }
-    void setNull(bool null = true) { m_null = null; }
+    void setUnique(bool unique = true) { m_arena.setFlag(Unique, unique); }
+    void setNull(bool null = true) { m_arena.setFlag(Null, null); }
 
     bool hasChildren() const;
     // The children that are not null, in order.
@@ -98,8 +98,8 @@ private:
     // reads the texts and children of whole trees as they are
     friend class QVMLEmitter;
 
-    // m_line of a node without a source, and of one whose source is the last text of its record
-    enum : int32 { NoSource = -1, RecordSource = -2 };
+    // what the low bits of m_arena hold; InArena: the node's own memory is in its arena
+    enum Flag : uintptr_t { Unique = 1, Null = 2, InArena = 4 };
 
     static QVMLNodePtr make(std::string_view tag, std::string_view value, bool unique);
     template <typename T> static std::string valueText(const T& value)
@@ -110,13 +110,14 @@ private:
             return std::string(value);
     }
 
-    std::string_view tagView() const { return m_arena ? m_arena->text(m_record, 0) : std::string_view(); }
-    std::string_view valueView() const { return m_arena ? m_arena->text(m_record, 1) : std::string_view(); }
+    std::string_view tagView() const { return texts().first; }
+    std::string_view valueView() const { return texts().second; }
     // tag and value
     std::pair<std::string_view, std::string_view> texts() const
     {
-        return m_arena ? m_arena->firstTwo(m_record) : std::pair<std::string_view, std::string_view>();
+        return m_arena ? m_arena->texts(m_record) : std::pair<std::string_view, std::string_view>();
     }
+    bool inArena() const { return m_arena.flag(InArena); }
     // A node in an arena adds them to it, which it must keep; any other gets an arena of its own
     // for them, none when all are empty.
     void setTexts(std::string_view tag, std::string_view value, std::string_view source);
@@ -130,16 +131,12 @@ private:
     // node's own children only.
     void takeOverUnshared(QVMLNode& old);
 
-    // Laid out to fill the space after the reference count: nodes are numerous.
+    // Laid out to fill the space after the reference count: nodes are numerous. A node without
+    // texts has no arena; its record means nothing then.
     QVMLArena::Record m_record = 0;
-    // the texts: m_record in it; for a node in an arena, that arena
-    QVMLArenaPtr m_arena;
+    // the texts: m_record in it; for a node in an arena, that arena; and the flags
+    QVMLFlaggedArena m_arena;
     stdext::thin_vector<QVMLNodePtr> m_children;
-    // the line of a parsed node, after its arena's source; or NoSource or RecordSource
-    int32 m_line = NoSource;
-    bool m_unique = false;
-    bool m_null = false;
-    bool m_inArena = false;
 };
 
 template <> std::string QVMLNode::valueAs<std::string>() const;

@@ -3,7 +3,6 @@
 #include "foundation/qvml/QVMLNode.h"
 #include "foundation/stdext/string.h"
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +11,13 @@
 class QVMLParser
 {
 public:
-    QVMLParser(const QVMLDocumentPtr& document, std::istream& input);
+    // The text is the arena's, which the parse overwrites: the texts of each node line take the
+    // place of the line.
+    QVMLParser(const QVMLDocumentPtr& document, const QVMLArenaPtr& arena);
     ~QVMLParser();
 
     // Throws QVMLException at the first error.
     void parse();
-    // what the input held
-    std::size_t bytesRead() const { return m_bytesRead; }
 
     // The value forms that are not plain text, shared with the emitter and the node.
     static bool isNullValue(std::string_view value) { return value == "~"; }
@@ -37,29 +36,44 @@ public:
 
 private:
     class OpenNode;
+    // where a line stands in the text, without its line feed; the spaces it starts with, and its
+    // first colon after them (npos for none)
+    struct Line {
+        std::size_t start;
+        std::size_t end;
+        std::size_t blanks;
+        std::size_t colon;
+    };
 
-    bool hasMoreLines();
-    // The next line, valid until the next is read.
-    std::string_view readLine();
-    std::string_view readInputLine();
-    // Keeps what is not read yet and adds what the input has next.
-    void fillInput();
-    // blanks: the spaces the line starts with
-    int lineDepth(std::string_view line, std::size_t blanks, bool inBlock);
-    void parseLine(std::string_view line);
-    void parseNode(std::string_view line);
+    [[noreturn, gnu::cold, gnu::noinline]] void fail(const char* error, int line) const;
+    // a tab after the indentation, or an odd one
+    [[noreturn, gnu::cold, gnu::noinline]] void failIndentation(const Line& line) const;
+    bool hasMoreLines() const { return m_next < m_size; }
+    Line nextLine() const;
+    // the line read, and the next one after it
+    void take(const Line& line);
+    int lineDepth(const Line& line, bool inBlock) const;
+    void parseNode(const Line& line, std::size_t first, std::size_t last);
     // chomping: the indicator's last character
     std::string_view readBlock(char chomping);
-    void parseInlineList(QVMLNode& node, std::string_view items, int lineNumber);
-    QVMLNodePtr newNode(std::string_view tag, std::string_view value, int32 line);
+    // into m_items
+    void parseInlineList(std::string_view items, int lineNumber);
+    QVMLNodePtr newNode(QVMLArena::Record record, bool unique, bool null);
     void open(const QVMLNodePtr& node);
     void close();
 
     int m_currentDepth = 0;
     int m_currentLine = 0;
     QVMLDocumentPtr m_document;
-    // every node read, with its texts, and the document's source for theirs
+    // every node read, with its texts, and the text itself
     QVMLArenaPtr m_arena;
+    char* m_text;
+    std::size_t m_size;
+    // where the next line starts
+    std::size_t m_next = 0;
+    // the line after a block, which the block's end found
+    Line m_pending{};
+    bool m_hasPending = false;
     // white space as the locale classifies it when the parse starts
     stdext::white_space m_whiteSpace;
     // The nodes that nodes of each depth are added to: the document first, the current parent
@@ -67,19 +81,7 @@ private:
     std::vector<OpenNode> m_parents;
     std::size_t m_openCount = 0;
     QVMLNodePtr m_previousNode;
-    std::istream& m_input;
-    // Input read ahead: lines are taken from m_inputNext to m_inputEnd.
-    std::string m_inputBuffer;
-    std::size_t m_inputNext = 0;
-    std::size_t m_inputEnd = 0;
-    bool m_inputEnded = false;
-    std::size_t m_bytesRead = 0;
-    // the tag of a block's node line, which the block's lines may take the place of
-    std::string m_blockTag;
     std::string m_blockText;
     std::string m_item;
     std::vector<QVMLNodePtr> m_items;
-    // A line that ended a block, to be read again as a node line.
-    std::string m_pendingLine;
-    bool m_hasPendingLine = false;
 };

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/stdext/exception.h"
@@ -66,10 +67,12 @@ public:
         if (count >= Borrowed) throw_exception("thin vector is full");
         if (count > 0) {
             other.m_block = room ? ::new (room) Block{0, static_cast<uint32>(count) | Borrowed} : allocate(count);
-            for (; first != last; ++first) {
-                ::new (other.end()) T(std::move(*first));
-                ++other.m_block->size;
-            }
+            // moves that cannot throw: the size is counted once at the end
+            static_assert(std::is_nothrow_move_constructible_v<T>);
+            T* element = other.m_block->elements();
+            for (; first != last; ++first)
+                ::new (element++) T(std::move(*first));
+            other.m_block->size = static_cast<uint32>(count);
         }
         swap(other);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FileStream.h"
 #include "foundation/LuaObject.h"
 #include "foundation/stdext/indexed_storage.h"
 #include "game/assets/AssetsDeclarations.h"
@@ -32,6 +33,11 @@ enum ItemTypeAttr : uint8 {
 class ItemType : public LuaObject
 {
 public:
+    // One item node of the item binary tree: the category, the flags, then attributes until the
+    // node ends or a code is 0 or 255. The server id goes through g_things, which adds the items
+    // a file skips. Throws stdext::exception where the node is cut short.
+    void unserialize(const BinaryTreePtr& node);
+
     uint16 getServerId() const { return m_attribs.get<uint16>(ItemTypeAttrServerId); }
     void setServerId(uint16 id) { m_attribs.set(ItemTypeAttrServerId, id); }
     uint16 getClientId() const { return m_attribs.get<uint16>(ItemTypeAttrClientId); }
@@ -39,8 +45,11 @@ public:
     bool hasClientId() const { return m_attribs.has(ItemTypeAttrClientId); }
     std::string getName() const { return m_attribs.get<std::string>(ItemTypeAttrName); }
     void setName(const std::string& name) { m_attribs.set(ItemTypeAttrName, name); }
+    std::string getDescription() const { return m_attribs.get<std::string>(ItemTypeAttrDesc); }
+    void setDescription(const std::string& description) { m_attribs.set(ItemTypeAttrDesc, description); }
     bool isWritable() const { return m_attribs.get<bool>(ItemTypeAttrWritable); }
     ItemCategory getCategory() const { return m_category; }
+    void setCategory(ItemCategory category) { m_category = category; }
     // true until read from the item list
     bool isNull() const { return m_null; }
 

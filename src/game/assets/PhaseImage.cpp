@@ -73,35 +73,18 @@ public:
         const Point cell(index % m_framesPerRow * m_type.getWidth() * PhaseImage::CellSide,
                          index / m_framesPerRow * m_type.getHeight() * PhaseImage::CellSide);
         if (!m_result.customImage) {
+            Image& image = *m_result.image;
             if (m_type.getTextureLayers() > 1)
-                drawLayer(cell, textureLayer == 0 ? 0 : 1, textureLayer, x, y, z);
+                PhaseImage::drawSprites(m_type, image, cell, {textureLayer == 0 ? 0 : 1, x, y, z, m_phase},
+                                        textureLayer);
             else
                 for (int layer = 0; layer < m_type.getLayers(); ++layer)
-                    drawLayer(cell, layer, 0, x, y, z);
+                    PhaseImage::drawSprites(m_type, image, cell, {layer, x, y, z, m_phase});
         }
         placeFrame(index, cell, m_type.getCategory() == ThingCategoryCreature && textureLayer == 0 && y == 0);
     }
 
 private:
-    // Column 0 and row 0 are the frame's bottom right sprite. A mask layer keeps the pixels of
-    // its part's colour, in white.
-    void drawLayer(const Point& cell, int fileLayer, int textureLayer, int x, int y, int z)
-    {
-        const SpriteIds& ids = m_type.getSpriteIds();
-        for (int h = 0; h < m_type.getHeight(); ++h)
-            for (int w = 0; w < m_type.getWidth(); ++w) {
-                const size_t index = size_t(m_type.getSpriteIndex(w, h, fileLayer, x, y, z, m_phase));
-                if (index >= ids.size()) continue;
-                ImagePtr sprite = g_sprites.getSpriteImage(int(ids.data()[index]));
-                if (!sprite) continue;
-                if (textureLayer > 0)
-                    sprite->replaceMaskColor(MaskColors[textureLayer - 1], Color::white, Color::alpha);
-                const Point at((m_type.getWidth() - w - 1) * PhaseImage::CellSide,
-                               (m_type.getHeight() - h - 1) * PhaseImage::CellSide);
-                m_result.image->blit(cell + at, sprite);
-            }
-    }
-
     // The cell as far as it lies in the image: a custom image may be smaller than the grid.
     void placeFrame(int index, const Point& cellTopLeft, bool withSpans)
     {
@@ -144,6 +127,23 @@ std::optional<Size> PhaseImage::gridOf(const Size& frameCells, int frameCount)
                 best = Size(width, height);
         }
     return best;
+}
+
+void PhaseImage::drawSprites(const ThingType& type, Image& image, const Point& cell, const SpriteFrame& frame,
+                             int maskLayer)
+{
+    const SpriteIds& ids = type.getSpriteIds();
+    for (int h = 0; h < type.getHeight(); ++h)
+        for (int w = 0; w < type.getWidth(); ++w) {
+            const size_t index = size_t(
+                type.getSpriteIndex(w, h, frame.layer, frame.xPattern, frame.yPattern, frame.zPattern, frame.phase));
+            if (index >= ids.size()) continue;
+            ImagePtr sprite = g_sprites.getSpriteImage(int(ids.data()[index]));
+            if (!sprite) continue;
+            if (maskLayer > 0) sprite->replaceMaskColor(MaskColors[maskLayer - 1], Color::white, Color::alpha);
+            const Point at((type.getWidth() - w - 1) * CellSide, (type.getHeight() - h - 1) * CellSide);
+            image.blit(cell + at, sprite);
+        }
 }
 
 bool PhaseImage::fits(const ThingType& type)

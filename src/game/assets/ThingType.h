@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,6 +157,10 @@ public:
     void exportImage(const std::string& file) const;
     // The budget is held off for ms of the frame clock (the map after a jump).
     static void suspendTextureBudget(int ms);
+    // The eyes of a creature frame in its pixels (EyePoints::find): the first file layer of the
+    // direction (the x pattern), z pattern and phase, with the y pattern of each addon drawn over
+    // the first. Found once per frame and kept; none for a frame out of range.
+    const std::vector<Point>& getFramePixels(int phase, int direction, int zPattern, int addons);
 
     // Creatures of more than one layer are drawn from 5 texture layers: the first file layer and
     // the masks of the four outfit parts made from the second; every other thing from one.
@@ -279,4 +285,6 @@ private:
     float m_opacity = 1.0f;
     // one per phase once the first is asked for
     std::vector<PhaseTexture> m_phaseTextures;
+    // by frame key, made on the first look: few thing types have eyes
+    std::unique_ptr<std::unordered_map<int64, std::vector<Point>>> m_eyePoints;
 };

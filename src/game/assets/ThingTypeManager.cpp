@@ -47,6 +47,9 @@ void ThingTypeManager::init()
     m_nullItemType = ItemTypePtr(new ItemType);
     m_itemTypes.assign(1, m_nullItemType);
     m_reverseItemTypes.clear();
+    m_qvbLoaded = false;
+    m_qvbMajorVersion = 0;
+    m_qvbMinorVersion = 0;
 }
 
 void ThingTypeManager::terminate()
@@ -191,33 +194,6 @@ ThingTypeList ThingTypeManager::findThingTypeByAttr(ThingAttr attr, ThingCategor
 bool ThingTypeManager::isValidDatId(uint16 id, ThingCategory category) const
 {
     return id != 0 && findSlot(id, category);
-}
-
-void ThingTypeManager::addItemType(const ItemTypePtr& item)
-{
-    const uint16 id = item->getServerId();
-    if (id >= m_itemTypes.size()) m_itemTypes.resize(size_t(id) + 1, m_nullItemType);
-    m_itemTypes[id] = item;
-}
-
-void ThingTypeManager::addReverseItemType(const ItemTypePtr& item)
-{
-    const uint16 id = item->getClientId();
-    if (id >= m_reverseItemTypes.size()) m_reverseItemTypes.resize(size_t(id) + 1);
-    m_reverseItemTypes[id] = item;
-}
-
-const ItemTypePtr& ThingTypeManager::getItemType(uint16 serverId) const
-{
-    if (serverId < m_itemTypes.size() && m_itemTypes[serverId] != m_nullItemType) return m_itemTypes[serverId];
-    g_logger.error(stdext::format("invalid thing type, server id: %d", int(serverId)));
-    return m_nullItemType;
-}
-
-const ItemTypePtr& ThingTypeManager::findItemTypeByClientId(uint16 clientId) const
-{
-    if (clientId == 0 || clientId >= m_reverseItemTypes.size() || !m_reverseItemTypes[clientId]) return m_nullItemType;
-    return m_reverseItemTypes[clientId];
 }
 
 bool ThingTypeManager::isPreloadOn()

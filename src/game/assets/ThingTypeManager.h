@@ -7,14 +7,17 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
+class TiXmlElement;
+
 // Owns every thing type, one list per category indexed by id, each slot without a record holding
 // the null thing type, and every item type, by server id and by client id. Loads and saves the
-// thing-type file and applies markup overrides to what was loaded. With VORLAN_TEXTURE_PRELOAD
-// starting with '1' it also builds the textures of the items the map receives in the background,
-// a few at a time between frames. Main thread only.
+// thing-type file and applies markup overrides to what was loaded; loads the item files. With
+// VORLAN_TEXTURE_PRELOAD starting with '1' it also builds the textures of the items the map
+// receives in the background, a few at a time between frames. Main thread only.
 class ThingTypeManager
 {
 public:
@@ -46,15 +49,42 @@ public:
     ThingTypeList findThingTypeByAttr(ThingAttr attr, ThingCategory category) const;
     bool isValidDatId(uint16 id, ThingCategory category) const;
 
+    // The item binary tree, under the name given: the item types by server id and by client id.
+    // Failures are logged; the lists keep what was read and the loaded flag its earlier value.
+    void loadQvb(const std::string& file);
+    // The item XML over the loaded binary tree: names, descriptions and categories. Failures are
+    // logged, and what was applied stays.
+    void loadXml(const std::string& file);
+    bool isQvbLoaded() const { return m_qvbLoaded; }
+    uint32 getQvbMajorVersion() const { return m_qvbMajorVersion; }
+    uint32 getQvbMinorVersion() const { return m_qvbMinorVersion; }
+
     const ItemTypePtr& getNullItemType() const { return m_nullItemType; }
     // At its server id, the list growing with null item types.
     void addItemType(const ItemTypePtr& item);
     // At its client id (0 when it has none), the list growing with empty slots.
     void addReverseItemType(const ItemTypePtr& item);
+    // The server id of an item node as the client version in force reads it; the ids a file skips
+    // after the previous node, above every id of this load, get empty item types. For the binary
+    // tree's reader.
+    uint16 takeQvbServerId(uint16 id);
+    // One item of the item XML applied to the item type of the id: its name, description and
+    // group. An id of the first hundred above the version's offset names the item of its own id,
+    // made when there is none; any other id without an item type is logged and skipped.
+    void parseItemType(uint16 serverId, const TiXmlElement& element);
+
     // The slot of the id; past the list or a null slot: logged, and the null item type.
     const ItemTypePtr& getItemType(uint16 serverId) const;
     // The slot of the id; the null item type for 0, past the list or an empty slot.
     const ItemTypePtr& findItemTypeByClientId(uint16 clientId) const;
+    // The first by server id, slot 0 too, whose name is the text; else the null item type.
+    const ItemTypePtr& findItemTypeByName(const std::string& name) const;
+    // every item type in server-id order, slot 0 too, whose name is the text
+    ItemTypeList findItemTypesByName(const std::string& name) const;
+    // ... whose name holds the text
+    ItemTypeList findItemTypesByString(const std::string& text) const;
+    // ... of the category
+    ItemTypeList findItemTypeByCategory(ItemCategory category) const;
     // by server id, slot 0 too
     const ItemTypeList& getItemTypes() const { return m_itemTypes; }
 
@@ -75,6 +105,12 @@ private:
     // the slot, or null past the list
     const ThingTypePtr* findSlot(uint16 id, ThingCategory category) const;
     void readDat(const FileStreamPtr& fin);
+    void readQvb(const FileStreamPtr& fin);
+    // every id of the range, cut at the last 16-bit id
+    void parseItemTypes(uint32 from, uint32 to, const TiXmlElement& element);
+    template <typename Match> ItemTypeList findItemTypes(const Match& match) const;
+    // the item that an id of the first hundred above the version's offset stands for
+    static std::optional<uint16> offsetItemId(uint16 serverId);
 
     struct PreloadEntry {
         uint16 id;
@@ -92,6 +128,12 @@ private:
     ItemTypePtr m_nullItemType;
     bool m_datLoaded = false;
     uint32 m_datSignature = 0;
+    bool m_qvbLoaded = false;
+    uint32 m_qvbMajorVersion = 0;
+    uint32 m_qvbMinorVersion = 0;
+    // the server id of the item node read last, and the highest one of this load
+    uint16 m_previousServerId = 0;
+    uint16 m_highestServerId = 0;
 };
 
 extern ThingTypeManager g_things;

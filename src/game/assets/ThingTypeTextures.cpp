@@ -2,6 +2,7 @@
 #include "foundation/RenderProfile.h"
 #include "foundation/stdext/exception.h"
 #include "foundation/stdext/format.h"
+#include "game/assets/EyePoints.h"
 #include "game/assets/LightView.h"
 #include "game/assets/PhaseImage.h"
 #include "game/assets/SpriteManager.h"
@@ -164,4 +165,29 @@ void ThingType::exportImage(const std::string& file) const
                                 image->blit(at, g_sprites.getSpriteImage(int(id)));
                             }
     image->savePNG(file);
+}
+
+const std::vector<Point>& ThingType::getFramePixels(int phase, int direction, int zPattern, int addons)
+{
+    static const std::vector<Point> none;
+    // out of range a key would name another frame
+    if (m_null || phase < 0 || phase >= m_animationPhases || direction < 0 || direction >= m_numPatternX ||
+        zPattern < 0 || zPattern >= m_numPatternZ || !PhaseImage::fits(*this))
+        return none;
+    // the y patterns after the first are the addons; other bits change nothing in the picture
+    uint32 addonBits = uint32(addons);
+    if (m_numPatternY - 1 < 32) addonBits &= (uint32(1) << (m_numPatternY - 1)) - 1;
+    const int64 key =
+        ((int64(addonBits) * m_animationPhases + phase) * m_numPatternZ + zPattern) * m_numPatternX + direction;
+    if (!m_eyePoints) m_eyePoints = std::make_unique<std::unordered_map<int64, std::vector<Point>>>();
+    const auto [entry, added] = m_eyePoints->try_emplace(key);
+    if (!added) return entry->second;
+
+    const ImagePtr frame(
+        new Image(Size(m_size.width() * PhaseImage::CellSide, m_size.height() * PhaseImage::CellSide)));
+    for (int y = 0; y < m_numPatternY; ++y)
+        if (y == 0 || (y <= 32 && (addonBits >> (y - 1)) & 1))
+            PhaseImage::drawSprites(*this, *frame, Point(), {0, direction, y, zPattern, phase});
+    entry->second = EyePoints::find(*frame, direction, m_id);
+    return entry->second;
 }

@@ -6,9 +6,13 @@
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/Tile.h"
+#include "graphics/Painter.h"
+#include "graphics/Texture.h"
+#include "graphics/TextureManager.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace
 {
@@ -25,6 +29,34 @@ constexpr StackPattern StackPatterns[] = {{50, 3, 1}, {25, 2, 1}, {10, 1, 1}, {5
 constexpr std::array<int, 17> FluidColors = {1, 7, 3, 3, 2, 4, 3, 5, 6, 7, 2, 5, 3, 5, 6, 3, 3};
 
 constexpr int64 PhaseMillis = 500;
+
+// the eclipse spear's energy: a sheet of 4 × 2 frames, each shown 90 ms
+constexpr const char* EnergyImage = "/images/eclipse_spear_energy";
+constexpr int EnergyFrameSide = 64, EnergyFramesPerRow = 4, EnergyFrames = 8;
+constexpr int64 EnergyFrameMillis = 90;
+constexpr const char* StarOnImage = "/game_vorlanforge/star-on";
+constexpr const char* StarHalfImage = "/game_vorlanforge/star-half";
+
+// An image file as a texture, null when it cannot be loaded; the texture manager keeps it, and
+// logs a failure once.
+TexturePtr imageTexture(const char* file)
+{
+    TexturePtr texture = g_textures.getTexture(file);
+    return texture && texture->getId() != 0 ? texture : nullptr;
+}
+
+// the painter's colour for as long as it lives, the one it found put back after
+class PaintingIn
+{
+public:
+    explicit PaintingIn(const Color& color) : m_previous(g_painter->getColor()) { g_painter->setColor(color); }
+    ~PaintingIn() { g_painter->setColor(m_previous); }
+    PaintingIn(const PaintingIn&) = delete;
+    PaintingIn& operator=(const PaintingIn&) = delete;
+
+private:
+    Color m_previous;
+};
 
 size_t itemThingTypeCount()
 {
@@ -192,4 +224,62 @@ int Item::calculateAnimationPhase(bool animate)
     if (phases - 1 <= 0) return 0;
     if (!animate) return phases - 1;
     return int((g_clock.millis() % (phases * PhaseMillis)) / PhaseMillis);
+}
+
+void Item::draw(const Point& dest, float scaleFactor, bool animate, LightView* lightView)
+{
+    if (m_clientId == 0) return;
+    ThingType* type = getThingTypeRaw();
+    const int phase = type->getAnimationPhases() > 1 ? calculateAnimationPhase(animate) : 0;
+    int xPattern = 0, yPattern = 0, zPattern = 0;
+    if (type->getNumPatternX() != 1 || type->getNumPatternY() != 1 || type->getNumPatternZ() != 1)
+        calculatePatterns(xPattern, yPattern, zPattern);
+
+    {
+        std::optional<PaintingIn> tint;
+        if (m_color != Color::alpha) tint.emplace(m_color);
+        if (m_clientId == EclipseSpear && type->getWidth() == 2 && type->getHeight() == 2)
+            drawEnergy(dest, scaleFactor, animate);
+        type->draw(dest, scaleFactor, 0, xPattern, yPattern, zPattern, phase, lightView);
+    }
+    // only on the map: container and inventory slots show the item alone
+    if (m_forgeHalfSteps != 0 && m_position.isMapPosition()) drawForgeStars(dest, scaleFactor);
+}
+
+void Item::drawEnergy(const Point& dest, float scaleFactor, bool animate)
+{
+    const TexturePtr energy = imageTexture(EnergyImage);
+    if (!energy) return;
+    const int frame = animate ? int(g_clock.millis() / EnergyFrameMillis % EnergyFrames) : 0;
+    const Rect source(frame % EnergyFramesPerRow * EnergyFrameSide, frame / EnergyFramesPerRow * EnergyFrameSide,
+                      Size(EnergyFrameSide, EnergyFrameSide));
+    // over the frame of the spear's two by two tiles
+    const Point topLeft = dest - Point(int(scaleFactor * float(getDisplacementX() + 32)),
+                                       int(scaleFactor * float(getDisplacementY() + 32)));
+    const int side = int(float(EnergyFrameSide) * scaleFactor);
+    PaintingIn white(Color::white);
+    g_painter->drawTexturedRect(Rect(topLeft, Size(side, side)), energy, source);
+}
+
+void Item::drawForgeStars(const Point& dest, float scaleFactor)
+{
+    const TexturePtr on = imageTexture(StarOnImage), half = imageTexture(StarHalfImage);
+    // one star for two half-steps, the last one half for an odd count, in a row centred at the
+    // tile's bottom
+    const int stars = (m_forgeHalfSteps + 1) / 2;
+    const int left = dest.x + int(scaleFactor * float(16 - 3 * stars));
+    const int top = dest.y + int(25.0f * scaleFactor);
+    const Size size(int(7.0f * scaleFactor), int(8.0f * scaleFactor));
+    PaintingIn white(Color::white);
+    for (int i = 1; i <= stars; ++i) {
+        const TexturePtr& star = m_forgeHalfSteps < 2 * i ? half : on;
+        if (star) g_painter->drawTexturedRect(Rect(left + int(scaleFactor * float(6 * i - 6)), top, size), star);
+    }
+}
+
+int Item::getExactSize(int layer, int, int, int, int)
+{
+    int xPattern = 0, yPattern = 0, zPattern = 0;
+    calculatePatterns(xPattern, yPattern, zPattern);
+    return getThingTypeRaw()->getExactSize(layer, xPattern, yPattern, zPattern, calculateAnimationPhase(true));
 }

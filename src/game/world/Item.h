@@ -84,6 +84,14 @@ public:
     Position getTeleportDestination() const { return m_attribs.get<Position>(ItemAttrTeleDestination); }
     void setTeleportDestination(const Position& pos) { m_attribs.set(ItemAttrTeleDestination, pos); }
 
+    // The frame of the item's pattern and phase with its tint; the eclipse spear over its energy,
+    // a forged item on the map under the stars of its forge steps. The painter's colour is put
+    // back.
+    void draw(const Point& dest, float scaleFactor, bool animate, LightView* lightView = nullptr) override;
+    // of the pattern and phase the item shows now: only the layer is taken from the arguments
+    int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0,
+                     int animationPhase = 0) override;
+
     // The sprite pattern to draw: the size of a stack, the kind of a fluid, or the position's;
     // left as given for an item that is not valid or hangs on a wall.
     void calculatePatterns(int& xPattern, int& yPattern, int& zPattern);
@@ -98,6 +106,8 @@ public:
     void serializeItem(const OutputBinaryTreePtr& out);
 
 private:
+    void drawEnergy(const Point& dest, float scaleFactor, bool animate);
+    void drawForgeStars(const Point& dest, float scaleFactor);
     void readAttributes(const BinaryTreePtr& node);
     // depth: the levels of items around this one
     void readNode(const BinaryTreePtr& node, int depth);

@@ -125,7 +125,10 @@ void StaticText::scheduleUpdate()
 void StaticText::update()
 {
     m_updateEvent = nullptr;
-    m_messages.pop_front();
+    // the oldest, and with it every other whose time is over: they go together, not a poll each
+    do
+        m_messages.pop_front();
+    while (!m_messages.empty() && m_messages.front().second <= g_clock.millis());
     if (m_messages.empty()) {
         const StaticTextPtr self = self_static_cast<StaticText>();
         g_dispatcher.addEvent([self] { g_map.removeThing(self); });

@@ -12,6 +12,12 @@
 class Thing : public LuaObject
 {
 public:
+    // The thing with its bottom right tile at dest, every length times scaleFactor; its light
+    // goes to the light view. Not animating shows a still picture. A plain thing draws nothing.
+    virtual void draw(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/,
+                      LightView* /*lightView*/ = nullptr)
+    {
+    }
     virtual void setId(uint32) {}
     virtual uint32 getId() { return 0; }
 
@@ -32,6 +38,12 @@ public:
     virtual Point getDisplacement() { return getThingTypeRaw()->getDisplacement(); }
     virtual int getDisplacementX() { return getThingTypeRaw()->getDisplacementX(); }
     virtual int getDisplacementY() { return getThingTypeRaw()->getDisplacementY(); }
+    // the larger side of the frame's visible part from its cell's top left (builds its texture)
+    virtual int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0,
+                             int animationPhase = 0)
+    {
+        return getThingTypeRaw()->getExactSize(layer, xPattern, yPattern, zPattern, animationPhase);
+    }
 
     virtual void onPositionChange(const Position&, const Position&) {}
     virtual void onAppear() {}

@@ -152,6 +152,11 @@ void defineTexture(int level, const Size& glSize, int bpp, const uint8* pixels, 
                  format, GL_UNSIGNED_BYTE, pixels);
 }
 
+void defineDrawingTexture(const Size& glSize)
+{
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, glSize.width(), glSize.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+}
+
 void setTextureWrap(bool repeat)
 {
     const GLint mode = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

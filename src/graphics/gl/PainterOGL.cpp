@@ -1,12 +1,15 @@
 #include "graphics/gl/PainterOGL.h"
 
 #include "foundation/Logger.h"
+#include "graphics/FrameBuffer.h"
 #include "graphics/Graphics.h"
 #include "graphics/Texture.h"
+#include "graphics/TileCoverage.h"
 #include "platform/PlatformWindow.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 PainterOGL::PainterOGL()
@@ -79,6 +82,63 @@ void PainterOGL::clear(const Color& color)
 {
     glClearColor(color.rF(), color.gF(), color.bF(), color.aF());
     glClear(GL_COLOR_BUFFER_BIT);
+    if (!m_coverage || FrameBuffer::getBoundFramebuffer() != m_coverageTarget) return;
+    if (m_clipRect.isEmpty())
+        m_coverage->markAll();
+    else
+        m_coverage->mark(float(m_clipRect.left()), float(m_clipRect.top()), float(m_clipRect.right() + 1),
+                         float(m_clipRect.bottom() + 1));
+}
+
+void PainterOGL::setCoverage(TileCoverage* coverage)
+{
+    m_coverage = coverage;
+    m_coverageTarget = FrameBuffer::getBoundFramebuffer();
+}
+
+void PainterOGL::markCoverage(const CoordsBuffer& coordsBuffer, bool ownProgram)
+{
+    if (!m_coverage || FrameBuffer::getBoundFramebuffer() != m_coverageTarget) return;
+    if (ownProgram) {
+        m_coverage->markAll();
+        return;
+    }
+    const float* vertices = coordsBuffer.getVertexArray();
+    const int count = coordsBuffer.getVertexCount();
+    if (count == 0) return;
+    float minX = vertices[0], maxX = vertices[0], minY = vertices[1], maxY = vertices[1];
+    bool nan = false;
+    for (int i = 0; i < count; ++i) {
+        const float x = vertices[2 * i], y = vertices[2 * i + 1];
+        nan = nan || std::isnan(x) || std::isnan(y);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    if (nan) {
+        m_coverage->markAll();
+        return;
+    }
+    // the corners of the box as the transform places them: a row vector times the matrix
+    const Matrix3& m = m_transformMatrix;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = corner & 1 ? maxX : minX, y = corner & 2 ? maxY : minY;
+        const float tx = x * m(0, 0) + y * m(1, 0) + m(2, 0);
+        const float ty = x * m(0, 1) + y * m(1, 1) + m(2, 1);
+        left = corner ? std::min(left, tx) : tx;
+        right = corner ? std::max(right, tx) : tx;
+        top = corner ? std::min(top, ty) : ty;
+        bottom = corner ? std::max(bottom, ty) : ty;
+    }
+    if (!m_clipRect.isEmpty()) {
+        left = std::max(left, float(m_clipRect.left()));
+        top = std::max(top, float(m_clipRect.top()));
+        right = std::min(right, float(m_clipRect.right() + 1));
+        bottom = std::min(bottom, float(m_clipRect.bottom() + 1));
+    }
+    m_coverage->mark(left, top, right, bottom);
 }
 
 void PainterOGL::drawTextureCoords(CoordsBuffer& coordsBuffer, const TexturePtr& texture)

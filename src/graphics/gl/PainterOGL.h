@@ -21,6 +21,8 @@ public:
 
     void bind() override { refreshState(); }
     void unbind() override {}
+    // the marks go to the render target bound now, not to one bound later while drawing
+    void setCoverage(TileCoverage* coverage) override;
 
     void saveState() override;
     void saveAndResetState() override;
@@ -97,6 +99,9 @@ protected:
         if (isCurrent()) apply();
     }
     void applyClipRect();
+    // The box of the buffer's vertices after the transform and inside the clip, into the
+    // coverage; a program of its own may move the vertices anywhere.
+    void markCoverage(const CoordsBuffer& coordsBuffer, bool ownProgram);
 
     // Whether a texture can be drawn from src: it exists, has a GL name and neither rect is empty.
     static bool drawable(const Rect& dest, const TexturePtr& texture, const Rect& src);
@@ -127,6 +132,8 @@ protected:
     int m_savedStateCount = 0;
     // the name this painter last bound; 0 is none
     uint32 m_glTextureId = 0;
+    TileCoverage* m_coverage = nullptr;
+    uint32 m_coverageTarget = 0;
 
 private:
     void applyCompositionMode();

@@ -95,6 +95,7 @@ void PainterOGL1::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
     const float* vertices = coordsBuffer.getVertexArray();
     const float* texels = coordsBuffer.getTextureCoordArray();
     if (drawMode != Triangles && drawMode != TriangleStrip) return;
+    markCoverage(coordsBuffer, false);
 
     if (g_graphics.canUseDrawArrays()) {
         if (textured) glTexCoordPointer(2, GL_FLOAT, 0, texels);

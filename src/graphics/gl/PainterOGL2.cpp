@@ -45,6 +45,8 @@ PainterOGL2::PainterOGL2()
                                      std::string(kFragmentMainSource) + kFragmentTextureSource);
     m_solidProgram = buildProgram(std::string(kVertexMainSource) + kVertexPositionSource,
                                   std::string(kFragmentMainSource) + kFragmentSolidColorSource);
+    m_copyProgram =
+        buildProgram(std::string(kVertexMainWithTexCoordsSource) + kVertexPositionSource, kFragmentCopySource);
     ShaderProgram::release();
 }
 
@@ -137,12 +139,27 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
     glVertexAttribPointer(PainterShaderProgram::VertexAttr, 2, GL_FLOAT, GL_FALSE, 0, coordsBuffer.getVertexArray());
 
     if (drawMode == Triangles || drawMode == TriangleStrip) {
+        markCoverage(coordsBuffer, m_shaderProgram != nullptr);
         if (m_mapDrawing) RenderProfile::count(g_renderProfile.stats.spriteDraws);
         // never read past the shorter array
         glDrawArrays(GLenum(drawMode), 0,
                      textured ? std::min(vertexCount, coordsBuffer.getTextureCoordCount()) : vertexCount);
     }
     if (!textured) glEnableVertexAttribArray(PainterShaderProgram::TexCoordAttr);
+}
+
+void PainterOGL2::drawTextureCopy(CoordsBuffer& coordsBuffer, const TexturePtr& texture)
+{
+    // exact floats: a texel times 1 is the texel
+    const bool plain = !m_shaderProgram && m_opacity == 1.0f && m_color.rF() == 1.0f && m_color.gF() == 1.0f &&
+                       m_color.bF() == 1.0f && m_color.aF() == 1.0f;
+    if (!plain || !m_copyProgram->isLinked()) {
+        drawTextureCoords(coordsBuffer, texture);
+        return;
+    }
+    setShaderProgram(m_copyProgram.get());
+    drawTextureCoords(coordsBuffer, texture);
+    setShaderProgram(nullptr);
 }
 
 void PainterOGL2::drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src)

@@ -27,6 +27,7 @@ public:
 
     void clear(const Color& color) override;
     void drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode = Triangles) override;
+    void drawTextureCopy(CoordsBuffer& coordsBuffer, const TexturePtr& texture) override;
     using Painter::drawTexturedRect;
     void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override;
 
@@ -72,4 +73,6 @@ private:
     int m_batchCount = 0;
     PainterShaderProgramPtr m_texturedProgram;
     PainterShaderProgramPtr m_solidProgram;
+    // texels unchanged: on a software renderer a fraction of the textured program's cost per pixel
+    PainterShaderProgramPtr m_copyProgram;
 };

@@ -4,6 +4,8 @@
 #include "support/GameApiFixture.h"
 #include "support/LogCapture.h"
 #include "support/WorldFixture.h"
+#include "tools/fixturegen/QvbFixture.h"
+#include "tools/fixturegen/XmlFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,8 +36,72 @@ std::ostream& operator<<(std::ostream& out, const GameClass& c)
     return out << c.name;
 }
 
+// the game's singletons in the order they are registered, before every class
+const GameClass GameSingletons[] = {
+    {"g_things",
+     "",
+     {"loadQvb", "loadXml", "isQvbLoaded", "getItemType", "findItemTypeByClientId", "findItemTypeByName",
+      "findItemTypesByName", "findItemTypesByString", "findItemTypeByCategory"}},
+    {"g_map",
+     "",
+     {"isLookPossible",
+      "isCovered",
+      "isCompletelyCovered",
+      "addThing",
+      "getThing",
+      "removeThingByPos",
+      "removeThing",
+      "colorizeThing",
+      "removeThingColor",
+      "clean",
+      "cleanTile",
+      "cleanTexts",
+      "getTile",
+      "getTiles",
+      "setCentralPosition",
+      "getCentralPosition",
+      "getCreatureById",
+      "removeCreatureById",
+      "getSpectators",
+      "getSpectatorsInRangeEx",
+      "findPath",
+      "getHouseFile",
+      "setHouseFile",
+      "getSpawnFile",
+      "setSpawnFile",
+      "createTile",
+      "setWidth",
+      "setHeight",
+      "getSize",
+      "setDescription",
+      "getDescriptions",
+      "clearDescriptions",
+      "setShowZone",
+      "setShowZones",
+      "setZoneColor",
+      "setZoneOpacity",
+      "getZoneOpacity",
+      "getZoneColor",
+      "showZones",
+      "showZone",
+      "setForceShowAnimations",
+      "isForcingAnimations",
+      "isShowingAnimations",
+      "setShowAnimations",
+      "beginGhostMode",
+      "endGhostMode",
+      "findItemsById"}},
+    {"g_minimap", "", {"clean", "loadImage", "saveImage", "loadQvmm", "saveQvmm"}},
+    {"g_game",
+     "",
+     {"loginWorld", "checkBotProtection", "isOnline", "isLogging", "getProtocolGame", "getProtocolVersion",
+      "setProtocolVersion", "getClientVersion", "setClientVersion", "setCustomOs", "getOs", "getCharacterName",
+      "getWorldName", "getFeature", "setFeature", "enableFeature", "disableFeature"}},
+};
+
 // the game's classes in the order they are registered, each after its base
 const GameClass GameClasses[] = {
+    {"ProtocolGame", "Protocol", {"create", "login", "getItem", "getPosition"}},
     {"Container",
      "LuaObject",
      {"getItem", "getItems", "getItemsCount", "getSlotPosition", "getName", "getId", "getCapacity", "getContainerItem",
@@ -213,7 +279,9 @@ TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramew
     registerGameApi();
     run("setmetatable(_G, nil)");
     // the singletons come before the classes
-    std::string expected = "g_map g_minimap ";
+    std::string expected;
+    for (const GameClass& singleton : GameSingletons)
+        expected += singleton.name + " ";
     for (const GameClass& c : GameClasses)
         expected += c.name + " " + c.name + "_fieldmethods " + c.name + "_mt ";
     EXPECT_EQ(evalString("table.concat(recorded, ' ') .. ' '"), expected);
@@ -223,20 +291,6 @@ TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramew
                              c.name + "_fieldmethods).__index == " + c.base + "_fieldmethods)"),
                   "true")
             << c.name;
-}
-
-TEST_F(GameApiTest, TheMapHasTheNamesOfItsThingsCentreZonesAndAttributes)
-{
-    EXPECT_EQ(evalString("(function(t) local names = {} for k, v in pairs(t) do "
-                         "if type(v) == 'function' then names[#names + 1] = k end end "
-                         "table.sort(names) return table.concat(names, ' ') end)(g_map)"),
-              "addThing beginGhostMode clean cleanTexts cleanTile clearDescriptions colorizeThing createTile "
-              "endGhostMode findItemsById findPath getCentralPosition getCreatureById getDescriptions getHouseFile "
-              "getSize getSpawnFile getSpectators getSpectatorsInRangeEx getThing getTile getTiles getZoneColor "
-              "getZoneOpacity isCompletelyCovered isCovered isForcingAnimations isLookPossible isShowingAnimations "
-              "removeCreatureById removeThing removeThingByPos removeThingColor setCentralPosition "
-              "setDescription setForceShowAnimations setHeight setHouseFile setShowAnimations setShowZone "
-              "setShowZones setSpawnFile setWidth setZoneColor setZoneOpacity showZone showZones");
 }
 
 TEST_F(GameApiTest, TheMinimapHasItsFiveFunctions)
@@ -267,6 +321,8 @@ TEST_P(GameClassNames, AreTheClassesOwnFunctions)
 
 INSTANTIATE_TEST_SUITE_P(Game, GameClassNames, testing::ValuesIn(GameClasses),
                          [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(GameSingletons, GameClassNames, testing::ValuesIn(GameSingletons),
+                         [](const testing::TestParamInfo<GameClass>& info) { return info.param.name; });
 
 // a class of the test's own below a game class, which the test registers itself
 class ProbeThingType : public ThingType
@@ -285,6 +341,35 @@ TEST_F(GameApiTest, GameObjectsReachScriptsAsTheirClass)
     }
     EXPECT_EQ(classes, "ThingType number nil (anonymous namespace)::ProbeThingType number nil ");
     run("object = nil");
+}
+
+class ThingsNames : public GameFixtureOn<GameApiFixtureOn<GameFiles>>
+{
+};
+
+TEST_F(ThingsNames, LoadTheItemFilesAndFindItemTypes)
+{
+    using namespace fixturegen;
+    dir.write("items.qvb", qvbFile(QvbRoot{}, {qvbItem(5, 100, 2000, "torch"), qvbItem(0, 101, 2001, "wall")}));
+    dir.write("items.xml", xmlText(XmlElement{"items",
+                                              {},
+                                              {XmlElement{"item",
+                                                          {{"id", "101"}, {"name", "stone wall"}},
+                                                          {itemKey("type", "door"), itemKey("writeable")}}}}));
+    g_versions.setClientVersion(1000);
+    run("g_things.onLoadQvb = function(file) loaded = file end "
+        "g_things.loadQvb('/items.qvb') g_things.loadXml('/items.xml')");
+    EXPECT_EQ(evalString("loaded .. ' ' .. tostring(g_things.isQvbLoaded())"), "/items.qvb true");
+    EXPECT_EQ(evalString("g_things.getItemType(100):getClientId() .. ' ' .. "
+                         "g_things.findItemTypeByClientId(2001):getServerId() .. ' ' .. "
+                         "tostring(g_things.getItemType(101):isWritable())"),
+              "2000 101 false");
+    EXPECT_EQ(evalString("g_things.findItemTypeByName('stone wall'):getServerId() .. ' ' .. "
+                         "#g_things.findItemTypesByName('torch') .. ' ' .. #g_things.findItemTypesByString('o') .. ' ' "
+                         ".. g_things.findItemTypeByCategory(13)[1]:getServerId() .. ' ' .. "
+                         "g_things.findItemTypeByCategory(5)[1]:getServerId()"),
+              "101 1 2 101 100");
+    EXPECT_TRUE(logLines().empty());
 }
 
 class GameObjects : public WorldFixture

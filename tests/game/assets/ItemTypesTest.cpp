@@ -76,6 +76,35 @@ TEST_F(ItemTypes, TheClientListAnswersTheNullItemTypeWhereItHasNone)
     EXPECT_TRUE(logLines().empty());
 }
 
+TEST_F(ItemTypes, LookupsByNameTextAndCategoryGoInServerIdOrder)
+{
+    const ItemTypePtr& null = g_things.getNullItemType();
+    const auto named = [](uint16 id, const std::string& name, ItemCategory category) {
+        ItemTypePtr type = make(id);
+        type->setName(name);
+        type->setCategory(category);
+        g_things.addItemType(type);
+        return type;
+    };
+    // added out of order: the lists follow the ids
+    const ItemTypePtr gold = named(7, "gold coin", ItemCategoryArmor);
+    const ItemTypePtr coin = named(5, "coin", ItemCategoryCharges);
+    const ItemTypePtr first = named(3, "gold coin", ItemCategoryCharges);
+
+    EXPECT_EQ(g_things.findItemTypeByName("gold coin"), first);
+    EXPECT_EQ(g_things.findItemTypeByName("coin"), coin);
+    EXPECT_EQ(g_things.findItemTypeByName("gold"), null);
+    EXPECT_EQ(g_things.findItemTypesByName("gold coin"), (ItemTypeList{first, gold}));
+    EXPECT_EQ(g_things.findItemTypesByName("Coin"), ItemTypeList());
+    EXPECT_EQ(g_things.findItemTypesByString("coin"), (ItemTypeList{first, coin, gold}));
+    EXPECT_EQ(g_things.findItemTypesByString("old"), (ItemTypeList{first, gold}));
+    // every slot, the null ones too
+    EXPECT_EQ(g_things.findItemTypesByString(""), g_things.getItemTypes());
+    EXPECT_EQ(g_things.findItemTypeByCategory(ItemCategoryCharges), (ItemTypeList{first, coin}));
+    EXPECT_EQ(g_things.findItemTypeByCategory(ItemCategoryInvalid), (ItemTypeList{null, null, null, null, null}));
+    EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(ItemTypes, TerminatingEmptiesBothLists)
 {
     g_things.addItemType(make(5, 2050));

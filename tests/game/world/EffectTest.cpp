@@ -1,32 +1,20 @@
 #include "game/world/Effect.h"
 #include "foundation/RenderProfile.h"
-#include "game/world/Container.h"
-#include "game/world/GameLink.h"
 #include "game/world/Missile.h"
 #include "support/LogCapture.h"
 #include "support/MapFixture.h"
+#include "support/OnlineGame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 // Effects and missiles: how long they stay, which phase they show, and what a landing spear does.
 namespace
 {
-
-class OnlineGame : public GameLink
-{
-public:
-    bool isOnline() const override { return true; }
-    int getServerBeat() const override { return 50; }
-    std::string getWorldName() const override { return {}; }
-    ContainerPtr getContainer(int) const override { return nullptr; }
-    bool canPerformGameAction() const override { return true; }
-    void stop() override {}
-    void autoWalk(const std::vector<Qrv::Direction>&) override {}
-};
 
 class EffectTest : public MapFixture
 {
@@ -55,7 +43,6 @@ protected:
     }
     void TearDown() override
     {
-        GameLink::install(nullptr);
         g_map.clean();
         MapFixture::TearDown();
     }
@@ -242,9 +229,9 @@ TEST_F(EffectTest, ALandingSpearMarksItsTargetOrMakesAnImpact)
         {"spear offline", Missile::SpearId, false, true, true, false, false},
         {"other missile", 1, true, false, false, false, false},
     };
-    OnlineGame online;
     for (const LandingCase& c : cases) {
-        GameLink::install(c.online ? &online : nullptr);
+        std::optional<OnlineGame> online;
+        if (c.online) online.emplace();
         const Position target(102, 100, 7);
         g_map.cleanTile(target);
         g_map.createTile(target)->addThing(item(Ground), -1);

@@ -169,6 +169,12 @@ TEST_F(MapTextTest, ATwelfthMessagePushesOutTheOldest)
     settle(3100);
     EXPECT_EQ(text->getMessageCount(), 10);
     EXPECT_EQ(text->getFirstMessage(), "m3");
+    // all that are over go at once
+    settle(3450);
+    EXPECT_EQ(text->getMessageCount(), 7);
+    EXPECT_EQ(text->getFirstMessage(), "m6");
+    settle(10000);
+    EXPECT_FALSE(shown(text));
 }
 
 struct ModeCase {

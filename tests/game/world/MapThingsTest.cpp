@@ -1,13 +1,12 @@
 #include "game/assets/TextureBudget.h"
 #include "game/world/AnimatedText.h"
-#include "game/world/Container.h"
 #include "game/world/Effect.h"
-#include "game/world/GameLink.h"
 #include "game/world/Map.h"
 #include "game/world/Minimap.h"
 #include "game/world/Missile.h"
 #include "game/world/StaticText.h"
 #include "support/MapFixture.h"
+#include "support/OnlineGame.h"
 #include "support/TileUpdateLog.h"
 
 #include <gtest/gtest.h>
@@ -262,20 +261,6 @@ TEST_F(MapThingsTest, SpectatorsAreFoundFromTheCentresFloorDownwards)
     EXPECT_EQ(g_map.getSpectatorsInRange(Position(100, 100, 3), false, 0, 0).size(), 1u);
 }
 
-class PlayingGame : public GameLink
-{
-public:
-    bool isOnline() const override { return true; }
-    int getServerBeat() const override { return 50; }
-    std::string getWorldName() const override { return {}; }
-    ContainerPtr getContainer(int) const override { return nullptr; }
-    bool canPerformGameAction() const override { return true; }
-    void stop() override {}
-    void autoWalk(const std::vector<Qrv::Direction>&) override {}
-    CreaturePtr getLocalPlayer() const override { return player; }
-    CreaturePtr player;
-};
-
 TEST_F(MapThingsTest, AJumpHoldsTheTextureBudgetOffAStepDoesNot)
 {
     EXPECT_FALSE(budgetHeldOff());
@@ -300,10 +285,9 @@ TEST_F(MapThingsTest, AJumpHoldsTheTextureBudgetOffAStepDoesNot)
 
 TEST_F(MapThingsTest, TheNextPollMovesALocalPlayerOffItsTileOntoTheCentre)
 {
-    PlayingGame game;
+    OnlineGame game;
     const CreaturePtr player = creature<Player>("me");
     game.player = player;
-    GameLink::install(&game);
     player->setPosition(Position(90, 100, 7));
     player->onAppear();
     setGlobalObject("player", player);
@@ -322,7 +306,36 @@ TEST_F(MapThingsTest, TheNextPollMovesALocalPlayerOffItsTileOntoTheCentre)
     g_dispatcher.poll();
     EXPECT_EQ(player->getPosition(), Position(101, 100, 7));
     EXPECT_EQ(evalString("table.concat(events, ', ')"), "");
-    GameLink::install(nullptr);
+}
+
+TEST_F(MapThingsTest, AFloorAboveCoversWithAFullGround)
+{
+    const Position pos(100, 100, 7);
+    EXPECT_FALSE(g_map.isCovered(pos, 0));
+    g_map.addThing(item(Stone), Position(102, 102, 5), -1);
+    EXPECT_TRUE(g_map.isCovered(pos, 0));
+    EXPECT_TRUE(g_map.isCovered(pos, 5));
+    EXPECT_FALSE(g_map.isCovered(pos, 6)) << "floor 5 lies above the first floor";
+    g_map.addThing(item(Ground), Position(101, 101, 6), -1);
+    EXPECT_FALSE(g_map.isCovered(pos, 6)) << "a ground that is not full";
+}
+
+TEST_F(MapThingsTest, SomethingLargerThanATileIsCoveredOnlyByFourOpaqueTiles)
+{
+    const Position pos(100, 100, 7);
+    g_map.addThing(item(Stone), Position(101, 101, 6), -1);
+    EXPECT_TRUE(g_map.isCompletelyCovered(pos, 0)) << "without a tile of its own";
+    g_map.addThing(item(Ground), pos, -1);
+    EXPECT_TRUE(g_map.isCompletelyCovered(pos, 0)) << "with a tile of single things";
+    // a walker passing makes the tile larger than one square
+    g_map.getTile(pos)->addWalkingCreature(creature());
+    EXPECT_FALSE(g_map.isCompletelyCovered(pos, 0));
+    for (const Position& other : {Position(100, 101, 6), Position(101, 100, 6)})
+        g_map.addThing(item(Stone), other, -1);
+    EXPECT_FALSE(g_map.isCompletelyCovered(pos, 0));
+    g_map.addThing(item(Stone), Position(100, 100, 6), -1);
+    EXPECT_TRUE(g_map.isCompletelyCovered(pos, 0));
+    EXPECT_FALSE(g_map.isCompletelyCovered(pos, 7));
 }
 
 TEST_F(MapThingsTest, ZoneColoursAreKeptOnlyForShownZones)

@@ -1,0 +1,41 @@
+#include "api/game/SessionApi.h"
+
+#include "api/framework/BindingAdapters.h"
+#include "game/assets/GameValueCasts.h"
+#include "game/session/Game.h"
+#include "game/session/ProtocolGame.h"
+#include "game/world/Item.h"
+#include "script/LuaInterface.h"
+
+void registerGameSingleton()
+{
+    g_lua.registerSingletonClass("g_game");
+    g_lua.bindSingletonFunction("g_game", "loginWorld", &Game::loginWorld, &g_game);
+    g_lua.bindSingletonFunction("g_game", "checkBotProtection", &Game::checkBotProtection, &g_game);
+    g_lua.bindSingletonFunction("g_game", "isOnline", &Game::isOnline, &g_game);
+    g_lua.bindSingletonFunction("g_game", "isLogging", &Game::isLogging, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getProtocolGame", &Game::getProtocolGame, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getProtocolVersion", &Game::getProtocolVersion, &g_game);
+    g_lua.bindSingletonFunction("g_game", "setProtocolVersion", &Game::setProtocolVersion, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getClientVersion", &Game::getClientVersion, &g_game);
+    g_lua.bindSingletonFunction("g_game", "setClientVersion", &Game::setClientVersion, &g_game);
+    g_lua.bindSingletonFunction("g_game", "setCustomOs", &Game::setCustomOs, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getOs", &Game::getOs, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getCharacterName", &Game::getCharacterName, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getWorldName", &Game::getWorldName, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getFeature", &Game::getFeature, &g_game);
+    g_lua.bindSingletonFunction("g_game", "setFeature", &Game::setFeature, &g_game);
+    g_lua.bindSingletonFunction("g_game", "enableFeature", &Game::enableFeature, &g_game);
+    g_lua.bindSingletonFunction("g_game", "disableFeature", &Game::disableFeature, &g_game);
+}
+
+// the readers refuse a nil message before they read
+void registerProtocolGameClass()
+{
+    g_lua.registerClass<ProtocolGame, Protocol>();
+    g_lua.registerClassStaticFunction<ProtocolGame>(
+        "create", luabinder::bind_fun([] { return ProtocolGamePtr(new ProtocolGame); }));
+    g_lua.bindClassMemberFunction<ProtocolGame>("login", &ProtocolGame::login);
+    api::bindAdaptedMember<ProtocolGame>("getItem", &ProtocolGame::getItem);
+    api::bindAdaptedMember<ProtocolGame>("getPosition", &ProtocolGame::getPosition);
+}

@@ -1,0 +1,280 @@
+#pragma once
+
+// The parser's own index of each open node's children; only the parser includes it.
+#include "foundation/qvml/QVMLArena.h"
+#include "foundation/qvml/QVMLNode.h"
+#include "foundation/qvml/QVMLParser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A node whose children are being read. They stay here until it closes, with their tags, indexed
+// by tag once they are many, so that the rule of adding a child finds the sibling it replaces at
+// once instead of searching them all.
+class QVMLParser::OpenNode
+{
+public:
+    // The node's children come here; one merged over an earlier node already has some.
+    void open(const QVMLNodePtr& node)
+    {
+        m_node = node;
+        for (QVMLNodePtr& child : node->m_children) {
+            const std::string_view tag = child->tagView();
+            add(std::move(child), tag);
+        }
+        node->m_children.clear();
+    }
+
+    // What QVMLNode::addChild does. A tag's children are either some that are not unique, chained
+    // from the first, or one unique child, so the first of a tag is the one a new child replaces.
+    // The tag stays valid as long as the node's record.
+    [[gnu::always_inline]] void add(QVMLNodePtr child, std::string_view tag)
+    {
+        const auto position = static_cast<uint32>(m_children.size());
+        const Key key = keyOf(tag);
+        uint32 next = None;
+        TagIndex::Slot slot{};
+        if (!tag.empty()) {
+            const uint32 first = firstOf(key, slot);
+            if (first != None && (m_children[first]->isUnique() || child->isUnique())) {
+                replace(first, std::move(child), key);
+                return;
+            }
+            // the others of a tag are only ever removed together: their order in the chain does
+            // not matter
+            if (first != None) {
+                // most nodes never repeat a tag that is not unique: they keep no chains
+                if (m_nextOfTag.empty()) m_nextOfTag.assign(m_children.size(), None);
+                next = std::exchange(m_nextOfTag[first], position);
+            }
+        }
+        if (m_indexed) m_index.append(tag.empty() ? nullptr : &slot);
+        m_children.push_back(std::move(child));
+        m_keys.push_back(key);
+        if (!m_nextOfTag.empty()) m_nextOfTag.push_back(next);
+        if (!m_indexed && m_children.size() == IndexedFrom) index();
+    }
+
+    // The children go to the node in exactly as much room of the arena, which the node is in too;
+    // what is left here serves the next node.
+    void close(QVMLArena& arena)
+    {
+        // the index goes first: the room below comes on top of what is left
+        m_index.clear();
+        m_nextOfTag.clear();
+        if (m_removed) std::erase(m_children, nullptr);
+        m_node->m_children.assign_moved(m_children.begin(), m_children.end(), roomFor(arena, m_children.size()));
+        m_node = nullptr;
+        m_children.clear();
+        m_keys.clear();
+        m_indexed = false;
+        m_removed = false;
+    }
+
+private:
+    // A tag, and its size and hash in one word, which tell most tags apart without reading them.
+    struct Key {
+        const char* data = nullptr;
+        uint64 id = 0;
+
+        uint32 hash() const { return static_cast<uint32>(id); }
+        bool operator==(const Key& other) const
+        {
+            return id == other.id && std::memcmp(data, other.data, id >> 32) == 0;
+        }
+    };
+
+    // Eight bytes a step, the last ones overlapping; a short tag is read in two overlapping words
+    // or its first, middle and last bytes. Tags are short, and most are looked up once.
+    static Key keyOf(std::string_view tag)
+    {
+        constexpr uint64 Multiplier = 0x9E3779B97F4A7C15ull;
+        const char* data = tag.data();
+        const std::size_t size = tag.size();
+        uint64 hash = size * Multiplier;
+        // both halves of the full product, so that every byte reaches every bit
+        const auto mix = [&](uint64 word) {
+            const unsigned __int128 product = static_cast<unsigned __int128>(hash ^ word) * Multiplier;
+            hash = static_cast<uint64>(product) ^ static_cast<uint64>(product >> 64);
+        };
+        const auto load = [](const char* at, auto word) {
+            std::memcpy(&word, at, sizeof(word));
+            return static_cast<uint64>(word);
+        };
+        if (size >= 8) {
+            for (std::size_t at = 0; at + 8 < size; at += 8)
+                mix(load(data + at, uint64{}));
+            mix(load(data + size - 8, uint64{}));
+        } else if (size >= 4) {
+            mix(load(data, uint32{}) << 32 | load(data + size - 4, uint32{}));
+        } else if (size > 0) {
+            mix(uint64{static_cast<uint8>(data[0])} << 16 | uint64{static_cast<uint8>(data[size / 2])} << 8 |
+                static_cast<uint8>(data[size - 1]));
+        }
+        return {data, uint64{size} << 32 | (static_cast<uint32>(hash) ^ static_cast<uint32>(hash >> 32))};
+    }
+
+    // For each tag among the children, the position of the first child with it. Open addressing,
+    // up to seven eighths full, in two arrays: a byte a slot (empty, or seven bits of the tag's
+    // hash), which is all a probe reads, and the positions, read only where those bits match.
+    // Growing hashes the tags of the firsts again. So the table of many siblings stays small, for
+    // the cache and for the heap a parse holds, and its probes are short runs of bytes.
+    class TagIndex
+    {
+    public:
+        static constexpr uint32 None = 0xFFFFFFFF;
+
+        // Where a tag stands, or would.
+        struct Slot {
+            std::size_t index;
+            uint32 hash;
+        };
+
+        // keyAt(position): the key of the child at that position, of id 0 for none. The slot
+        // stays valid until the next insert.
+        template <typename KeyAt> Slot find(const Key& key, KeyAt keyAt)
+        {
+            if ((m_count + 1) * 8 > m_control.size() * 7) grow(keyAt);
+            const uint32 hash = key.hash();
+            const uint8 bits = hashBits(hash);
+            const std::size_t mask = m_control.size() - 1;
+            for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+                const uint8 control = m_control[index];
+                if (control == Empty) return {index, hash};
+                if (control == bits && keyAt(m_firsts[index]) == key) return {index, hash};
+            }
+        }
+
+        uint32 first(const Slot& slot) const { return m_control[slot.index] == Empty ? None : m_firsts[slot.index]; }
+
+        // Every child comes here in order, with the slot of its tag when it has one; a child that
+        // replaces another comes by neither.
+        void append(const Slot* slot)
+        {
+            const auto position = static_cast<uint32>(m_positions++);
+            if (!slot || m_control[slot->index] != Empty) return;
+            m_control[slot->index] = hashBits(slot->hash);
+            m_firsts[slot->index] = position;
+            ++m_count;
+        }
+
+        void clear()
+        {
+            m_count = 0;
+            m_positions = 0;
+            // a large table is not cleared again for every small node that follows
+            if (m_control.size() > SmallTable) {
+                m_control = std::vector<uint8>();
+                m_firsts = std::vector<uint32>();
+            } else {
+                std::fill(m_control.begin(), m_control.end(), Empty);
+            }
+        }
+
+    private:
+        static constexpr uint8 Empty = 0x80;
+        static constexpr std::size_t SmallTable = 64;
+
+        // the top seven bits, which the slot's position does not use in any table of this size
+        static uint8 hashBits(uint32 hash) { return static_cast<uint8>(hash >> 25); }
+
+        // Children in the order they came, so that the first of each tag is again the one indexed.
+        template <typename KeyAt> void grow(KeyAt keyAt)
+        {
+            const std::size_t size = std::max<std::size_t>(16, m_control.size() * 2);
+            m_control.assign(size, Empty);
+            m_firsts.assign(size, 0);
+            m_count = 0;
+            const std::size_t mask = size - 1;
+            for (uint32 position = 0; position < m_positions; ++position) {
+                const Key key = keyAt(position);
+                if (key.id == 0) continue;
+                const uint32 hash = key.hash();
+                for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+                    if (m_control[index] == Empty) {
+                        m_control[index] = hashBits(hash);
+                        m_firsts[index] = position;
+                        ++m_count;
+                        break;
+                    }
+                    if (m_control[index] == hashBits(hash) && keyAt(m_firsts[index]) == key) break;
+                }
+            }
+        }
+
+        std::vector<uint8> m_control;
+        std::vector<uint32> m_firsts;
+        std::size_t m_count = 0;
+        // the children that came so far
+        std::size_t m_positions = 0;
+    };
+
+    static constexpr uint32 None = TagIndex::None;
+    // Most nodes have a few children, which are searched faster one by one than through an index.
+    static constexpr std::size_t IndexedFrom = 16;
+
+    // the key of a child, of id 0 for a removed one or one without a tag
+    Key keyAt(uint32 position) const { return m_children[position] ? m_keys[position] : Key(); }
+
+    // The first child with the tag, or None; slot: where the index has it, once there is one.
+    uint32 firstOf(const Key& key, TagIndex::Slot& slot)
+    {
+        if (m_indexed) {
+            slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
+            return m_index.first(slot);
+        }
+        // a removed child comes after the first of its tag, which is never removed
+        for (uint32 i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i] == key) return i;
+        }
+        return None;
+    }
+
+    // The index of the children so far, as adding them one by one would have made it.
+    void index()
+    {
+        m_indexed = true;
+        for (uint32 position = 0; position < m_children.size(); ++position) {
+            const Key key = keyAt(position);
+            TagIndex::Slot slot{};
+            if (key.id != 0) slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
+            m_index.append(key.id == 0 ? nullptr : &slot);
+        }
+    }
+
+    // Nodes of the arena keep their children in it too.
+    void* roomFor(QVMLArena& arena, std::size_t count) const
+    {
+        using Children = decltype(QVMLNode::m_children);
+        if (count == 0 || !m_node->inArena() || m_node->m_arena.get() != &arena) return nullptr;
+        return arena.allocate(Children::room_size(count));
+    }
+
+    void replace(uint32 first, QVMLNodePtr child, const Key& key)
+    {
+        // The old node may only be held here: it stays alive until it has been taken over. Nothing
+        // outside the parse holds it yet, so a repeated key merges in the time of its own lines.
+        const QVMLNodePtr old = std::exchange(m_children[first], std::move(child));
+        m_children[first]->takeOverUnshared(*old);
+        m_keys[first] = key;
+        if (m_nextOfTag.empty()) return;
+        for (uint32 next = std::exchange(m_nextOfTag[first], None); next != None; next = m_nextOfTag[next]) {
+            m_children[next] = nullptr;
+            m_removed = true;
+        }
+    }
+
+    QVMLNodePtr m_node;
+    // removed children are null until the node closes
+    std::vector<QVMLNodePtr> m_children;
+    // the tag of each child
+    std::vector<Key> m_keys;
+    // for each child, the position of the next one with its tag
+    std::vector<uint32> m_nextOfTag;
+    TagIndex m_index;
+    bool m_indexed = false;
+    bool m_removed = false;
+};

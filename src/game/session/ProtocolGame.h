@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/Position.h"
+#include "game/assets/Outfit.h"
+#include "game/session/SessionDeclarations.h"
+#include "game/world/WorldDeclarations.h"
+#include "net/Protocol.h"
+
+#include <array>
+#include <string>
+
+// The client side of the game server's protocol over one connection: the login, every received
+// message read as a run of opcodes (offered to the script field "onOpcode" first, then parsed by
+// the one dispatch table), the common records of the messages, and the gate of g_game's bot
+// protection on everything sent. Main thread only.
+class ProtocolGame : public Protocol
+{
+public:
+    // client opcodes of the login
+    enum { ClientLogin = 10 };
+    // server opcodes parsed here
+    enum { ServerChallenge = 31 };
+    // without the login-pending feature, the first opcode from here on starts the game
+    enum { FirstGameOpcode = 51 };
+    // the item a bare effect outfit shows
+    enum { EffectOutfitAuxId = 13 };
+
+    // Stores the three texts and connects; the login packet follows the connection.
+    void login(const std::string& accountName, const std::string& accountPassword, const std::string& host, uint16 port,
+               const std::string& characterName);
+    // Refused silently when g_game's bot protection refuses it.
+    void send(const OutputMessagePtr& outputMessage) override;
+    // Builds and sends the login packet; a packet that cannot be built ends the login.
+    void sendLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
+
+    // Reads and dispatches every opcode of the message; a failure drops the rest with one line.
+    void parseMessage(const InputMessagePtr& msg);
+
+    // the common records, also read by scripts that consume an opcode
+    Position getPosition(const InputMessagePtr& msg);
+    Outfit getOutfit(const InputMessagePtr& msg);
+    // clientId 0: read from the message first
+    ItemPtr getItem(const InputMessagePtr& msg, int clientId);
+
+protected:
+    void onConnect() override;
+    void onRecv(const InputMessagePtr& inputMessage) override;
+    void onError(const boost::system::error_code& error) override;
+
+private:
+    using ParseFunction = void (ProtocolGame::*)(const InputMessagePtr&);
+    using DispatchTable = std::array<ParseFunction, 256>;
+    static const DispatchTable& dispatchTable();
+
+    // true when the script consumed the opcode
+    bool offerToScript(int opcode, const InputMessagePtr& msg);
+    void parseChallenge(const InputMessagePtr& msg);
+
+    OutputMessagePtr makeLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
+    // the RSA block of the login packet (from its leading zero byte on), padded to the key's size
+    void addLoginBlock(const OutputMessagePtr& msg, uint32 challengeTimestamp, uint8 challengeRandom);
+    // Logs the reason and ends the session: nothing more is read or sent on this connection.
+    void failLogin(const std::string& reason);
+    bool isSessionProtocol();
+
+    bool m_gameInitialized = false;
+    bool m_firstRecv = true;
+    std::string m_accountName;
+    std::string m_accountPassword;
+    std::string m_characterName;
+};

@@ -1,0 +1,81 @@
+#include "game/session/ProtocolGame.h"
+
+#include "foundation/Logger.h"
+#include "foundation/stdext/exception.h"
+#include "foundation/stdext/format.h"
+#include "game/assets/GameVersions.h"
+#include "game/assets/ThingTypeManager.h"
+#include "game/world/Item.h"
+
+namespace
+{
+
+// a look the thing types lack is logged and shown as nothing
+int checkedLook(int id, ThingCategory category, const char* what, const char* reader)
+{
+    if (g_things.isValidDatId(uint16(id), category)) return id;
+    g_logger.logWithTraceback(Fw::LogError, stdext::format(what, id), reader);
+    return 0;
+}
+
+} // namespace
+
+Position ProtocolGame::getPosition(const InputMessagePtr& msg)
+{
+    const uint16 x = msg->getU16();
+    const uint16 y = msg->getU16();
+    const uint8 z = msg->getU8();
+    return Position(x, y, z);
+}
+
+Outfit ProtocolGame::getOutfit(const InputMessagePtr& msg)
+{
+    Outfit outfit;
+    const int lookType = g_versions.getFeature(Qrv::GameLookTypeU16) ? msg->getU16() : msg->getU8();
+    if (lookType != 0) {
+        outfit.setCategory(ThingCategoryCreature);
+        outfit.setHead(msg->getU8());
+        outfit.setBody(msg->getU8());
+        outfit.setLegs(msg->getU8());
+        outfit.setFeet(msg->getU8());
+        if (g_versions.getFeature(Qrv::GameAddons)) outfit.setAddons(msg->getU8());
+        outfit.setId(checkedLook(lookType, ThingCategoryCreature, "invalid outfit looktype %d", __PRETTY_FUNCTION__));
+    } else {
+        outfit.setId(0);
+        const int lookTypeEx = msg->getU16();
+        if (lookTypeEx == 0) {
+            outfit.setCategory(ThingCategoryEffect);
+            outfit.setAuxId(EffectOutfitAuxId);
+        } else {
+            outfit.setCategory(ThingCategoryItem);
+            outfit.setAuxId(
+                checkedLook(lookTypeEx, ThingCategoryItem, "invalid outfit looktypeex %d", __PRETTY_FUNCTION__));
+        }
+    }
+    if (g_versions.getFeature(Qrv::GameMounts)) {
+        const int mount = msg->getU16();
+        outfit.setMount(
+            mount == 0 ? 0 : checkedLook(mount, ThingCategoryCreature, "invalid outfit mount %d", __PRETTY_FUNCTION__));
+    }
+    return outfit;
+}
+
+ItemPtr ProtocolGame::getItem(const InputMessagePtr& msg, int clientId)
+{
+    if (clientId == 0) clientId = msg->getU16();
+    const ItemPtr item = Item::create(clientId);
+    if (item->getId() == 0)
+        throw stdext::exception(stdext::format("unable to create item with invalid id %d", clientId));
+
+    // the mark is the server's own
+    if (g_versions.getFeature(Qrv::GameThingMarks)) msg->getU8();
+    const ThingType* type = item->getThingTypeRaw();
+    if (type->isStackable()) {
+        item->setCount(msg->getU16());
+    } else if (type->isFluidContainer() || type->isSplash() || type->isChargeable()) {
+        item->setCount(msg->getU8());
+    }
+    // the server's phase is not followed: items animate in step
+    if (g_versions.getFeature(Qrv::GameItemPhaseByte) && type->getAnimationPhases() > 1) msg->getU8();
+    return item;
+}
