@@ -30,11 +30,6 @@ const std::array<Qrv::Direction, 9>& stepDirections()
 // Pools are reserved up to this many entries; a larger complexity grows them as it goes.
 constexpr int ReserveLimit = 1 << 20;
 
-bool openGreater(float a, float b)
-{
-    return a > b;
-}
-
 } // namespace
 
 // What the search knows of a square.
@@ -175,8 +170,7 @@ void PathSearch::popNext()
         m_current = NoNode;
         return;
     }
-    std::pop_heap(m_open.begin(), m_open.end(),
-                  [](const OpenEntry& a, const OpenEntry& b) { return openGreater(a.totalCost, b.totalCost); });
+    std::pop_heap(m_open.begin(), m_open.end(), &OpenEntry::greater);
     m_current = m_open.back().node;
     m_open.pop_back();
 }
@@ -184,8 +178,7 @@ void PathSearch::popNext()
 void PathSearch::pushOpen(int32 node, float totalCost)
 {
     m_open.push_back({node, totalCost});
-    std::push_heap(m_open.begin(), m_open.end(),
-                   [](const OpenEntry& a, const OpenEntry& b) { return openGreater(a.totalCost, b.totalCost); });
+    std::push_heap(m_open.begin(), m_open.end(), &OpenEntry::greater);
 }
 
 int32 PathSearch::nodeAt(uint16 x, uint16 y)

@@ -77,6 +77,9 @@ private:
     struct OpenEntry {
         int32 node;
         float totalCost;
+
+        // the heap's order: the least total cost on top
+        static bool greater(const OpenEntry& a, const OpenEntry& b) { return a.totalCost > b.totalCost; }
     };
     struct Square;
     struct BlockCache;

@@ -147,6 +147,8 @@ TEST_F(PathFindingTest, NeighboursOffTheMapAreNeverEntered)
               std::make_tuple(Directions(), Qrv::PathFindResultNoWay));
     EXPECT_EQ(g_map.findPath(Position(0, 1, 7), Position(-1, 1, 7), 1000, AllowNull),
               std::make_tuple(Directions(), Qrv::PathFindResultNoWay));
+    EXPECT_EQ(g_map.findPath(Position(-1, 1, 7), Position(0, 1, 7), 1000, AllowNull),
+              std::make_tuple(Directions(), Qrv::PathFindResultNoWay));
 }
 
 // A corridor along row 100 from x 110 to 120 under the centre (100, 100, 7): tiles up to x 116,
