@@ -1,7 +1,10 @@
 // Texts and missiles as the server sends them onto the map: any sequence of rising texts of any
 // bytes and colour, speech of any speaker, mode and text, flights between any positions and time
 // passing keeps each bubble within its 11 messages, no rising text past its second, every flight
-// of a finite length, and leaves nothing behind once all time has passed.
+// of a finite length, and leaves nothing behind once all time has passed. Each input starts its
+// time afresh: the dispatcher orders due times by their low 32 bits, so a driven clock that ran on
+// from input to input would soon cross a turn of them, where a later event can hold back an
+// earlier one.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = (fuzzsupport::setUpSmallGame(), true);
     (void)ready;
 
+    g_clock.update(int64(1000) * 1000);
     g_map.setCentralPosition(Position(100, 100, 7));
     fuzzsupport::Reader in(data, size);
     while (!in.atEnd()) {
@@ -92,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // every text and flight ends in time
     g_clock.update(g_clock.micros() + int64(100000) * 1000 * 1000);
-    for (int i = 0; i < 3; ++i)
+    // a bubble's updates follow one another, one a poll
+    for (int i = 0; i < 3 + int(StaticText::MaxMessages); ++i)
         g_dispatcher.poll();
     check(g_map.getAnimatedTexts().empty() && g_map.getStaticTexts().empty());
     for (const auto& missiles : g_map.getFloorMissiles())
