@@ -1,13 +1,7 @@
 #pragma once
 
 #include "FuzzSupport.h"
-#include "api/framework/FrameworkApi.h"
-#include "api/game/GameApi.h"
-#include "foundation/ResourceManager.h"
-#include "game/assets/GameVersions.h"
-#include "game/assets/ThingTypeManager.h"
-#include "script/LuaInterface.h"
-#include "tools/fixturegen/Seeds.h"
+#include "support/SmallGame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,14 +14,7 @@ namespace fuzzsupport
 inline void setUpSmallGame()
 {
     mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    check(g_resources.writeFileContents("/things.dat",
-                                        fixturegen::datFile(fixturegen::smallDat(), fixturegen::Layout::of(860))));
-    check(g_things.loadDat("/things.dat"));
+    check(loadSmallGame());
 }
 
 // the input read from the front; zeros once it is used up
