@@ -225,14 +225,16 @@ void BM_MapViewFrame(benchmark::State& state)
     state.counters["straight_p95_ms"] = percentile(reference, 0.95);
     state.counters["sprites"] = double(sprites.size());
     state.counters["batches"] = stats.batches / redraws;
+    state.counters["draws"] = stats.spriteDraws / redraws;
     state.counters["tex_changes"] = stats.textureChanges / redraws;
     state.counters["not_in_atlas"] = stats.notInAtlasDraws / redraws;
     std::printf("frames %d: median %.2f ms (straight %.2f), p95 %.2f ms (straight %.2f), ratio of medians %.2f, "
-                "%.0f fps; per redraw: %.1f batches, %.1f texture changes, %.1f not in the atlas, %zu sprites\n",
+                "%.0f fps; per redraw: %.1f draw calls, %.1f batches, %.1f texture changes, %.1f not in the atlas, "
+                "%zu sprites\n",
                 int(ours.size()), percentile(ours, 0.5), percentile(reference, 0.5), percentile(ours, 0.95),
                 percentile(reference, 0.95), percentile(ours, 0.5) / percentile(reference, 0.5),
-                1000 / percentile(ours, 0.5), stats.batches / redraws, stats.textureChanges / redraws,
-                stats.notInAtlasDraws / redraws, sprites.size());
+                1000 / percentile(ours, 0.5), stats.spriteDraws / redraws, stats.batches / redraws,
+                stats.textureChanges / redraws, stats.notInAtlasDraws / redraws, sprites.size());
     g_map.removeMapView(view.get());
 }
 BENCHMARK(BM_MapViewFrame)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
