@@ -191,4 +191,53 @@ TEST_F(TileDrawing, OnTopThingsGoLastAtTheTileWithoutLift)
     EXPECT_EQ(taken(), (Lines{"108 200,200"}));
 }
 
+struct LavaCase {
+    std::string name;
+    int id;
+    int64 millisLeft;
+    std::vector<std::string> lines;
+};
+
+class TileLava : public TileDrawing, public testing::WithParamInterface<LavaCase>
+{
+};
+
+// The sheet's cells are 32 pixels: cell 60017 is column 2, row 1; the wave's frame f sits at
+// rows row + 4 f, the closing band at row + 60.
+TEST_P(TileLava, ShowsTheWaveThenTheClosingBandAndEndsByItself)
+{
+    const LavaCase& c = GetParam();
+    dir.write("images/lava_wave.png", png(15 * 32, 64 * 32, [](uint32, uint32) { return ::Rgba{255, 90, 0, 255}; }));
+    place(logged(Ground), Here);
+    here()->showLavaVisual(c.id, 3000);
+    // no event has run when the draw comes
+    g_clock.update((3000 - c.millisLeft) * 1000);
+    RecordingPainter painter;
+    here()->draw(Dest, 1.0f, Qrv::DrawFlagGround);
+    std::vector<std::string> textures;
+    for (const std::string& line : painter.take())
+        if (line.rfind("texture", 0) == 0 || line.rfind("opacity", 0) == 0) textures.push_back(line);
+    EXPECT_EQ(textures, c.lines);
+    EXPECT_EQ(here()->getLavaVisualId(), c.millisLeft > 0 ? c.id : 0);
+    EXPECT_EQ(painter.getOpacity(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiles, TileLava,
+    testing::Values(
+        LavaCase{"FullWave", 60017, 2000, {"opacity 1", "texture 200,200-231,231 from 64,32-95,63", "opacity 1"}},
+        LavaCase{"BandAndFadingWave",
+                 60017,
+                 925,
+                 {"opacity 1", "texture 200,200-231,231 from 64,1952-95,1983", "opacity 0.5",
+                  "texture 200,200-231,231 from 64,32-95,63", "opacity 1"}},
+        LavaCase{
+            "ClosingBandAlone", 60017, 700, {"opacity 1", "texture 200,200-231,231 from 64,1952-95,1983", "opacity 1"}},
+        LavaCase{"ClosingBandFading",
+                 60017,
+                 200,
+                 {"opacity 0.5", "texture 200,200-231,231 from 64,1952-95,1983", "opacity 1"}},
+        LavaCase{"Over", 60017, -1, {}}),
+    CaseByName());
+
 } // namespace
