@@ -222,6 +222,22 @@ TEST_F(UIMapTest, OutlinesTheMapRectAndLeavesItClearInTheForeground)
         EXPECT_NE(draw.line, "fill 11,11-490,362");
 }
 
+TEST_F(UIMapTest, ScriptsMakeMapsAndReachTheirVirtualDraw)
+{
+    run("scripted = UIMap.create() scripted:setRect({x = 10, y = 10, width = 482, height = 354})");
+    EXPECT_EQ(evalString("tostring(scripted:setZoom(1000))"), "false");
+    EXPECT_EQ(evalString("scripted:getZoom()"), "513");
+    EXPECT_EQ(evalString("tostring(scripted:getMapPosition({x = 0, y = 0}))"), "nil");
+    g_dispatcher.poll();
+    RecordingPainter painter;
+    run("scripted:drawSelf(1)");
+    // the foreground's outline and the map rect's hole
+    ASSERT_EQ(painter.draws().size(), 2u);
+    EXPECT_EQ(painter.draws()[0].line.rfind("outline", 0), 0u);
+    EXPECT_EQ(painter.draws()[0].color, Color::black);
+    run("scripted:destroy() scripted = nil");
+}
+
 TEST_F(UIMapTest, ChangesTheLightBlendOnlyWhileThereAreLights)
 {
     map->setAddLightMethod(false);
