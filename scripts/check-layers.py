@@ -59,11 +59,13 @@ LAYERS = {
     # the session tells the server's closing of the connection from other errors by Asio's code
     "game/session": Layer(on=["game/world", "ui", "net"], outside=["boost"]),
     "game/render": Layer(on=["game/session"]),
+    # the game's widgets: what they show comes from the world
+    "game/widgets": Layer(on=["game/world", "ui"]),
     # the presence client needs the log and the clock, nothing of the script engine
     "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),
     # the game's bindings use the framework's binding adapters
-    "api/game": Layer(on=["game/session", "api/framework"]),
+    "api/game": Layer(on=["game/session", "game/widgets", "api/framework"]),
     # the program picks the backends and installs every hook
     "app": Layer(on=["api/framework"]),
 }
