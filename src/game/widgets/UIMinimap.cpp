@@ -3,6 +3,9 @@
 #include "game/assets/GameValueCasts.h"
 #include "game/widgets/UIMapAnchorLayout.h"
 #include "game/world/Minimap.h"
+#include "graphics/FrameBuffer.h"
+#include "graphics/FrameBufferManager.h"
+#include "graphics/Painter.h"
 #include "script/LuaInterface.h"
 #include "ui/StyleKeys.h"
 
@@ -93,7 +96,26 @@ void UIMinimap::drawSelf(Fw::DrawPane drawPane)
 {
     UIWidget::drawSelf(drawPane);
     if (!(drawPane & Fw::ForegroundPane)) return;
-    g_minimap.draw(getPaddingRect(), m_cameraPosition, m_scale, getColor());
+    const Rect area = getPaddingRect();
+    if (area.isEmpty()) return;
+    const Drawn now{area.size(), m_cameraPosition, m_scale, getColor(), g_minimap.getRevision()};
+    if (!m_picture) {
+        m_picture = g_framebuffers.createFrameBuffer();
+        m_picture->setSmooth(false);
+    }
+    if (m_drawn != now) {
+        m_picture->resize(area.size());
+        m_picture->bind();
+        // the picture's alpha is what draws it later
+        g_painter->setAlphaWriting(true);
+        g_painter->clear(Color::alpha);
+        g_minimap.draw(Rect(Point(0, 0), area.size()), m_cameraPosition, m_scale, getColor());
+        g_painter->setAlphaWriting(false);
+        m_picture->release();
+        m_drawn = now;
+    }
+    g_painter->setColor(Color::white);
+    m_picture->draw(area);
 }
 
 void UIMinimap::onStyleApply(const std::string& styleName, const QVMLNodePtr& styleNode)

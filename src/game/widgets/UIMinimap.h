@@ -1,7 +1,10 @@
 #pragma once
 
 #include "foundation/Position.h"
+#include "graphics/GraphicsDeclarations.h"
 #include "ui/UIWidget.h"
+
+#include <optional>
 
 class UIMapAnchorLayout;
 
@@ -50,7 +53,22 @@ protected:
     virtual void onCameraPositionChange(const Position& position, const Position& oldPosition);
 
 private:
+    // what the kept picture was drawn from
+    struct Drawn {
+        Size size;
+        Position camera;
+        float scale = 0;
+        Color color;
+        uint64 revision = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+
     stdext::shared_object_ptr<UIMapAnchorLayout> mapLayout() const;
+
+    // The minimap's picture is kept off screen and drawn again only when it may have changed: at
+    // the farthest zoom thousands of blocks would otherwise be drawn every frame.
+    FrameBufferPtr m_picture;
+    std::optional<Drawn> m_drawn;
 
     Position m_cameraPosition;
     float m_scale = 1.0f;
