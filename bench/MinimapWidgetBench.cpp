@@ -5,14 +5,12 @@
 // second of each and the ratios.
 // Run under X: LP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_minimap_widget
 #include "BenchRatio.h"
-#include "foundation/ApplicationIdentity.h"
+#include "GraphicsOnX.h"
+#include "ScratchResources.h"
 #include "foundation/ResourceManager.h"
 #include "game/widgets/UIMinimap.h"
 #include "game/world/Minimap.h"
-#include "graphics/Graphics.h"
 #include "graphics/Painter.h"
-#include "platform/PlatformWindow.h"
-#include "platform/sdl/SDLWindow.h"
 #include "script/LuaInterface.h"
 #include "tools/fixturegen/QvmmFixture.h"
 
@@ -20,8 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 namespace
@@ -45,15 +41,8 @@ std::string qvmmOfBlocks()
 UIMinimapPtr& widget()
 {
     static UIMinimapPtr made = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "qrv-bench-XXXXXX").string();
-        if (!::mkdtemp(dir.data())) std::abort();
-        g_resources.init(nullptr);
-        if (!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir)) std::abort();
-        g_appIdentity.setCompactName("Vorlan Client");
-        g_window = std::make_unique<SDLWindow>();
-        g_window->init();
-        g_graphics.init();
-        g_graphics.resize(g_window->getSize());
+        bench::mountScratchDirectory();
+        bench::startGraphicsOnX();
         g_lua.init();
         if (!g_resources.writeFileContents("/bench.qvmm", qvmmOfBlocks())) std::abort();
         UIMinimapPtr minimap(new UIMinimap);

@@ -278,4 +278,24 @@ TEST_F(GameWidgets, ACreatureIsTurnedSouthForItsOutfit)
     EXPECT_TRUE(painter.draws().empty());
 }
 
+TEST_F(GameWidgets, IdsBeyondTheListsDrawNothing)
+{
+    const UIItemPtr slot = make<UIItem>();
+    slot->setItemId(65535);
+    slot->setEffectPreviewId(65535);
+    const UICreaturePtr portrait = make<UICreature>();
+    const QVMLNodePtr style = QVMLNode::create("Portrait");
+    const QVMLNodePtr look = QVMLNode::create("outfit-id");
+    look->setValue("65535");
+    style->addChild(look);
+    portrait->applyStyle(style);
+    RecordingPainter painter;
+    slot->draw(slot->getRect(), Fw::ForegroundPane);
+    portrait->draw(portrait->getRect(), Fw::ForegroundPane);
+    EXPECT_TRUE(painter.draws().empty());
+    EXPECT_EQ(slot->getItemId(), 0);
+    ASSERT_TRUE(portrait->getCreature());
+    EXPECT_NE(portrait->getCreature()->getOutfit().getId(), 65535);
+}
+
 } // namespace
