@@ -58,9 +58,10 @@ LAYERS = {
     "game/world": Layer(on=["game/assets"], outside=["zlib", "tinyxml"]),
     # the session tells the server's closing of the connection from other errors by Asio's code
     "game/session": Layer(on=["game/world", "ui", "net"], outside=["boost"]),
-    "game/render": Layer(on=["game/session"]),
-    # the game's widgets: what they show comes from the world
-    "game/widgets": Layer(on=["game/world", "ui"]),
+    # the map view draws the world; the light view sits in assets, which draw into it
+    "game/render": Layer(on=["game/world"]),
+    # the game's widgets: the map widget draws the map view, the others the world
+    "game/widgets": Layer(on=["game/render", "ui"]),
     # the presence client needs the log and the clock, nothing of the script engine
     "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),

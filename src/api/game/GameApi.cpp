@@ -42,6 +42,7 @@ void registerGameObjectApi()
     registerCreatureKindClasses();
     registerTileClass();
     registerItemWidgetClasses();
+    registerUIMapClass();
     registerMinimapWidgetClasses();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Color.h"
 #include "foundation/Event.h"
+#include "foundation/Rect.h"
 #include "foundation/ScheduledEvent.h"
 #include "foundation/Timer.h"
 #include "game/assets/Outfit.h"
@@ -241,8 +242,9 @@ public:
     // the largest of the layers and the addons shown, facing south; the arguments are not its own
     int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0,
                      int animationPhase = 0) override;
-    // whether an overlay pass is to draw above everything else
+    // The pass above everything else of the map, which the creature visuals will draw; none yet.
     bool hasOverlays() const { return false; }
+    void drawOverlays(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/) {}
 
     // The name, the bars and the marks above the creature at point, inside parentRect; gray
     // for one covered by a floor above (CreatureInformation.cpp).

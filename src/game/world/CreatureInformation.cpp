@@ -1,5 +1,6 @@
 #include "foundation/Image.h"
 #include "foundation/ResourceManager.h"
+#include "game/assets/GameConst.h"
 #include "game/assets/GameVersions.h"
 #include "game/world/Creature.h"
 #include "game/world/LocalPlayer.h"
@@ -14,7 +15,6 @@
 namespace
 {
 
-constexpr int DrawBars = 0x1000, DrawNames = 0x2000;
 constexpr Color Gray(uint8(96), uint8(96), uint8(96));
 constexpr Color NpcColor(uint8(255), uint8(102), uint8(0));
 constexpr const char* TrainerName = "Treiner House";
@@ -141,13 +141,13 @@ void Creature::drawInformation(const Point& point, bool useGray, const Rect& par
     const Rect health(bar.left() + 1, bar.top() + 1, Size(fill, bar.height() - 2));
     if (isNpc() && !useGray) fillColor = NpcColor;
 
-    if ((drawFlags & DrawBars) && !(isNpc() && g_versions.getFeature(Qrv::GameNoNpcHealthBars))) {
+    if ((drawFlags & Qrv::DrawFlagBars) && !(isNpc() && g_versions.getFeature(Qrv::GameNoNpcHealthBars))) {
         g_painter->setColor(Color::black);
         g_painter->drawFilledRect(bar);
         g_painter->setColor(fillColor);
         if (health.isValid()) g_painter->drawFilledRect(health);
     }
-    if (drawFlags & DrawNames) {
+    if (drawFlags & Qrv::DrawFlagNames) {
         if (g_painter->getColor() != fillColor) g_painter->setColor(fillColor);
         m_nameCache.draw(name);
         drawNameMarks(name, bar, parentRect);

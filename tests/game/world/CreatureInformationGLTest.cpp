@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr int Bars = 0x1000, Names = 0x2000;
+constexpr int Bars = Qrv::DrawFlagBars, Names = Qrv::DrawFlagNames;
 const Rect View(0, 0, Size(400, 300));
 const Color Orange(uint8(255), uint8(102), uint8(0));
 const Color Gray(uint8(96), uint8(96), uint8(96));
