@@ -81,19 +81,24 @@ const TexturePtr& glideShadow()
     return texture;
 }
 
-// the pattern x of a direction: the diagonals face east or west
-int patternOfDirection(Qrv::Direction direction)
+// The pattern x of a direction, the diagonals facing east or west; a look of fewer patterns
+// than directions shows one of those it has.
+int patternOfDirection(Qrv::Direction direction, const ThingType* type)
 {
+    int facing = int(direction);
     switch (direction) {
     case Qrv::NorthEast:
     case Qrv::SouthEast:
-        return Qrv::East;
+        facing = Qrv::East;
+        break;
     case Qrv::SouthWest:
     case Qrv::NorthWest:
-        return Qrv::West;
+        facing = Qrv::West;
+        break;
     default:
-        return int(direction);
+        break;
     }
+    return std::max(0, facing) % std::max(1, type->getNumPatternX());
 }
 
 } // namespace
@@ -217,13 +222,13 @@ void Creature::drawOutfitLayers(Point dest, float scaleFactor, bool animateWalk,
         const int64 step = g_clock.millis() / 150;
         phase = type->getAnimationPhases() == 2 ? int(step % 2) : int(step % (type->getAnimationPhases() - 1)) + 1;
     }
-    const int xPattern = patternOfDirection(direction);
+    const int xPattern = patternOfDirection(direction, type);
     int zPattern = 0;
     if (m_outfit.getMount() != 0) {
         ThingType* mount = typeOf(m_outfit.getMount(), ThingCategoryCreature);
         if (mount) {
             dest -= mount->getDisplacement() * s;
-            mount->draw(dest, s, 0, xPattern, 0, 0, phase, lightView);
+            mount->draw(dest, s, 0, patternOfDirection(direction, mount), 0, 0, phase, lightView);
             dest += getDisplacement() * s;
         }
         zPattern = std::clamp(type->getNumPatternZ() - 1, 0, 1);
@@ -300,7 +305,7 @@ int Creature::getExactSize(int, int, int, int, int)
     for (int layer = 0; layer < type->getLayers(); ++layer)
         for (int y = 0; y < type->getNumPatternY(); ++y) {
             if (y > 0 && !(m_outfit.getAddons() & (1 << (y - 1)))) continue;
-            exact = std::max(exact, type->getExactSize(layer, Qrv::South, y, zPattern, 0));
+            exact = std::max(exact, type->getExactSize(layer, patternOfDirection(Qrv::South, type), y, zPattern, 0));
         }
     return exact;
 }

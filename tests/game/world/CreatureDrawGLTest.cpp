@@ -24,7 +24,7 @@ using fixturegen::Picture;
 using fixturegen::Rgba;
 
 // creature looks
-constexpr int Dressed = 1, TwoFloors = 2, Horse = 3, Big = 4;
+constexpr int Dressed = 1, TwoFloors = 2, Horse = 3, Big = 4, OneWay = 5;
 // effects
 constexpr int SixPhases = 2, Square = 171;
 
@@ -70,6 +70,7 @@ protected:
             file.things[1].push_back(look(1, 4, 1, 2));
             file.things[1].push_back(look(1, 4, 1, 1));
             file.things[1].push_back(look(1, 4, 1, 1, 2));
+            file.things[1].push_back(look(1, 1, 1, 1));
         }
         for (int id = 1; id <= Square; ++id)
             file.things[2].push_back(look(1, 1, 1, 1, 1, id == SixPhases ? 6 : 1));
@@ -213,6 +214,20 @@ INSTANTIATE_TEST_SUITE_P(Outfits, CreatureMounts,
                          testing::Values(MountCase{"OneFloorOfPatterns", Dressed, 0},
                                          MountCase{"TwoFloorsOfPatterns", TwoFloors, 1}),
                          CaseByName());
+
+TEST_F(CreatureDrawing, ALookOfOneDirectionShowsItWhereverItFaces)
+{
+    const CreaturePtr creature = dressed(OneWay);
+    RecordingPainter painter;
+    for (const Qrv::Direction direction : {Qrv::North, Qrv::East, Qrv::South, Qrv::NorthWest, Qrv::InvalidDirection}) {
+        creature->setDirection(direction);
+        creature->draw(Point(100, 100), 2.0f, false, nullptr);
+        ASSERT_EQ(painter.draws().size(), 1u) << int(direction);
+        EXPECT_EQ(frameOf(creatureType(OneWay), 0, painter.draws()[0].source), 0);
+        painter.take();
+    }
+    EXPECT_EQ(creature->getExactSize(), 32);
+}
 
 TEST_F(CreatureDrawing, AGhostPlayerFadesButNotItsSquares)
 {
