@@ -4,13 +4,9 @@
 // list, and no application may leave values on the script stack.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
-#include <string>
 
 #include "GameFuzzing.h"
 #include "WidgetFuzzing.h"
-#include "foundation/qvml/QVMLDocument.h"
-#include "foundation/qvml/QVMLException.h"
 #include "game/widgets/UICreature.h"
 #include "game/widgets/UIItem.h"
 #include "game/widgets/UIMinimap.h"
@@ -29,13 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)ready;
 
-    QVMLDocumentPtr document;
-    try {
-        std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-        document = QVMLDocument::parse(in, "/fuzz/style.qvui");
-    } catch (const QVMLException&) {
-        return 0;
-    }
+    const QVMLDocumentPtr document = parseStyleInput(data, size);
+    if (!document) return 0;
 
     const UIWidgetPtr parent(new UIWidget);
     parent->setRect(Rect(0, 0, Size(200, 100)));
