@@ -1,7 +1,7 @@
 // Any style tree on each of the game's widgets over the small file's thing types: item ids,
 // counts, outfits, sprite ids, percents and zoom limits as hostile as the markup makes them,
-// then the item, creature, sprite and progress widgets drawn. Nothing may crash or read outside a
-// list, and no application may leave values on the script stack.
+// then all of them drawn. Nothing may crash or read outside a list, and no application may leave
+// values on the script stack.
 #include <cstddef>
 #include <cstdint>
 
@@ -30,20 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const UIWidgetPtr parent(new UIWidget);
     parent->setRect(Rect(0, 0, Size(200, 100)));
-    // the minimap draws through a frame buffer, which needs the graphics: it is only styled
-    const UIWidgetPtr drawn[] = {UIItemPtr(new UIItem), UICreaturePtr(new UICreature), UISpritePtr(new UISprite),
-                                 UIProgressRectPtr(new UIProgressRect)};
     const UIMinimapPtr minimap(new UIMinimap);
+    const UIWidgetPtr widgets[] = {UIItemPtr(new UIItem), UICreaturePtr(new UICreature), UISpritePtr(new UISprite),
+                                   UIProgressRectPtr(new UIProgressRect), minimap};
     int x = 0;
-    for (const UIWidgetPtr& widget : drawn) {
+    for (const UIWidgetPtr& widget : widgets) {
         parent->addChild(widget);
         widget->setRect(Rect(x, 10, Size(32, 32)));
         x += 40;
     }
     for (const QVMLNodePtr& style : document->children()) {
-        for (const UIWidgetPtr& widget : drawn)
+        for (const UIWidgetPtr& widget : widgets)
             widget->applyStyle(style);
-        minimap->applyStyle(style);
         if (g_lua.stackSize() != 0) __builtin_trap();
     }
     minimap->zoomIn();
@@ -52,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RecordingPainter painter(false);
         parent->draw(parent->getRect(), Fw::BothPanes);
     }
-    minimap->destroy();
     parent->destroy();
     endWidgetRun();
     return 0;

@@ -5,6 +5,7 @@
 #include "game/world/Minimap.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/FrameBufferManager.h"
+#include "graphics/Graphics.h"
 #include "graphics/Painter.h"
 #include "script/LuaInterface.h"
 #include "ui/StyleKeys.h"
@@ -98,6 +99,11 @@ void UIMinimap::drawSelf(Fw::DrawPane drawPane)
     if (!(drawPane & Fw::ForegroundPane)) return;
     const Rect area = getPaddingRect();
     if (area.isEmpty()) return;
+    // a painter without the graphics (headless runs) keeps no picture
+    if (!g_graphics.ok()) {
+        g_minimap.draw(area, m_cameraPosition, m_scale, getColor());
+        return;
+    }
     const Drawn now{area.size(), m_cameraPosition, m_scale, getColor(), g_minimap.getRevision()};
     if (!m_picture) {
         m_picture = g_framebuffers.createFrameBuffer();
