@@ -5,7 +5,10 @@
 // buffer of the same size, which is copied into the same place. Printed: the median and the 95th
 // percentile of both frame times and their ratio, and per redraw the batches, texture changes and
 // draws that missed the sprite atlas after the warm-up. The painter and the atlas read
-// VORLAN_MAP_BATCH and VORLAN_SPRITE_ATLAS once, so each way is a process of its own.
+// VORLAN_MAP_BATCH and VORLAN_SPRITE_ATLAS once, so each way is a process of its own. A second
+// case draws the same scene with 200 creatures walking in place over the view, in outfits of two
+// layers with their four masks, beside the scene without them in the same run; goals: at least
+// half its frames a second and at least 30.
 // Run under X: LP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_map_view
 #include "ScratchResources.h"
 #include "api/framework/FrameworkApi.h"
@@ -18,6 +21,7 @@
 #include "game/assets/SpriteManager.h"
 #include "game/assets/ThingTypeManager.h"
 #include "game/render/MapView.h"
+#include "game/world/Creature.h"
 #include "game/world/Effect.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
@@ -50,7 +54,10 @@ using Clock = std::chrono::steady_clock;
 using RenderProfile::g_renderProfile;
 
 enum { Ground = 100, Border = 101, Stone = 102, Coin = 103, Roof = 104 };
+// the walkers' look: two layers, four directions, three phases
+constexpr int WalkerLook = 2, Walkers = 200;
 constexpr int Effects = 10;
+constexpr int Pictures = 7 + Effects, WalkerBase = Pictures + 1, WalkerMask = Pictures + 2;
 constexpr int Frames = 600, WarmUpFrames = 30;
 const Position Camera(1000, 1000, 7);
 const Rect Dest(Point(0, 0), Size(960, 704));
@@ -65,7 +72,13 @@ fixturegen::DatFile things()
     };
     fixturegen::DatFile file;
     file.things[0] = {thing({{0, {150}}}, 1), thing({{1}}, 2), thing({}, 3), thing({}, 4), thing({{0, {100}}}, 5)};
-    file.things[1] = {thing({}, 6)};
+    fixturegen::Thing walker;
+    walker.layers = 2;
+    walker.patternX = 4;
+    walker.phases = 3;
+    for (size_t i = 0; i < walker.spriteCount(); ++i)
+        walker.sprites.push_back(i % 2 == 0 ? WalkerBase : WalkerMask);
+    file.things[1] = {thing({}, 6), walker};
     for (int i = 0; i < Effects; ++i)
         file.things[2].push_back(thing({}, uint32(7 + i)));
     file.things[3] = {thing({}, 6)};
@@ -75,8 +88,10 @@ fixturegen::DatFile things()
 std::vector<fixturegen::Picture> spritePictures()
 {
     std::vector<fixturegen::Picture> pictures;
-    for (int i = 0; i < 7 + Effects; ++i)
+    for (int i = 0; i < Pictures; ++i)
         pictures.push_back(fixturegen::checkers({uint8(30 * i), 120, 60}, {90, uint8(11 * i), 200}, 4));
+    pictures.push_back(fixturegen::disc({230, 230, 230}, 12));
+    pictures.push_back(fixturegen::outfitMask());
     return pictures;
 }
 
@@ -122,6 +137,33 @@ void setUp()
         }
 }
 
+// 200 creatures over the 15 × 11 tiles of the view, some two to a tile, each in its own colours
+std::vector<CreaturePtr> placeWalkers()
+{
+    std::vector<CreaturePtr> walkers;
+    for (int i = 0; i < Walkers; ++i) {
+        const CreaturePtr walker = Creature::create();
+        Outfit outfit;
+        outfit.setId(WalkerLook);
+        outfit.setHead(i % 133);
+        outfit.setBody((i * 7) % 133);
+        outfit.setLegs((i * 13) % 133);
+        outfit.setFeet((i * 29) % 133);
+        walker->setOutfit(outfit);
+        walker->setDirection(Qrv::Direction(i % 4));
+        g_map.addThing(walker, Camera.translated(i % 15 - 7, i / 15 % 11 - 5), Tile::StackByPriority);
+        walkers.push_back(walker);
+    }
+    return walkers;
+}
+
+// a walker whose step ended steps again onto its tile from the one south of it
+void keepWalking(const std::vector<CreaturePtr>& walkers)
+{
+    for (const CreaturePtr& walker : walkers)
+        if (!walker->isWalking()) walker->walk(walker->getPosition().translated(0, 1), walker->getPosition());
+}
+
 // One step of driven time: 1/60 s, an effect every third frame (20 a second) near the camera.
 void advance(int frame)
 {
@@ -162,16 +204,21 @@ double millisSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_MapViewFrame(benchmark::State& state)
+// the median frame of the scene without creatures, for the case with them
+double g_sceneMedian = 0;
+
+void drawFrames(benchmark::State& state, bool withWalkers)
 {
     static const bool ready = (setUp(), true);
     (void)ready;
+    const std::vector<CreaturePtr> walkers = withWalkers ? placeWalkers() : std::vector<CreaturePtr>();
     const MapViewPtr view(new MapView);
     g_map.addMapView(view.get());
     view->optimizeForSize(Dest.size());
     view->setCameraPosition(Camera);
     int frame = 0;
     for (; frame < WarmUpFrames; ++frame) {
+        keepWalking(walkers);
         advance(frame);
         view->draw(Dest);
         glFinish();
@@ -192,6 +239,7 @@ void BM_MapViewFrame(benchmark::State& state)
     g_renderProfile.stats = RenderProfile::Stats{};
     std::vector<double> ours, reference;
     for (auto _ : state) {
+        keepWalking(walkers);
         advance(frame++);
         const Clock::time_point start = Clock::now();
         view->draw(Dest);
@@ -235,8 +283,27 @@ void BM_MapViewFrame(benchmark::State& state)
                 percentile(reference, 0.95), percentile(ours, 0.5) / percentile(reference, 0.5),
                 1000 / percentile(ours, 0.5), stats.spriteDraws / redraws, stats.batches / redraws,
                 stats.textureChanges / redraws, stats.notInAtlasDraws / redraws, sprites.size());
+    if (withWalkers && g_sceneMedian > 0)
+        std::printf("with %d walkers: %.0f fps, %.2f of the scene without them (%.0f fps)\n", Walkers,
+                    1000 / percentile(ours, 0.5), g_sceneMedian / percentile(ours, 0.5), 1000 / g_sceneMedian);
+    if (!withWalkers) g_sceneMedian = percentile(ours, 0.5);
+    for (const CreaturePtr& walker : walkers) {
+        walker->stopWalk();
+        g_map.removeThing(walker);
+    }
     g_map.removeMapView(view.get());
 }
+
+void BM_MapViewFrame(benchmark::State& state)
+{
+    drawFrames(state, false);
+}
 BENCHMARK(BM_MapViewFrame)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MapViewWalkers(benchmark::State& state)
+{
+    drawFrames(state, true);
+}
+BENCHMARK(BM_MapViewWalkers)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

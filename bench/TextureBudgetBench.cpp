@@ -5,7 +5,8 @@
 // plus the longest single build. It reports the frames until no draw waits, the most building one
 // frame did, the longest build, and the ratio of the first to the goal (at most 1).
 // Run under X: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_texture_budget
-#include "foundation/ApplicationIdentity.h"
+#include "GraphicsOnX.h"
+#include "ScratchResources.h"
 #include "foundation/Clock.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/RenderProfile.h"
@@ -17,7 +18,6 @@
 #include "graphics/Graphics.h"
 #include "graphics/Painter.h"
 #include "platform/PlatformWindow.h"
-#include "platform/sdl/SDLWindow.h"
 #include "script/LuaInterface.h"
 #include "tools/fixturegen/DatFixture.h"
 #include "tools/fixturegen/SprFixture.h"
@@ -27,8 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 namespace
@@ -59,15 +57,8 @@ void writeAssets()
 
 void setUp()
 {
-    std::string dir = (std::filesystem::temp_directory_path() / "qrv-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) std::abort();
-    g_resources.init(nullptr);
-    if (!g_resources.setWriteDir(dir) || !g_resources.addSearchPath(dir)) std::abort();
-    g_appIdentity.setCompactName("Vorlan Client");
-    g_window = std::make_unique<SDLWindow>();
-    g_window->init();
-    g_graphics.init();
-    g_graphics.resize(g_window->getSize());
+    bench::mountScratchDirectory();
+    bench::startGraphicsOnX();
     g_lua.init();
     g_things.init();
     g_versions.setClientVersion(Version);

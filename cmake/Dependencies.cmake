@@ -37,4 +37,6 @@ if(NOT QRV_FUZZ)
   pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
   set(QRV_SAMPLE_TTF /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf CACHE FILEPATH
     "the TrueType font the sample font is made from")
+  set(QRV_NAMES_TTF /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH
+    "the TrueType font the sample's creature names are drawn from")
 endif()

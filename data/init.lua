@@ -8,6 +8,8 @@ g_app.setForegroundPaneMaxFps(30)
 
 -- the font drawn at build time, the default of every text
 g_fonts.importFont('/fonts/sans-mono-14')
+-- the font of the names above creatures
+g_fonts.importFont('/fonts/verdana-11px-rounded')
 
 g_modules.discoverModule('/sample/sample.qvmod')
 g_modules.ensureModuleLoaded('sample')

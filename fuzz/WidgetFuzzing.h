@@ -2,12 +2,18 @@
 
 // What the widget fuzz targets share: the script engine with the widget classes, the resources
 // and the textures (icons resolve and fail to load: the empty texture), and the end of a run.
+#include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "api/framework/FrameworkApi.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/ResourceManager.h"
+#include "foundation/qvml/QVMLDocument.h"
+#include "foundation/qvml/QVMLException.h"
 #include "graphics/TextureManager.h"
 #include "platform/null/NullWindow.h"
 #include "script/LuaInterface.h"
@@ -27,6 +33,17 @@ inline void startWidgetFuzzing()
     registerWidgetApi();
     g_resources.init(nullptr);
     g_textures.init();
+}
+
+// The input as a style file; null when it is no markup.
+inline QVMLDocumentPtr parseStyleInput(const uint8_t* data, size_t size)
+{
+    try {
+        std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+        return QVMLDocument::parse(in, "/fuzz/style.qvui");
+    } catch (const QVMLException&) {
+        return nullptr;
+    }
 }
 
 // After the run's widgets are destroyed: their queued events run and what the run made is freed

@@ -5,12 +5,9 @@
 // code of its own.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "WidgetFuzzing.h"
-#include "foundation/qvml/QVMLDocument.h"
-#include "foundation/qvml/QVMLException.h"
 #include "support/RecordingPainter.h"
 #include "ui/UIWidget.h"
 
@@ -46,13 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = (startWidgetFuzzing(), true);
     (void)ready;
 
-    QVMLDocumentPtr document;
-    try {
-        std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-        document = QVMLDocument::parse(in, "/fuzz/style.qvui");
-    } catch (const QVMLException&) {
-        return 0;
-    }
+    const QVMLDocumentPtr document = parseStyleInput(data, size);
+    if (!document) return 0;
     replaceScripts(document);
 
     const UIWidgetPtr parent(new UIWidget);

@@ -60,7 +60,7 @@ LAYERS = {
     "game/session": Layer(on=["game/world", "ui", "net"], outside=["boost"]),
     # the map view draws the world; the light view sits in assets, which draw into it
     "game/render": Layer(on=["game/world"]),
-    # the game's widgets
+    # the game's widgets: the map widget draws the map view, the others the world
     "game/widgets": Layer(on=["game/render", "ui"]),
     # the presence client needs the log and the clock, nothing of the script engine
     "presence": Layer(on=["foundation"]),

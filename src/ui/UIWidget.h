@@ -459,6 +459,8 @@ protected:
         if (!m_children.empty()) keepChildrenInside();
     }
 
+    // the font the text is drawn in, null without one
+    const BitmapFontPtr& getTextFont() const { return m_font; }
     // the pieces of the look, each over the given screen rect
     void drawBackground(const Rect& screenRect);
     void drawIcon(const Rect& screenRect);

@@ -293,7 +293,8 @@ TEST_F(ParticleRuntime, UntexturedParticlesDrawTheirRectsFilledAndTheModeEndsNor
     g_painter->setCompositionMode(Painter::CompositionAdd);
     e->render();
     EXPECT_EQ(painter.calls(),
-              (std::vector<std::string>{"color #00ff00ff", "fill 6,17-13,22", "color #00ff00ff", "fill -9,-3--2,2"}));
+              (std::vector<std::string>{"composition 2", "color #00ff00ff", "fill 6,17-13,22", "composition 0",
+                                        "color #00ff00ff", "fill -9,-3--2,2", "composition 0"}));
     ASSERT_EQ(painter.draws().size(), 2u);
     EXPECT_EQ(painter.draws()[0].color, Color::green);
     EXPECT_EQ(g_painter->getCompositionMode(), Painter::CompositionNormal);

@@ -12,7 +12,7 @@
 // compare them:
 //   "clip 10,10-19,29" / "clip off", "push", "pop", "rotate 14,19 1.5708", "translate 2,3",
 //   "color #00ff00ff", "opacity 0.5", "fill 10,10-19,29", "outline 10,10-19,29 1",
-//   "texture 0,0-9,9 from 0,0-31,31" (destination and source), "coords 6"
+//   "texture 0,0-9,9 from 0,0-31,31" (destination and source), "coords 6", "composition 1"
 // It keeps the state a real painter keeps (colour, opacity, clip, saved states), and with each
 // fill and outline the state it was drawn in, and with each coords draw its texture and floats.
 // While it lives it is g_painter. A painter that only counts keeps no lines (for benchmarks).
@@ -150,7 +150,11 @@ public:
         Painter::setOpacity(opacity);
         note([&] { return std::string("opacity " + number(opacity)); });
     }
-    void setCompositionMode(CompositionMode compositionMode) override { m_compositionMode = compositionMode; }
+    void setCompositionMode(CompositionMode compositionMode) override
+    {
+        m_compositionMode = compositionMode;
+        note([&] { return "composition " + std::to_string(int(compositionMode)); });
+    }
     void pushTransformMatrix() override
     {
         ++m_transformDepth;

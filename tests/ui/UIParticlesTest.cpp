@@ -158,7 +158,8 @@ TEST_F(UIParticlesTest, EachPaneGetsItsShare)
         EXPECT_EQ(look, c.drawsLookAndEffects) << "pane " << c.pane;
         EXPECT_EQ(particleColors().size(), c.drawsLookAndEffects ? 1u : 0u) << "pane " << c.pane;
         if (c.clears) {
-            EXPECT_EQ(calls, (std::vector<std::string>{"color #00000000", "fill 10,20-109,69"}))
+            EXPECT_EQ(calls, (std::vector<std::string>{"composition 3", "color #00000000", "fill 10,20-109,69",
+                                                       "composition 0"}))
                 << "the foreground alone is only cleared";
         }
         EXPECT_EQ(painter.getCompositionMode(), Painter::CompositionNormal) << "pane " << c.pane;

@@ -41,7 +41,9 @@ void registerGameObjectApi()
     registerMapThingClasses();
     registerCreatureKindClasses();
     registerTileClass();
+    registerItemWidgetClasses();
     registerUIMapClass();
+    registerMinimapWidgetClasses();
 }
 
 void registerGameDrawingApi()

@@ -227,26 +227,35 @@ public:
     void setFrostSetLevel(uint8 level) { m_frostSetLevel = level; }
     uint8 getFrostSetLevel() const { return m_frostSetLevel; }
 
+    // The creature at its walk, glide and jump offset with its visuals behind and in front of
+    // it, its squares and its light; dest is its tile's point (CreatureDraw.cpp).
+    void draw(const Point& dest, float scaleFactor, bool animate, LightView* lightView = nullptr) override;
+    // The outfit alone, tinted by the outfit colour: mount, addons and the four masks.
+    void drawOutfitLayers(Point dest, float scaleFactor, bool animateWalk, bool animate, Qrv::Direction direction,
+                          LightView* lightView, bool overlays);
+    // the outfit facing south fitted into a widget's rectangle, at its size or at 48 pixels
+    void drawOutfit(const Rect& destRect, bool resize);
+    // what the map view adds where it places the name, bars and texts
+    Point getInfoOffset();
+    // the squares of a target marker, which is drawn only so
+    void drawTargetMarkerSquares(const Point& dest, float scaleFactor, bool animate);
+    // the largest of the layers and the addons shown, facing south; the arguments are not its own
+    int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0,
+                     int animationPhase = 0) override;
+    // The pass above everything else of the map, which the creature visuals will draw; none yet.
+    bool hasOverlays() const { return false; }
+    void drawOverlays(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/) {}
+
+    // The name, the bars and the marks above the creature at point, inside parentRect; gray
+    // for one covered by a floor above (CreatureInformation.cpp).
+    void drawInformation(const Point& point, bool useGray, const Rect& parentRect, int drawFlags);
+
     bool isRemoved() const { return m_removed; }
     // the look of an effect that shows nothing
     bool isInvisible() const;
     // an invisible non-player named "Target", which marks a place
     bool isTargetMarker();
     bool canBeSeen();
-
-    // Drawn by the creature drawing, which brings their bodies; until then they draw nothing.
-    void draw(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/,
-              LightView* /*lightView*/ = nullptr) override
-    {
-    }
-    // where the name, bars and texts go, from the creature's point
-    Point getInfoOffset() { return Point(); }
-    // gray: a floor above covers the creature; drawFlags: Qrv::DrawFlagBars and DrawFlagNames
-    void drawInformation(const Point& /*point*/, bool /*gray*/, const Rect& /*parentRect*/, int /*drawFlags*/) {}
-    void drawTargetMarkerSquares(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/) {}
-    bool hasOverlays() { return false; }
-    void drawOverlays(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/) {}
-    // end of what the creature drawing brings
 
 protected:
     void updateWalkingTile();
@@ -261,6 +270,42 @@ protected:
     int m_updateStepDuration = 0;
 
 private:
+    // the drawing's steps (CreatureDraw.cpp)
+    void drawSquare(const Point& dest, float scaleFactor, const Point& offset, const Color& color);
+    void drawVocationAura(const Point& point, float scaleFactor, bool animate, LightView* lightView);
+    void drawAirSuspension(const Point& dest, const Point& walk, float scaleFactor, LightView* lightView);
+    void addLight(const Point& dest, const Point& walk, float scaleFactor, LightView* lightView);
+    void drawNonCreatureOutfit(const Point& dest, float scaleFactor, bool animate, LightView* lightView);
+    int outfitPhase(ThingType* type, bool animateWalk, bool animate);
+    void drawMasks(ThingType* type, const Point& dest, float scaleFactor, int xPattern, int yPattern, int zPattern,
+                   int phase);
+    // the marks of the information (CreatureInformation.cpp)
+    void drawNameMarks(const Rect& nameRect, const Rect& barRect, const Rect& parentRect);
+    int drawTag(const TexturePtr& tag, const Rect& nameRect, int tagTop, const Rect& parentRect);
+    void drawSecondStatusBar(const Rect& nameRect, int tagTop, const Rect& parentRect);
+    void drawIcons(const Rect& barRect);
+    // The visuals of the auras, orbits, frost, shaders and overlays, drawn at their steps of
+    // draw and drawOutfitLayers; until they are built they draw nothing (CreatureVisuals.cpp).
+    // the aura drawn for the element bits and the aura effect set auraMillis ago
+    static int selectAuraVisual(uint8 flags, uint16 auraEffect, int64 auraMillis);
+    bool drawSuspensionShader(const std::string& shaderName, const Point& dest, float scaleFactor);
+    void drawAuraVisual(int visual, const Point& point, float scaleFactor, bool animate, bool behind,
+                        LightView* lightView, int part);
+    void drawRockOrbit(const Point& point, float scaleFactor, int layer);
+    void drawForgeStars(const Point& point, float scaleFactor, int layer);
+    TexturePtr getElementalSheet();
+    void drawElementalSheet(const TexturePtr& sheet, const Point& point, float scaleFactor, bool animate, int layer);
+    void drawPetGlow(const Point& dest, float scaleFactor);
+    void drawFrostSet(const Point& point, float scaleFactor, bool animate, int layer);
+    void drawWaterSuspension(const Point& dest, const Point& walk, float scaleFactor, LightView* lightView);
+    Point getOutfitSizeOffset(const Size& typeSize, float scaleFactor);
+    bool beginArmor(const Point& dest, float scaleFactor);
+    void drawArmorLayer(const Point& dest, float scaleFactor, int yPattern);
+    bool bindPetOutfitShader(int yPattern);
+    void releasePetOutfitShader();
+    void drawArrowOverlay(const Point& dest, float scaleFactor);
+    void drawEyesOverlay(const Point& dest, float scaleFactor);
+
     void startVertical(float height, float duration, bool air, bool water);
     void updateJump();
     const ThingTypePtr& lookType(bool logged) const;

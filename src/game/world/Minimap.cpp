@@ -11,6 +11,7 @@ void Minimap::clean()
 {
     for (Blocks& floor : m_blocks)
         floor.clear();
+    ++m_revision;
 }
 
 void Minimap::updateTile(const Position& pos, const MinimapTile& record)
@@ -31,6 +32,8 @@ MinimapTile Minimap::getTile(const Position& pos) const
 MinimapBlock* Minimap::blockAt(const Position& pos)
 {
     if (!pos.isMapPosition()) return nullptr;
+    // whoever holds the block may change it
+    ++m_revision;
     std::unique_ptr<MinimapBlock>& block = m_blocks[size_t(pos.z)][blockKey(pos)];
     if (!block) block = std::make_unique<MinimapBlock>();
     return block.get();

@@ -48,6 +48,8 @@ public:
     // The block of a map position, made when missing; null off the map.
     MinimapBlock* blockAt(const Position& pos);
     bool hasBlockAt(const Position& pos) const;
+    // Counts the chances of a change: a drawing kept from the same revision is still the same.
+    uint64 getRevision() const { return m_revision; }
     // the existing block, null when there is none; for readers of many squares of one block
     const MinimapBlock* findBlock(const Position& pos) const;
 
@@ -69,6 +71,7 @@ private:
     void readImage(const std::string& fileName, const Position& topLeft, float colorFactor);
 
     std::array<Blocks, Floors> m_blocks;
+    uint64 m_revision = 0;
 };
 
 extern Minimap g_minimap;

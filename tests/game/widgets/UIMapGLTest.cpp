@@ -1,6 +1,7 @@
 #include "foundation/EventDispatcher.h"
 #include "game/assets/LightView.h"
 #include "game/widgets/UIMap.h"
+#include "game/world/LocalPlayer.h"
 #include "support/BackBuffer.h"
 #include "support/CaseNames.h"
 #include "support/DrawnWorld.h"
@@ -279,6 +280,37 @@ TEST_F(UIMapTest, ShowsTheGroundAroundTheFollowedCreatureInsideABlackOutline)
             image->setPixel(x, y, opaque);
         }
     expectMatchesGolden(image, "ui_map_followed_creature", 2);
+}
+
+TEST_F(UIMapTest, ThePlayerShowsItsOutfitAtTheCentre)
+{
+    for (int y = -9; y <= 9; ++y)
+        for (int x = -9; x <= 9; ++x)
+            place(Item::create(Ground), Camera.translated(x, y));
+    const LocalPlayerPtr player(new LocalPlayer);
+    player->setName("Player");
+    Outfit outfit;
+    outfit.setId(Look);
+    player->setOutfit(outfit);
+    place(player, Camera);
+    resize(Rect(10, 10, Size(482, 354)));
+    map->followCreature(player);
+    g_painter->clear(Color::black);
+    map->drawSelf(Fw::BothPanes);
+    g_painter->flushBatch();
+    ImagePtr image = readBackBuffer(Rect(0, 0, Size(502, 374)));
+    for (int i = 0; i < image->getPixelCount(); ++i)
+        image->getPixelData()[i * 4 + 3] = 255;
+    saveScreenshot(image, "ui_map_player");
+    const ::Rgba outfitColour{ThingColour.r, ThingColour.g, ThingColour.b, 255};
+    // the camera's tile holds the map rect's centre (32 pixels a tile), and the player's outfit,
+    // lifted by the ground, covers it
+    const Point centre = map->getMapRect().center();
+    EXPECT_EQ(map->getPosition(centre), Camera);
+    EXPECT_EQ(colourAt(image, centre.x, centre.y), outfitColour);
+    // two tiles to the side only the ground shows
+    const ::Rgba ground{GroundColour.r, GroundColour.g, GroundColour.b, 255};
+    EXPECT_EQ(colourAt(image, centre.x + 2 * 32, centre.y), ground);
 }
 
 } // namespace
