@@ -260,6 +260,9 @@ TEST_F(UIMapTest, ShowsTheGroundAroundTheFollowedCreatureInsideABlackOutline)
     place(walker, Camera);
     resize(Rect(10, 10, Size(482, 354)));
     map->followCreature(walker);
+    // the ground and the outline are looked at here, not the creature's bars
+    map->setDrawHealthBars(false);
+    map->setDrawNames(false);
     g_painter->clear(Color(uint8(90), uint8(90), uint8(90)));
     map->drawSelf(Fw::BothPanes);
     const ImagePtr image = readBackBuffer(Rect(0, 0, Size(502, 374)));
