@@ -9,6 +9,7 @@
 #include "game/world/HouseManager.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
+#include "game/world/MapFileArea.h"
 #include "game/world/Tile.h"
 #include "game/world/Town.h"
 #include "game/world/TownManager.h"
@@ -42,8 +43,6 @@ constexpr uint32 MaxVersion = 3;
 constexpr uint32 WaypointsVersion = 2;
 // the item list's major version from which the writer writes waypoints
 constexpr uint32 WaypointsQvbMajor = 10;
-// an area covers 256 × 256 tiles of one floor
-constexpr int AreaMask = 0xFF00;
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -78,6 +77,8 @@ private:
     void readFileName(uint8 code, const std::string& name);
     void readTileArea(const BinaryTreePtr& node);
     void readTile(const BinaryTreePtr& node, const Position& base);
+    // the house of a house tile, made when it is new; false for the house id 0, a plain tile
+    bool readHouse(const BinaryTreePtr& node, const Position& pos);
     void readItems(const BinaryTreePtr& node, const Position& pos, bool houseTile);
     void readTowns(const BinaryTreePtr& node);
     void readWaypoints(const BinaryTreePtr& node);
@@ -189,17 +190,7 @@ void QvbmReader::readTile(const BinaryTreePtr& node, const Position& base)
     const uint8 dy = node->getU8();
     const Position pos(uint16(base.x + dx), uint16(base.y + dy), base.z);
 
-    const bool houseTile = type == NodeHouseTile;
-    if (houseTile) {
-        const uint32 houseId = node->getU32();
-        HousePtr house = g_houses.getHouse(houseId);
-        if (!house) {
-            house = HousePtr(new House(houseId, std::string(), Position()));
-            g_houses.addHouse(house);
-        }
-        // a position off the map has no tile to give the house
-        if (const TilePtr tile = m_map.getOrCreateTile(pos)) house->setTile(tile);
-    }
+    const bool houseTile = type == NodeHouseTile && readHouse(node, pos);
 
     uint32 zones = 0;
     while (node->canRead()) {
@@ -222,6 +213,24 @@ void QvbmReader::readTile(const BinaryTreePtr& node, const Position& base)
     }
 }
 
+bool QvbmReader::readHouse(const BinaryTreePtr& node, const Position& pos)
+{
+    const uint32 houseId = node->getU32();
+    // no tile is marked as the house 0's, so it would not be saved as a house tile again
+    if (houseId == 0) {
+        g_logger.warning(stdext::format("house tile without house id at pos %s", stdext::to_string(pos)));
+        return false;
+    }
+    HousePtr house = g_houses.getHouse(houseId);
+    if (!house) {
+        house = HousePtr(new House(houseId, std::string(), Position()));
+        g_houses.addHouse(house);
+    }
+    // a position off the map has no tile to give the house
+    if (const TilePtr tile = m_map.getOrCreateTile(pos)) house->setTile(tile);
+    return true;
+}
+
 void QvbmReader::readItems(const BinaryTreePtr& node, const Position& pos, bool houseTile)
 {
     for (const BinaryTreePtr& child : node->getChildren()) {
@@ -229,8 +238,8 @@ void QvbmReader::readItems(const BinaryTreePtr& node, const Position& pos, bool 
         const ItemPtr item = Item::createQvb(child->getU16());
         // the items inside come with it
         item->unserializeItem(child);
-        // what may be carried off is no part of a house
-        if (houseTile && !item->isNotMoveable()) {
+        // what may be carried off is no part of a house; a ground stays whatever its type says
+        if (houseTile && !item->isNotMoveable() && !item->isGround()) {
             g_logger.warning(stdext::format("Moveable item found in house: %d at pos %s - escaping...",
                                             int(item->getId()), stdext::to_string(pos)));
             continue;
@@ -336,25 +345,20 @@ std::string QvbmWriter::besideName(const std::string& given, const char* suffix)
 
 void QvbmWriter::writeTiles()
 {
-    bool areaOpen = false;
-    Position area;
+    MapFileArea area;
     for (int z = 0; z < Map::FloorCount; ++z) {
         for (const TilePtr& tile : m_map.getTiles(z)) {
-            const Position& pos = tile->getPosition();
-            if (tile->isEmpty() || !pos.isValid()) continue;
-            const bool inArea = areaOpen && pos.z == area.z && pos.x >= area.x && pos.x <= area.x + 0xFF &&
-                                pos.y >= area.y && pos.y <= area.y + 0xFF;
-            if (!inArea) {
-                if (areaOpen) m_out->endNode();
-                area = Position(pos.x & AreaMask, pos.y & AreaMask, pos.z);
+            if (tile->isEmpty() || !tile->getPosition().isValid()) continue;
+            const bool wasOpen = area.isOpen();
+            if (area.enter(tile->getPosition())) {
+                if (wasOpen) m_out->endNode();
                 m_out->startNode(NodeTileArea);
-                m_out->addPos(area);
-                areaOpen = true;
+                m_out->addPos(area.getBase());
             }
             writeTile(tile);
         }
     }
-    if (areaOpen) m_out->endNode();
+    if (area.isOpen()) m_out->endNode();
 }
 
 void QvbmWriter::writeTile(const TilePtr& tile)
@@ -377,8 +381,13 @@ void QvbmWriter::writeTile(const TilePtr& tile)
     } else if (ground) {
         ground->serializeItem(m_out);
     }
-    for (const ItemPtr& item : tile->getItems())
-        if (item != ground) item->serializeItem(m_out);
+    // The reader stacks each item by its priority, and the common ones newest first: those go last
+    // to first, so that the stack reads back as it is.
+    const ItemVector items = tile->getItems();
+    for (const ItemPtr& item : items)
+        if (item != ground && Tile::stacksAboveEquals(item->getStackPriority())) item->serializeItem(m_out);
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (*it != ground && !Tile::stacksAboveEquals((*it)->getStackPriority())) (*it)->serializeItem(m_out);
     m_out->endNode();
 }
 
