@@ -80,6 +80,8 @@ private:
     // the house of a house tile, made when it is new; false for the house id 0, a plain tile
     bool readHouse(const BinaryTreePtr& node, const Position& pos);
     void readItems(const BinaryTreePtr& node, const Position& pos, bool houseTile);
+    // by the tile's attribute or in a node alike
+    void placeItem(const ItemPtr& item, const Position& pos, bool houseTile);
     void readTowns(const BinaryTreePtr& node);
     void readWaypoints(const BinaryTreePtr& node);
 
@@ -192,19 +194,21 @@ void QvbmReader::readTile(const BinaryTreePtr& node, const Position& base)
 
     const bool houseTile = type == NodeHouseTile && readHouse(node, pos);
 
-    uint32 zones = 0;
+    // the flags of every code 3 together: what is kept must read back as it is
+    uint32 flags = 0;
     while (node->canRead()) {
         const uint8 code = node->getU8();
         if (code == TileAttrFlags) {
-            zones |= zoneBits(node->getU32());
+            flags |= node->getU32();
         } else if (code == TileAttrItem) {
-            m_map.addThing(Item::createQvb(node->getU16()), pos, -1);
+            placeItem(Item::createQvb(node->getU16()), pos, houseTile);
         } else {
             fail(stdext::format("invalid tile attribute %d at pos %s", int(code), stdext::to_string(pos)));
         }
     }
     readItems(node, pos, houseTile);
 
+    const uint32 zones = zoneBits(flags);
     if (const TilePtr& tile = m_map.getTile(pos)) {
         if (houseTile) tile->setFlag(TileHouse);
         tile->setFlag(zones);
@@ -238,14 +242,19 @@ void QvbmReader::readItems(const BinaryTreePtr& node, const Position& pos, bool 
         const ItemPtr item = Item::createQvb(child->getU16());
         // the items inside come with it
         item->unserializeItem(child);
-        // what may be carried off is no part of a house; a ground stays whatever its type says
-        if (houseTile && !item->isNotMoveable() && !item->isGround()) {
-            g_logger.warning(stdext::format("Moveable item found in house: %d at pos %s - escaping...",
-                                            int(item->getId()), stdext::to_string(pos)));
-            continue;
-        }
-        m_map.addThing(item, pos, -1);
+        placeItem(item, pos, houseTile);
     }
+}
+
+void QvbmReader::placeItem(const ItemPtr& item, const Position& pos, bool houseTile)
+{
+    // what may be carried off is no part of a house; a ground stays whatever its type says
+    if (houseTile && !item->isNotMoveable() && !item->isGround()) {
+        g_logger.warning(stdext::format("Moveable item found in house: %d at pos %s - escaping...", int(item->getId()),
+                                        stdext::to_string(pos)));
+        return;
+    }
+    m_map.addThing(item, pos, -1);
 }
 
 void QvbmReader::readTowns(const BinaryTreePtr& node)

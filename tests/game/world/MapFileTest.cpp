@@ -1,5 +1,3 @@
-#include "foundation/stdext/cast.h"
-#include "foundation/stdext/format.h"
 #include "game/world/CreatureManager.h"
 #include "game/world/House.h"
 #include "game/world/HouseManager.h"
@@ -9,6 +7,7 @@
 #include "support/CaseNames.h"
 #include "support/ItemNodes.h"
 #include "support/LogCapture.h"
+#include "support/MapContents.h"
 #include "support/MapFixture.h"
 #include "tools/fixturegen/QvbFixture.h"
 #include "tools/fixturegen/QvbmFixture.h"
@@ -18,7 +17,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +138,23 @@ TEST_F(MapFileTest, AHouseTileKeepsItsGroundWhateverItsTypeSays)
     load(oneArea({QvbmTile{0, 0, 3u, {}, {node(Ground, {{4, u16Value(9)}})}, {}}}));
     EXPECT_EQ(clientIds(Position(100, 200, 7)), (std::vector<int>{Ground}));
     EXPECT_EQ(g_map.getTile(Position(100, 200, 7))->getGround()->getActionId(), 9);
+}
+
+TEST_F(MapFileTest, AHouseTileTakesNoMoveableItemByItsAttributeEither)
+{
+    LogCapture log;
+    load(oneArea({QvbmTile{0, 0, 3u, {tileItem(server(Ground)), tileItem(server(Plain))}, {}, {}}}));
+    EXPECT_EQ(clientIds(Position(100, 200, 7)), (std::vector<int>{Ground}));
+    EXPECT_EQ(log.texts(), (Lines{"WARNING: Moveable item found in house: " + std::to_string(Plain) +
+                                  " at pos 100 200 7 - escaping..."}));
+}
+
+TEST_F(MapFileTest, FlagsOfSeveralAttributesAreJudgedTogether)
+{
+    // one zone of the three, as a single attribute of their bits would give
+    load(oneArea(
+        {QvbmTile{0, 0, std::nullopt, {tileFlags(0x4), tileFlags(0x1 | 0x8), tileItem(server(Ground))}, {}, {}}}));
+    EXPECT_EQ(g_map.getTile(Position(100, 200, 7))->getFlags(), 0x1u | 0x8u);
 }
 
 TEST_F(MapFileTest, AHouseTileOfTheHouseZeroIsAPlainTile)
@@ -409,28 +424,6 @@ protected:
         g_map.addThing(made, pos, -1);
         return made;
     }
-
-    // What the map's tiles, towns and waypoints hold, as the file keeps them: each tile's flags,
-    // house and item nodes in stack order; tiles and waypoints sorted, towns in their order.
-    static std::vector<std::string> contents()
-    {
-        std::set<std::string> places;
-        for (const TilePtr& tile : g_map.getTiles(-1)) {
-            if (tile->isEmpty()) continue;
-            std::string text = stdext::format("tile %s flags %x house %u:", stdext::to_string(tile->getPosition()),
-                                              tile->getFlags(), tile->getHouseId());
-            for (const ItemPtr& item : tile->getItems())
-                text += " " + itemnodes::write(item);
-            places.insert(text);
-        }
-        for (const auto& [pos, name] : g_map.getWaypoints())
-            places.insert(stdext::format("waypoint %s %s", name, stdext::to_string(pos)));
-        std::vector<std::string> lines(places.begin(), places.end());
-        for (const TownPtr& town : g_towns.getTowns())
-            lines.push_back(
-                stdext::format("town %u %s %s", town->getId(), town->getName(), stdext::to_string(town->getPos())));
-        return lines;
-    }
 };
 
 struct VersionCase {
@@ -526,7 +519,7 @@ TEST_F(MapFileSaving, WhatIsSavedLoadsBackAsItWas)
     file.towns = {{QvbmTown{1, "Anvil", 3, 4, 6}, QvbmTown{2, "Bay", 1, 2, 7}}};
     file.waypoints = {{QvbmWaypoint{"wp", 100, 100, 7}, QvbmWaypoint{"temple", 3, 4, 6}}};
     load(file);
-    const std::vector<std::string> loaded = contents();
+    const std::vector<std::string> loaded = mapContents();
     ASSERT_EQ(loaded.size(), 8u);
     EXPECT_THAT(loaded, testing::Contains(testing::StartsWith("tile 100 200 7 flags 1 house 0:")));
     EXPECT_THAT(loaded, testing::Contains(testing::StartsWith("tile 101 200 7 flags 68 house 9:")));
@@ -535,7 +528,7 @@ TEST_F(MapFileSaving, WhatIsSavedLoadsBackAsItWas)
     g_map.clean();
     g_towns.init();
     g_map.loadQvbm("/saved.qvbm");
-    EXPECT_EQ(contents(), loaded);
+    EXPECT_EQ(mapContents(), loaded);
     EXPECT_EQ(g_houses.getHouse(9)->getTile(Position(101, 200, 7)), g_map.getTile(Position(101, 200, 7)));
 }
 
