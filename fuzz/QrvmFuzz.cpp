@@ -9,6 +9,7 @@
 
 #include "GameFuzzing.h"
 #include "game/world/Map.h"
+#include "game/world/Minimap.h"
 #include "support/MapContents.h"
 
 namespace
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
 
     check(g_resources.writeFileContents("/fuzz.qrvm", std::string(reinterpret_cast<const char*>(data), size)));
+    // the squares the tiles show there would pile up run after run
+    g_minimap.clean();
     g_map.clean();
     g_map.loadQrvm("/fuzz.qrvm");
     const std::vector<std::string> loaded = tiles();

@@ -10,6 +10,7 @@
 #include "GameFuzzing.h"
 #include "game/world/HouseManager.h"
 #include "game/world/Map.h"
+#include "game/world/Minimap.h"
 #include "game/world/TownManager.h"
 #include "support/MapContents.h"
 #include "tools/fixturegen/Seeds.h"
@@ -36,6 +37,8 @@ void setUp()
 
 void loadFresh(const std::string& fileName)
 {
+    // the squares the tiles show there would pile up run after run
+    g_minimap.clean();
     g_map.clean();
     g_towns.init();
     g_map.loadQvbm(fileName);

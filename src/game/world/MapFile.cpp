@@ -259,6 +259,10 @@ void QvbmReader::placeItem(const ItemPtr& item, const Position& pos, bool houseT
 
 void QvbmReader::readTowns(const BinaryTreePtr& node)
 {
+    // the list stays sorted also when a town's fault ends the load
+    struct Sorted {
+        ~Sorted() { g_towns.sort(); }
+    } sorted;
     for (const BinaryTreePtr& child : node->getChildren()) {
         if (child->getU8() != NodeTown) fail("invalid town node.");
         const uint32 id = child->getU32();
@@ -267,7 +271,6 @@ void QvbmReader::readTowns(const BinaryTreePtr& node)
         // a town already known keeps what it has
         g_towns.addTown(TownPtr(new Town(id, name, temple)));
     }
-    g_towns.sort();
 }
 
 void QvbmReader::readWaypoints(const BinaryTreePtr& node)

@@ -221,6 +221,21 @@ TEST_F(MapFileTest, TownsKeepTheFirstOfAnIdAndComeSortedByName)
     EXPECT_EQ(g_towns.getTown(2)->getPos(), Position(10, 20, 7));
 }
 
+TEST_F(MapFileTest, TownsReadBeforeAFaultAreSortedToo)
+{
+    QvbmFile file;
+    file.towns = {{QvbmTown{2, "Harbour", 10, 20, 7}, QvbmTown{1, "Anvil", 30, 40, 6}}};
+    std::string bytes = qvbmFile(file);
+    // a node of another type after the towns, inside their node
+    bytes.insert(bytes.size() - 3, "\xFE\x0E\xFF");
+    dir.write("map.qvbm", bytes);
+    LogCapture log;
+    g_map.loadQvbm("/map.qvbm");
+    EXPECT_EQ(log.texts(), (Lines{"ERROR: Failed to load '/map.qvbm': invalid town node."}));
+    ASSERT_EQ(g_towns.getTowns().size(), 2u);
+    EXPECT_EQ(g_towns.getTowns()[0]->getName(), "Anvil");
+}
+
 TEST_F(MapFileTest, WaypointsNeedAPositionANameAndAPlaceOfTheirOwn)
 {
     QvbmFile file;
