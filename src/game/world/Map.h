@@ -209,7 +209,8 @@ private:
     std::string m_description;
     std::string m_houseFile;
     std::string m_spawnFile;
-    Size m_size;
+    // 0 where unset, as the map file writes it
+    Size m_size{0, 0};
     AwareRange m_awareRange;
 };
 

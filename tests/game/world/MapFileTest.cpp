@@ -49,6 +49,12 @@ protected:
     {
         g_houses.clear();
         g_towns.init();
+        // what the map's cleaning leaves
+        g_map.setDescription("");
+        g_map.setHouseFile("");
+        g_map.setSpawnFile("");
+        g_map.setWidth(0);
+        g_map.setHeight(0);
         MapFixture::TearDown();
     }
 
@@ -424,14 +430,6 @@ TEST_F(MapFileTest, CleaningEmptiesTownsHousesAndSpawns)
 class MapFileSaving : public MapFileTest
 {
 protected:
-    void TearDown() override
-    {
-        g_map.setDescription("");
-        g_map.setHouseFile("");
-        g_map.setSpawnFile("");
-        MapFileTest::TearDown();
-    }
-
     static ItemPtr add(int clientId, const Position& pos, uint16 actionId = 0)
     {
         const ItemPtr made = item(clientId);
