@@ -58,12 +58,15 @@ LAYERS = {
     "game/world": Layer(on=["game/assets"], outside=["zlib", "tinyxml"]),
     # the session tells the server's closing of the connection from other errors by Asio's code
     "game/session": Layer(on=["game/world", "ui", "net"], outside=["boost"]),
-    "game/render": Layer(on=["game/session"]),
+    # the map view draws the world; the light view sits in assets, which draw into it
+    "game/render": Layer(on=["game/world"]),
+    # the game's widgets
+    "game/widgets": Layer(on=["game/render", "ui"]),
     # the presence client needs the log and the clock, nothing of the script engine
     "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),
     # the game's bindings use the framework's binding adapters
-    "api/game": Layer(on=["game/session", "api/framework"]),
+    "api/game": Layer(on=["game/session", "game/widgets", "api/framework"]),
     # the program picks the backends and installs every hook
     "app": Layer(on=["api/framework"]),
 }

@@ -2,6 +2,7 @@
 
 #include "api/game/AssetsApi.h"
 #include "api/game/SessionApi.h"
+#include "api/game/WidgetsApi.h"
 #include "api/game/WorldApi.h"
 
 // The order is the one scripts were written against; a class comes after its base. A part of
@@ -40,6 +41,7 @@ void registerGameObjectApi()
     registerMapThingClasses();
     registerCreatureKindClasses();
     registerTileClass();
+    registerUIMapClass();
 }
 
 void registerGameDrawingApi()

@@ -9,7 +9,7 @@ void registerGameApi();
 // areas they need the same way.
 // The singletons, each with its functions.
 void registerGameSingletonApi();
-// The classes of the game's objects and assets, from the game protocol to the tile.
+// The classes of the game's objects and assets, from the game protocol to the tile, then its widgets.
 void registerGameObjectApi();
 // The classes of the drawing that scripts are handed but call nothing on, after all the others.
 void registerGameDrawingApi();

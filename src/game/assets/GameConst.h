@@ -68,4 +68,23 @@ enum GameFeature : uint8 {
 // changes with the protocol version.
 enum MessageMode : uint8 { LastMessageMode = 48, InvalidMessageMode = 255 };
 
+// What a draw of tiles, things and creatures includes.
+enum DrawFlags : uint32 {
+    DrawFlagGround = 1,
+    DrawFlagGroundBorders = 2,
+    DrawFlagOnBottom = 4,
+    DrawFlagOnTop = 8,
+    DrawFlagItems = 16,
+    DrawFlagCreatures = 32,
+    DrawFlagEffects = 64,
+    DrawFlagMissiles = 128,
+    DrawFlagAnimations = 2048,
+    DrawFlagBars = 4096,
+    DrawFlagNames = 8192,
+    // creatures in the air are left to the map view, which draws them after the floor
+    DrawFlagCreaturesAfterTiles = 32768,
+    // a tile drawn again over a big corpse: what would be queued is left out
+    DrawFlagNeighbourRedraw = 65536
+};
+
 } // namespace Qrv

@@ -2,6 +2,7 @@
 
 #include "foundation/Color.h"
 #include "foundation/Event.h"
+#include "foundation/Rect.h"
 #include "foundation/ScheduledEvent.h"
 #include "foundation/Timer.h"
 #include "game/assets/Outfit.h"
@@ -232,6 +233,20 @@ public:
     // an invisible non-player named "Target", which marks a place
     bool isTargetMarker();
     bool canBeSeen();
+
+    // Drawn by the creature drawing, which brings their bodies; until then they draw nothing.
+    void draw(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/,
+              LightView* /*lightView*/ = nullptr) override
+    {
+    }
+    // where the name, bars and texts go, from the creature's point
+    Point getInfoOffset() { return Point(); }
+    // gray: a floor above covers the creature; drawFlags: Qrv::DrawFlagBars and DrawFlagNames
+    void drawInformation(const Point& /*point*/, bool /*gray*/, const Rect& /*parentRect*/, int /*drawFlags*/) {}
+    void drawTargetMarkerSquares(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/) {}
+    bool hasOverlays() { return false; }
+    void drawOverlays(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/) {}
+    // end of what the creature drawing brings
 
 protected:
     void updateWalkingTile();

@@ -18,11 +18,6 @@ namespace
 // the last client version that puts a new creature below those already there
 constexpr int LastCreaturesNewestFirst = 853;
 
-bool isGroundLike(const ThingPtr& thing)
-{
-    return thing->isGround() || thing->isGroundBorder() || thing->isOnBottom() || thing->isOnTop();
-}
-
 template <class List> auto findIn(const List& list, const Thing* thing)
 {
     return std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.get() == thing; });
@@ -36,6 +31,11 @@ std::string positionText(const Position& pos)
 } // namespace
 
 Tile::Tile(const Position& position) : m_position(position) {}
+
+bool Tile::isGroundLike(const ThingPtr& thing)
+{
+    return thing->isGround() || thing->isGroundBorder() || thing->isOnBottom() || thing->isOnTop();
+}
 
 template <class T> bool Tile::append(stdext::compact_vector<T>& list, const T& element, const char* what)
 {

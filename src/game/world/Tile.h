@@ -6,6 +6,22 @@
 #include "game/assets/ThingType.h"
 #include "game/world/Creature.h"
 
+#include <vector>
+
+class LightView;
+
+// An effect that needs the whole floor beneath it: the map view draws it after the floor, with
+// what the tile gave it.
+struct QueuedEffect {
+    EffectPtr effect;
+    Point dest;
+    // the tile's position less the map's centre
+    int offsetX = 0;
+    int offsetY = 0;
+    LightView* lightView = nullptr;
+};
+using EffectQueue = std::vector<QueuedEffect>;
+
 // The zone and state bits of a tile.
 enum tileflags_t : uint32 {
     TileProtectionZone = 0x1,
@@ -34,6 +50,15 @@ public:
     enum { FirstLavaCell = 60000, LastLavaCell = 60059, MaxLavaMillis = 3000 };
 
     explicit Tile(const Position& position);
+
+    // grounds, borders, bottom and top things: all but creatures and common items
+    static bool isGroundLike(const ThingPtr& thing);
+
+    // The layers drawFlags (Qrv::DrawFlags) name, from the ground up, each lifted by the
+    // elevation of those below; dest is the tile's top left. Effects that must lie over the
+    // whole floor go to effectQueue when there is one.
+    void draw(const Point& dest, float scaleFactor, int drawFlags, LightView* lightView = nullptr,
+              EffectQueue* effectQueue = nullptr);
 
     // At stackPos, or by priority for 255 and negative ones (-2 after its equals in any
     // version). The eleventh thing of the stack goes. Each added thing takes the tile's
@@ -124,6 +149,18 @@ public:
     void checkTranslucentLight();
 
 private:
+    void drawGroundLayers(const Point& dest, float scaleFactor, int drawFlags, LightView* lightView);
+    void drawLavaVisual(const Point& dest, float scaleFactor, bool animate, LightView* lightView);
+    void drawItems(const Point& dest, float scaleFactor, int drawFlags, LightView* lightView, EffectQueue* effectQueue);
+    // the tiles a big corpse reaches over, drawn again above it
+    void redrawNeighbours(const Point& dest, float scaleFactor, int drawFlags, const Size& corpse,
+                          EffectQueue* effectQueue);
+    void drawCreatures(const Point& dest, float scaleFactor, int drawFlags, LightView* lightView);
+    void drawEffects(const Point& dest, float scaleFactor, int drawFlags, LightView* lightView,
+                     EffectQueue* effectQueue);
+    // dest lifted by the draw elevation
+    Point elevated(const Point& dest, float scaleFactor) const;
+
     // a creature on a neighbour tile whose step began here not long ago
     CreaturePtr creatureLeavingHere() const;
     int insertionIndex(const ThingPtr& thing, int stackPos) const;
