@@ -369,6 +369,11 @@ FileStreamPtr ResourceManager::openFile(const std::string& fileName)
     return FileStreamPtr(new FileStream(path, file, false));
 }
 
+std::string ResourceManager::writeRefusal(const std::string& fileName)
+{
+    return writePathRefusal(fileName);
+}
+
 FileStreamPtr ResourceManager::createFile(const std::string& fileName)
 {
     return openForWriting(fileName, false);

@@ -57,6 +57,9 @@ public:
 
     FileStreamPtr openFile(const std::string& fileName);
     FileStreamPtr createFile(const std::string& fileName);
+    // Why no file may be written under the name (a NUL in it, or a way out of the write
+    // directory); empty when one may.
+    static std::string writeRefusal(const std::string& fileName);
     FileStreamPtr appendFile(const std::string& fileName);
 
     std::string readFileContents(const std::string& fileName);

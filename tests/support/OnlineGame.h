@@ -18,7 +18,7 @@ public:
 
     bool isOnline() const override { return true; }
     int getServerBeat() const override { return 50; }
-    std::string getWorldName() const override { return {}; }
+    std::string getWorldName() const override { return worldName; }
     ContainerPtr getContainer(int) const override { return nullptr; }
     bool canPerformGameAction() const override { return true; }
     void stop() override {}
@@ -26,4 +26,5 @@ public:
     CreaturePtr getLocalPlayer() const override { return player; }
 
     CreaturePtr player;
+    std::string worldName;
 };

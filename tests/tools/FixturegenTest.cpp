@@ -3,7 +3,9 @@
 #include "support/ByteText.h"
 #include "tools/fixturegen/DatFixture.h"
 #include "tools/fixturegen/Pictures.h"
+#include "tools/fixturegen/QrvmFixture.h"
 #include "tools/fixturegen/QvbFixture.h"
+#include "tools/fixturegen/QvbmFixture.h"
 #include "tools/fixturegen/SampleThings.h"
 #include "tools/fixturegen/SprFixture.h"
 #include "tools/fixturegen/XmlFixture.h"
@@ -93,6 +95,37 @@ TEST(Fixturegen, ItemTreesEscapeMarkersAndWriteAttributesAsGiven)
               le32(7) + bytes({0xFE, 0x00}) + le32(0) + bytes({0x02}) +
                   bytes({0xFE, 0xFD, 0xFF, 0xFD, 0xFD, 0, 0, 0, 16, 2, 0, 0xFD, 0xFE, 0x01, 18, 5, 0}) + "ab" +
                   bytes({0x00, 0xFF, 0xFF}));
+}
+
+TEST(Fixturegen, MapFilesNestAreasTilesAndItemsBelowTheMapData)
+{
+    QvbmFile file;
+    file.width = 0x1FE;
+    file.height = 2;
+    file.texts = {{1, "d"}};
+    file.areas = {QvbmArea{
+        0x100, 0, 7, {QvbmTile{1, 0xFF, 9u, {tileFlags(1)}, {ItemNode{6, 0xFD, {{4, u16Value(2)}}, {}}}, {}}}}};
+    file.towns = {{QvbmTown{3, "t", 1, 2, 7}}};
+    const std::string mapData =
+        bytes({0xFE, 0x02, 1, 1, 0}) + "d" +
+        bytes({0xFE, 0x04,     0,    1,    0,    0, 7,                               // area
+               0xFE, 0x05 + 9, 1,    0xFD, 0xFF, 9, 0, 0, 0,    3,    1,    0, 0, 0, // house tile
+               0xFE, 0x06,     0xFD, 0xFD, 0,    4, 2, 0, 0xFF, 0xFF, 0xFF,          // item, ends
+               0xFE, 0x0C,     0xFE, 0x0D, 3,    0, 0, 0, 1,    0}) +
+        "t" + bytes({1, 0, 2, 0, 7, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(qvbmFile(file), le32(0) + bytes({0xFE, 0x00}) + le32(2) + bytes({0xFD, 0xFE, 0x01, 2, 0}) + le32(10) +
+                                  le32(57) + mapData + bytes({0xFF}));
+}
+
+TEST(Fixturegen, MapCachesHoldTheHeadTheRecordsAndTheEnd)
+{
+    QrvmFile file;
+    file.datSignature = 0x01020304;
+    file.worldName = "w";
+    file.tiles = {QrvmTile{1, 2, 7, {{100, 3}}}};
+    EXPECT_EQ(qrvmFile(file), std::string("QRVM") + le16(31) + le16(1) + le32(0) + le16(8) + "QRVM 1.0" +
+                                  le32(0x01020304) + le16(860) + le16(1) + "w" + le16(1) + le16(2) + bytes({7}) +
+                                  le16(100) + bytes({3}) + le16(0xFFFF) + le16(0xFFFF) + le16(0xFFFF) + bytes({0xFF}));
 }
 
 TEST(Fixturegen, XmlTextEscapesValuesAndNestsChildren)

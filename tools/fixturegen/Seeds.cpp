@@ -1,7 +1,9 @@
 #include "tools/fixturegen/Seeds.h"
 
 #include "tools/fixturegen/ItemNodeFixture.h"
+#include "tools/fixturegen/QrvmFixture.h"
 #include "tools/fixturegen/QvbFixture.h"
+#include "tools/fixturegen/QvbmFixture.h"
 #include "tools/fixturegen/QvmmFixture.h"
 #include "tools/fixturegen/XmlFixture.h"
 
@@ -145,6 +147,13 @@ void addSprSeeds(std::vector<Seed>& seeds)
 
 } // namespace
 
+std::string mapFuzzQvb()
+{
+    QvbRoot root;
+    root.major = MapFuzzQvbMajor;
+    return qvbFile(root, {qvbItem(0, 100, 100, "ground"), qvbItem(5, 101, 101, "wall"), qvbItem(6, 102, 102, "coins")});
+}
+
 std::string itemXmlQvb()
 {
     return qvbFile(QvbRoot{}, qvbSeedItems());
@@ -191,6 +200,54 @@ DatFile smallDat()
 
 namespace
 {
+
+// the map file target's: a small floor, a map of every node, one of version 1, one cut short and
+// one with a bad node; the map cache target's: tiles, one cut short, one of another version
+void addMapSeeds(std::vector<Seed>& seeds)
+{
+    const std::string floor = qvbmFile(floorMap(3, 2, 100, 102));
+    seeds.push_back({"qvbm", "floor", floor});
+    seeds.push_back({"qvbm", "truncated", truncated(floor, floor.size() - 9)});
+
+    const ItemNode coins{6, 102, {{15, u8Value(7)}, {22, u16Value(7)}, {4, u16Value(0xFEFD)}}, {}};
+    const ItemNode bag{6, 102, {{23, u32Value(0)}}, {coins, ItemNode{6, 102, {{23, u32Value(0)}}, {coins}}}};
+    QvbmFile every;
+    every.identifier = "QVBM";
+    every.width = 0x1FF;
+    every.height = 300;
+    every.texts = {{1, "every\nnode"}, {11, "every-spawns.xml"}, {13, "every-houses.xml"}};
+    every.areas = {
+        QvbmArea{0xFF00,
+                 0xFE00,
+                 7,
+                 {QvbmTile{0xFF, 0xFE, std::nullopt, {tileFlags(0x2D), tileItem(100)}, {bag, coins}, std::nullopt},
+                  QvbmTile{1, 2, 7u, {tileItem(100)}, {ItemNode{6, 101, {{14, u8Value(3)}}, {}}, coins}, std::nullopt},
+                  QvbmTile{2, 2, 0u, {tileFlags(0x40)}, {coins}, std::nullopt}}},
+        QvbmArea{0, 0, 15, {QvbmTile{3, 3, std::nullopt, {tileFlags(0x10)}, {}, std::nullopt}}},
+        QvbmArea{0, 0, 16, {QvbmTile{3, 3, std::nullopt, {tileItem(100)}, {}, std::nullopt}}},
+    };
+    every.towns = {
+        {QvbmTown{2, "Harbour", 10, 20, 7}, QvbmTown{1, "Anvil", 0xFFFE, 1, 6}, QvbmTown{2, "Twice", 1, 1, 7}}};
+    every.waypoints = {{QvbmWaypoint{"temple", 10, 10, 7}, QvbmWaypoint{"", 1, 1, 7}, QvbmWaypoint{"gate", 10, 10, 7}}};
+    seeds.push_back({"qvbm", "every-node", qvbmFile(every)});
+    QvbmFile older = every;
+    older.version = 1;
+    older.waypoints.reset();
+    seeds.push_back({"qvbm", "version-1", qvbmFile(older)});
+    QvbmFile bad = every;
+    bad.moreNodes = {std::string("\xFE\x0C\xFE\x0E\xFF\xFF")};
+    seeds.push_back({"qvbm", "bad-town", qvbmFile(bad)});
+
+    QrvmFile cache;
+    cache.worldName = "Vorlan";
+    cache.tiles = {QrvmTile{10, 10, 7, {{100, 1}, {102, 44}, {0, 1}, {9000, 2}}}, QrvmTile{10, 10, 16, {{100, 1}}},
+                   QrvmTile{0xFFFE, 0xFFFE, 15, {{101, 1}, {102, 255}}}, QrvmTile{11, 10, 7, {}}};
+    const std::string cached = qrvmFile(cache);
+    seeds.push_back({"qrvm", "tiles", cached});
+    seeds.push_back({"qrvm", "truncated", truncated(cached, cached.size() - 8)});
+    cache.version = 2;
+    seeds.push_back({"qrvm", "version-2", qrvmFile(cache)});
+}
 
 // the boss list target's: one that reads and one that does not
 void addBossListSeeds(std::vector<Seed>& seeds)
@@ -322,6 +379,7 @@ std::vector<Seed> seeds()
 
     addBossListSeeds(seeds);
     addTileStackSeeds(seeds);
+    addMapSeeds(seeds);
     addWorldXmlSeeds(seeds);
     return seeds;
 }

@@ -74,6 +74,12 @@ inline int itemFileFuzzVersionOf(std::uint8_t selector)
 }
 std::string itemXmlQvb();
 
+// The map file target loads its input over the item list mapFuzzQvb(): the small file's items
+// 100 to 102 under the same server ids, of the major version MapFuzzQvbMajor, which saves
+// waypoints.
+constexpr unsigned MapFuzzQvbMajor = 10;
+std::string mapFuzzQvb();
+
 struct Seed {
     std::string target;
     std::string name;
@@ -87,7 +93,9 @@ struct Seed {
 // the minimap target's files: two blocks, cut short, with a block off the map or one too short;
 // the item files' targets: the usual forms, the ids of either version, gaps, and files they refuse;
 // boss lists, one that reads and one that does not; tile stacks: a common one, one pushed past ten
-// things, one past 255 effects and walkers, and lava overlays over time.
+// things, one past 255 effects and walkers, and lava overlays over time; map files: a small floor,
+// one of every node with houses, towns and waypoints, one of version 1, cut short or with a bad
+// node; map caches: tiles with a record off the map and unknown items, cut short, another version.
 std::vector<Seed> seeds();
 
 } // namespace fixturegen

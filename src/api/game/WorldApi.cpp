@@ -94,6 +94,10 @@ void registerMapSingleton()
     g_lua.bindSingletonFunction("g_map", "getSpectators", &Map::getSpectators, &g_map);
     g_lua.bindSingletonFunction("g_map", "getSpectatorsInRangeEx", &Map::getSpectatorsInRangeEx, &g_map);
     g_lua.bindSingletonFunction("g_map", "findPath", &Map::findPath, &g_map);
+    g_lua.bindSingletonFunction("g_map", "loadQvbm", &Map::loadQvbm, &g_map);
+    g_lua.bindSingletonFunction("g_map", "saveQvbm", &Map::saveQvbm, &g_map);
+    g_lua.bindSingletonFunction("g_map", "loadQrvm", &Map::loadQrvm, &g_map);
+    g_lua.bindSingletonFunction("g_map", "saveQrvm", &Map::saveQrvm, &g_map);
     g_lua.bindSingletonFunction("g_map", "getHouseFile", &Map::getHouseFile, &g_map);
     g_lua.bindSingletonFunction("g_map", "setHouseFile", &Map::setHouseFile, &g_map);
     g_lua.bindSingletonFunction("g_map", "getSpawnFile", &Map::getSpawnFile, &g_map);

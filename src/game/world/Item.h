@@ -57,7 +57,7 @@ public:
     int getSubType();
     // the one field behind both
     void setCount(int count) { m_countOrSubType = uint16(count); }
-    int getCountOrSubType() const { return m_countOrSubType; }
+    uint16 getCountOrSubType() const { return m_countOrSubType; }
     void setForgeHalfSteps(int halfSteps);
     int getForgeHalfSteps() const { return m_forgeHalfSteps; }
     // a percentage; negative when the server gave none
@@ -109,6 +109,9 @@ public:
     void unserializeItem(const BinaryTreePtr& node);
     // This item as an item node with the items inside it.
     void serializeItem(const OutputBinaryTreePtr& out);
+    // whether an item node keeps more of it than its server id: an attribute, a count other than
+    // 1 or an item inside
+    bool hasAttributes() const;
 
 private:
     void drawEnergy(const Point& dest, float scaleFactor, bool animate);
@@ -117,6 +120,8 @@ private:
     // depth: the levels of items around this one
     void readNode(const BinaryTreePtr& node, int depth);
     void writeNode(const OutputBinaryTreePtr& out, int depth);
+    // an entry of the items inside that was not removed
+    bool holdsItems() const;
     // the entry at index, or null logged for an index outside the list
     ItemPtr* containerItemAt(int index, const char* operation);
 

@@ -142,6 +142,17 @@ void Item::serializeItem(const OutputBinaryTreePtr& out)
     writeNode(out, 0);
 }
 
+bool Item::hasAttributes() const
+{
+    return m_attribs.size() != 0 || m_countOrSubType != 1 || holdsItems();
+}
+
+bool Item::holdsItems() const
+{
+    return std::any_of(m_containerItems.begin(), m_containerItems.end(),
+                       [](const ItemPtr& item) { return bool(item); });
+}
+
 void Item::writeNode(const OutputBinaryTreePtr& out, int depth)
 {
     out->startNode(ItemNode);
@@ -151,16 +162,15 @@ void Item::writeNode(const OutputBinaryTreePtr& out, int depth)
     out->addU8(CountWord);
     out->addU16(m_countOrSubType);
 
-    const bool holdsItems =
-        std::any_of(m_containerItems.begin(), m_containerItems.end(), [](const ItemPtr& item) { return bool(item); });
+    const bool holding = holdsItems();
     for (const Code& code : Codes) {
         // without the attribute a reader would pass over the items inside
-        const bool present = m_attribs.has(code.code) || (code.code == ItemAttrContainerItems && holdsItems);
+        const bool present = m_attribs.has(code.code) || (code.code == ItemAttrContainerItems && holding);
         if (present && isStored(code.value)) writeAttribute(out, m_attribs, code);
     }
 
     // as deep as a reader goes, which also ends a container that holds itself
-    if (holdsItems && depth == MaxNesting) throw stdext::exception("container nesting too deep");
+    if (holding && depth == MaxNesting) throw stdext::exception("container nesting too deep");
     // an emptied entry is no item
     for (const ItemPtr& item : m_containerItems)
         if (item) item->writeNode(out, depth + 1);

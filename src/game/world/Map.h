@@ -57,7 +57,8 @@ public:
     void init();
     // everything released
     void terminate();
-    // Empties the map: tiles, creatures, missiles, texts and waypoints.
+    // Empties the map: tiles, creatures, missiles, texts and waypoints, the towns and houses, and
+    // the creatures of the spawns.
     void clean();
     // What a game's end drops; the tiles stay for the next game.
     void clearCreaturesAndMissiles();
@@ -149,6 +150,7 @@ public:
     void setHeight(uint16 height) { m_size.setHeight(height); }
     Size getSize() const { return m_size; }
     void setDescription(const std::string& description) { m_description = description; }
+    const std::string& getDescription() const { return m_description; }
     std::vector<std::string> getDescriptions() const;
     void clearDescriptions() { m_description.clear(); }
     void setHouseFile(const std::string& file) { m_houseFile = file; }
@@ -156,6 +158,7 @@ public:
     void setSpawnFile(const std::string& file) { m_spawnFile = file; }
     const std::string& getSpawnFile() const { return m_spawnFile; }
     std::unordered_map<Position, std::string, PositionHasher>& getWaypoints() { return m_waypoints; }
+    const std::unordered_map<Position, std::string, PositionHasher>& getWaypoints() const { return m_waypoints; }
 
     // A walking path on one floor over the tiles the map is aware of and the minimap's squares
     // beyond; flags are Qrv::PathFindFlags.
@@ -165,6 +168,18 @@ public:
     // shouldContinue turned false before. Both must be set.
     void findPathAsync(const Position& start, const Position& goal, int maxComplexity, int flags,
                        VorlanPathSearch::Callback callback, VorlanPathSearch::Predicate shouldContinue);
+
+    // The map file (QVBM): its tiles, houses, towns and waypoints are added to what the map holds.
+    // The item list must be loaded. A failure is logged and keeps what was read before it.
+    void loadQvbm(const std::string& fileName);
+    // Into the write directory under the name, with the names of its houses and spawns files;
+    // a failure is logged.
+    void saveQvbm(const std::string& fileName);
+    // The map cache (QRVM): every tile it holds replaces the map's tile there. A failure is logged
+    // and keeps the tiles read before it.
+    bool loadQrvm(const std::string& fileName);
+    // Every tile with things, its items by client id and count; into the write directory.
+    void saveQrvm(const std::string& fileName);
 
 private:
     // false when an existing text took it in
@@ -194,7 +209,8 @@ private:
     std::string m_description;
     std::string m_houseFile;
     std::string m_spawnFile;
-    Size m_size;
+    // 0 where unset, as the map file writes it
+    Size m_size{0, 0};
     AwareRange m_awareRange;
 };
 

@@ -4,11 +4,14 @@
 #include "foundation/stdext/string.h"
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/Creature.h"
+#include "game/world/CreatureManager.h"
 #include "game/world/GameLink.h"
+#include "game/world/HouseManager.h"
 #include "game/world/MapObserver.h"
 #include "game/world/Missile.h"
 #include "game/world/StaticText.h"
 #include "game/world/Tile.h"
+#include "game/world/TownManager.h"
 #include "graphics/Painter.h"
 
 #include <algorithm>
@@ -33,7 +36,9 @@ void Map::clean()
     for (auto& blocks : m_tileBlocks)
         blocks.clear();
     m_waypoints.clear();
-    // towns, houses and spawned creatures are emptied here once the map holds them
+    g_towns.clear();
+    g_houses.clear();
+    g_creatures.clearSpawns();
 }
 
 void Map::clearCreaturesAndMissiles()

@@ -47,13 +47,17 @@ template <class T> bool Tile::append(stdext::compact_vector<T>& list, const T& e
     return true;
 }
 
+bool Tile::stacksAboveEquals(int priority)
+{
+    return priority <= 3 || (priority == 4 && g_versions.getClientVersion() > LastCreaturesNewestFirst);
+}
+
 int Tile::insertionIndex(const ThingPtr& thing, int stackPos) const
 {
     const int count = m_things.size();
     if (stackPos != StackByPriority && stackPos >= 0) return std::min(stackPos, count);
     const int priority = thing->getStackPriority();
-    const bool afterEquals = stackPos == StackAfterEquals || priority <= 3 ||
-                             (priority == 4 && g_versions.getClientVersion() > LastCreaturesNewestFirst);
+    const bool afterEquals = stackPos == StackAfterEquals || stacksAboveEquals(priority);
     for (int i = 0; i < count; ++i) {
         const int other = m_things[uint8(i)]->getStackPriority();
         if (afterEquals ? other > priority : other >= priority) return i;

@@ -64,6 +64,9 @@ public:
     // version). The eleventh thing of the stack goes. Each added thing takes the tile's
     // position and appears.
     void addThing(const ThingPtr& thing, int stackPos);
+    // Whether a thing of the stack priority, added by priority, goes above the things of its
+    // priority already there (else below them, newest first).
+    static bool stacksAboveEquals(int priority);
     // Whether it was here; the thing disappears either way.
     bool removeThing(const ThingPtr& thing);
     // every thing off the stack and the lava overlay ended

@@ -2,9 +2,9 @@
 
 #include "foundation/FileStream.h"
 #include "foundation/Logger.h"
-#include "foundation/ResourceManager.h"
 #include "foundation/stdext/format.h"
 #include "foundation/stdext/string.h"
+#include "game/world/WorldFile.h"
 
 #include <tinyxml.h>
 
@@ -18,10 +18,7 @@ void write(const TiXmlDocument& document, const std::string& fileName)
 {
     TiXmlPrinter printer;
     document.Accept(&printer);
-    // the file system writes no file into a directory it has not made
-    if (const std::size_t slash = fileName.find_last_of('/'); slash != std::string::npos && slash > 0)
-        g_resources.makeDir(fileName.substr(0, slash));
-    const FileStreamPtr file = g_resources.createFile(fileName);
+    const FileStreamPtr file = worldfile::create(fileName);
     file->write(printer.CStr(), uint32(printer.Size()));
     file->close();
 }

@@ -385,6 +385,7 @@ TEST_F(MapThingsTest, DescriptionsAreTheLinesOfOneText)
     EXPECT_EQ(g_map.getDescriptions(), (std::vector<std::string>{"first", "second"}));
     g_map.clearDescriptions();
     EXPECT_TRUE(g_map.getDescriptions().empty());
+    EXPECT_EQ(Map().getSize(), Size(0, 0));
     g_map.setWidth(300);
     g_map.setHeight(200);
     EXPECT_EQ(g_map.getSize(), Size(300, 200));
