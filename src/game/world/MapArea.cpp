@@ -5,6 +5,7 @@
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/Creature.h"
 #include "game/world/GameLink.h"
+#include "game/world/IlvraTargetAura.h"
 #include "game/world/MapObserver.h"
 #include "game/world/Missile.h"
 #include "game/world/StaticText.h"
@@ -23,6 +24,7 @@ void Map::init()
 void Map::terminate()
 {
     clean();
+    g_targetAura.terminate();
 }
 
 void Map::clean()
