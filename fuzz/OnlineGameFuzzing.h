@@ -83,13 +83,22 @@ inline void playOnline(uint8_t setup, std::initializer_list<Qrv::GameFeature> fe
     g_game.processGameStart();
 }
 
+inline void runTenSecondSteps(int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        g_clock.update(g_clock.micros() + int64(10) * 1000 * 1000);
+        g_dispatcher.poll();
+    }
+}
+
 // Everything the input left: its time run out, its events done, the map emptied.
 inline void endOnlineInput()
 {
-    g_clock.update(g_clock.micros() + int64(100000) * 1000 * 1000);
-    for (int i = 0; i < 4; ++i)
-        g_dispatcher.poll();
+    // what ends schedules what comes after it (a step its foot's finish, a removal its
+    // disappearance): time goes on in steps until all of it has run
+    runTenSecondSteps(10);
     g_map.clean();
+    runTenSecondSteps(3);
     g_map.resetAwareRange();
     g_game.setLocalPlayer(nullptr);
     fuzzedLink().player = nullptr;

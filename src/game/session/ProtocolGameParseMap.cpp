@@ -137,7 +137,11 @@ void ProtocolGame::parseMapDescription(const InputMessagePtr& msg)
     const Position centre = getPosition(msg);
     requireMapPosition(centre);
     const LocalPlayerPtr& player = g_game.getLocalPlayer();
-    if (!m_mapKnown && player) player->setPosition(centre);
+    if (!m_mapKnown && player) {
+        // one the server already put on a tile leaves it: a thing on a tile has the tile's position
+        if (const TilePtr tile = player->getTile(); tile && tile->hasThing(player)) g_map.removeThing(player);
+        player->setPosition(centre);
+    }
     g_map.setCentralPosition(centre);
     const AwareRange& range = g_map.getAwareRange();
     setMapDescription(msg, centre.x - range.left, centre.y - range.top, centre.z, range.left + range.right + 1,

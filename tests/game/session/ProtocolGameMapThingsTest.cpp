@@ -362,6 +362,21 @@ TEST_F(ProtocolGameMapThings, TheScriptsHearOfTheMapOnceItIsReadAndOfItsFirstDes
     EXPECT_EQ(events()[4], "onMapKnown(105)");
 }
 
+TEST_F(ProtocolGameMapThings, TheFirstDescriptionTakesThePlayerFromTheTileItStoodOn)
+{
+    // a hostile server may place the player before it describes the map
+    g_map.addThing(Item::create(Ground), centre(), -1);
+    g_map.addThing(m_player, centre(), -1);
+    setAwareRange(0, 0, 0, 0);
+    EXPECT_TRUE(parse(bytes({100}) + pos(centre(10, 0)) + endOfTile(7)));
+    EXPECT_EQ(m_player->getPosition(), centre(10, 0));
+    EXPECT_EQ(idsAt(centre()), std::vector<int>{Ground});
+    // a thing on a tile has the tile's position
+    for (const TilePtr& tile : g_map.getTiles(-1))
+        for (const ThingPtr& thing : tile->getThings())
+            EXPECT_EQ(thing->getPosition(), tile->getPosition());
+}
+
 TEST_F(ProtocolGameMapThings, ScriptsReadDescriptionsAndWritePositions)
 {
     setGlobalObject("protocol", m_protocol);
