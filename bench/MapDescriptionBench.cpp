@@ -1,7 +1,7 @@
 // A full map description (opcode 100) of the default aware area, 32 x 18 tiles on each of floors
 // 7 to 0, with a ground, a wall and a stack of coins on every tile of floor 7 and the rest
 // skipped: about 5.8 KB read by ProtocolGame::parseMessage into the map, against a plain memcpy
-// of the same bytes. The profiled run reads the render profile's opcode time for each message
+// of the same bytes. The profiled runs read the render profile's opcode time for each message
 // beside the benchmark's own. Goals: under 2 ms a message and at least 2.5 MB/s.
 #include "BenchRatio.h"
 #include "SmallGame.h"
@@ -92,36 +92,27 @@ void checkMap()
     if (g_map.getTiles(7).size() != std::size_t(Width * Height) || !g_map.getTiles(0).empty()) std::abort();
 }
 
+// with the render profile on, its opcode time a message goes beside the benchmark's as a counter
 void BM_MapDescription(benchmark::State& state)
 {
     ensureSetUp();
     const ProtocolGamePtr protocol(new ProtocolGame);
-    for (auto _ : state)
-        parseOnce(*protocol);
-    checkMap();
-    g_map.clean();
-    state.SetBytesProcessed(int64(state.iterations()) * int64(g_description.size()));
-}
-BENCHMARK(BM_MapDescription)->Unit(benchmark::kMillisecond);
-
-// the same with the render profile on, its opcode time a message as a counter
-void BM_MapDescriptionProfiled(benchmark::State& state)
-{
-    ensureSetUp();
-    const ProtocolGamePtr protocol(new ProtocolGame);
-    RenderProfile::g_renderProfile.enabled = true;
+    const bool profiled = state.range(0) != 0;
+    RenderProfile::g_renderProfile.enabled = profiled;
     RenderProfile::resetFrameStats(RenderProfile::g_renderProfile.stats);
     for (auto _ : state)
         parseOnce(*protocol);
-    const RenderProfile::Stats& stats = RenderProfile::g_renderProfile.stats;
-    if (stats.opcodes != state.iterations()) std::abort();
-    state.counters["profile_ms"] = double(stats.opcodeTimeNs) / 1e6 / double(stats.opcodes);
+    if (profiled) {
+        const RenderProfile::Stats& stats = RenderProfile::g_renderProfile.stats;
+        if (stats.opcodes != state.iterations()) std::abort();
+        state.counters["profile_ms"] = double(stats.opcodeTimeNs) / 1e6 / double(stats.opcodes);
+    }
     RenderProfile::g_renderProfile.enabled = false;
     checkMap();
     g_map.clean();
     state.SetBytesProcessed(int64(state.iterations()) * int64(g_description.size()));
 }
-BENCHMARK(BM_MapDescriptionProfiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapDescription)->ArgName("profiled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyOfTheBytes(benchmark::State& state)
 {
@@ -142,5 +133,5 @@ int main(int argc, char** argv)
 {
     ensureSetUp();
     std::printf("full map description: %zu bytes, %d tiles\n", g_description.size(), Width * Height * Floors);
-    return bench::runWithRatios(argc, argv, {{"BM_MapDescription", "BM_MemcpyOfTheBytes"}});
+    return bench::runWithRatios(argc, argv, {{"BM_MapDescription/profiled:0", "BM_MemcpyOfTheBytes"}});
 }
