@@ -29,7 +29,8 @@
 // An input is [opcode][setup][the rest of the message]. An opcode outside the family is taken as
 // family[opcode % size]; the setup's bit 0 picks the client version (860 or 1051) and its bits
 // 1, 2 ... switch the family's features, in the order the target names them. Each input starts
-// from the same time and map, and leaves no creature, tile or event behind for the next.
+// from the same time and map, and leaves no creature, tile or event behind for the next. A target
+// links qrv_api_game, qrv_api_framework and qrv_fixturegen and has tests/ on its include path.
 namespace fuzzsupport
 {
 
