@@ -57,6 +57,9 @@ protected:
         for (int i = 0; i < 10; ++i)
             runFor(2000);
         g_map.terminate();
+        // the creatures it took off their tiles disappear at the next polls, letting go of them
+        for (int i = 0; i < 3; ++i)
+            runFor(2000);
         g_map.resetAwareRange();
         game.player = nullptr;
         GameLink::install(nullptr);
