@@ -60,6 +60,13 @@ inline void startOnlineGames()
     fuzzedLink();
 }
 
+// Each input's time starts afresh: the dispatcher orders due times by their low 32 bits, so a
+// clock that ran on from input to input would soon cross a turn of them.
+inline void startInputTime()
+{
+    g_clock.update(int64(1000) * 1000);
+}
+
 inline void playOnline(uint8_t setup, std::initializer_list<Qrv::GameFeature> features)
 {
     // versions are fixed while online: the game of the input before ends first
@@ -71,7 +78,7 @@ inline void playOnline(uint8_t setup, std::initializer_list<Qrv::GameFeature> fe
     for (const Qrv::GameFeature feature : features)
         g_versions.setFeature(feature, (setup & (1 << bit++)) != 0);
 
-    g_clock.update(int64(1000) * 1000);
+    startInputTime();
     const LocalPlayerPtr player(new LocalPlayer);
     player->setId(FuzzedPlayerId);
     player->setName("Hero");
@@ -93,7 +100,7 @@ inline void runTenSecondSteps(int steps)
 }
 
 // Everything the input left: its time run out, its events done, the map emptied.
-inline void endOnlineInput()
+inline void endInput()
 {
     // what ends schedules what comes after it (a step its foot's finish, a removal its
     // disappearance): time goes on in steps until all of it has run
@@ -101,8 +108,6 @@ inline void endOnlineInput()
     g_map.clean();
     runTenSecondSteps(3);
     g_map.resetAwareRange();
-    g_game.setLocalPlayer(nullptr);
-    fuzzedLink().player = nullptr;
     // the script side held handles of the protocol, the message and the things read
     g_lua.collectGarbage();
 }
@@ -125,7 +130,9 @@ inline void parseFamilyMessage(const uint8_t* data, size_t size, std::initialize
     check(msg->getReadSize() <= msg->getMessageSize());
     check(g_lua.getCallbackDepth() == 0);
     if (checkAfter) checkAfter();
-    endOnlineInput();
+    endInput();
+    g_game.setLocalPlayer(nullptr);
+    fuzzedLink().player = nullptr;
 }
 
 } // namespace fuzzsupport
