@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "SmallDatFuzzing.h"
+#include "OnlineGameFuzzing.h"
 #include "api/framework/FrameworkApi.h"
 #include "api/game/GameApi.h"
 #include "game/assets/ThingTypeManager.h"
@@ -41,13 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_versions.setProtocolVersion(version);
     fuzzsupport::useSmallDat(version);
 
+    fuzzsupport::startInputTime();
     const InputMessagePtr msg(new InputMessage);
     msg->setBuffer(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     const ProtocolGamePtr protocol(new ProtocolGame);
     protocol->parseMessage(msg);
     check(msg->getReadSize() <= msg->getMessageSize());
     check(g_lua.getCallbackDepth() == 0);
-    // the script hook holds handles of the protocol and the message: let them go with the input
-    g_lua.collectGarbage();
+    // what the map's messages made goes with the input, and the script hook's handles of the
+    // protocol and the message
+    fuzzsupport::endInput();
     return 0;
 }

@@ -37,9 +37,13 @@ void registerProtocolGameClass()
     g_lua.registerClassStaticFunction<ProtocolGame>(
         "create", luabinder::bind_fun([] { return ProtocolGamePtr(new ProtocolGame); }));
     g_lua.bindClassMemberFunction<ProtocolGame>("login", &ProtocolGame::login);
-    api::bindAdaptedMember<ProtocolGame>("getItem", &ProtocolGame::getItem);
-    api::bindAdaptedMember<ProtocolGame>("getPosition", &ProtocolGame::getPosition);
+    api::bindAdaptedMember<ProtocolGame>("addPosition", &ProtocolGame::addPosition);
+    api::bindAdaptedMember<ProtocolGame>("setMapDescription", &ProtocolGame::setMapDescription);
+    api::bindAdaptedMember<ProtocolGame>("setFloorDescription", &ProtocolGame::setFloorDescription);
+    api::bindAdaptedMember<ProtocolGame>("setTileDescription", &ProtocolGame::setTileDescription);
     api::bindAdaptedMember<ProtocolGame>("getOutfit", &ProtocolGame::getOutfit);
     api::bindAdaptedMember<ProtocolGame>("getThing", &ProtocolGame::getThing);
     api::bindAdaptedMember<ProtocolGame>("getCreature", &ProtocolGame::getCreature);
+    api::bindAdaptedMember<ProtocolGame>("getItem", &ProtocolGame::getItem);
+    api::bindAdaptedMember<ProtocolGame>("getPosition", &ProtocolGame::getPosition);
 }

@@ -19,7 +19,30 @@ public:
     // client opcodes of the login
     enum { ClientLogin = 10 };
     // server opcodes parsed here
-    enum { ServerChallenge = 31 };
+    enum {
+        ServerChallenge = 31,
+        ServerChangeMapAwareRange = 51,
+        ServerFullMap = 100,
+        ServerMapTopRow = 101,
+        ServerMapRightRow = 102,
+        ServerMapBottomRow = 103,
+        ServerMapLeftRow = 104,
+        ServerUpdateTile = 105,
+        ServerCreateOnMap = 106,
+        ServerChangeOnMap = 107,
+        ServerDeleteOnMap = 108,
+        ServerMoveCreature = 109,
+        ServerWorldLight = 130,
+        ServerMagicEffect = 131,
+        ServerAnimatedText = 132,
+        ServerDistanceMissile = 133,
+        ServerFloorChangeUp = 190,
+        ServerFloorChangeDown = 191
+    };
+    // the low byte of a u16 from here on ends a tile and counts the empty tiles after it
+    enum { TileEndMarker = 0xFF00 };
+    // the effect that marks the creature up and left of it as the player's target
+    enum { TargetMarkerEffect = 1049 };
     // without the login-pending feature, the first opcode from here on starts the game
     enum { FirstGameOpcode = 51 };
     // the item a bare effect outfit shows
@@ -53,6 +76,16 @@ public:
     // the out arguments given. Null when there is none.
     ThingPtr getMappedThing(const InputMessagePtr& msg, Position* pos = nullptr, int* stackPos = nullptr);
 
+    // The descriptions of the map: one tile's things, one floor's area of tiles (columns first)
+    // and the floors around z. A skip count of empty tiles runs from tile to tile and floor to
+    // floor; each returns the count left over.
+    int setTileDescription(const InputMessagePtr& msg, Position position);
+    int setFloorDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height, int offset,
+                            int skip);
+    void setMapDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height);
+
+    void addPosition(const OutputMessagePtr& msg, const Position& position);
+
 protected:
     void onConnect() override;
     void onRecv(const InputMessagePtr& inputMessage) override;
@@ -66,6 +99,29 @@ private:
     // true when the script consumed the opcode
     bool offerToScript(int opcode, const InputMessagePtr& msg);
     void parseChallenge(const InputMessagePtr& msg);
+
+    void parseChangeMapAwareRange(const InputMessagePtr& msg);
+    void parseMapDescription(const InputMessagePtr& msg);
+    void parseMapMoveNorth(const InputMessagePtr& msg);
+    void parseMapMoveEast(const InputMessagePtr& msg);
+    void parseMapMoveSouth(const InputMessagePtr& msg);
+    void parseMapMoveWest(const InputMessagePtr& msg);
+    void parseUpdateTile(const InputMessagePtr& msg);
+    void parseTileAddThing(const InputMessagePtr& msg);
+    void parseTileTransformThing(const InputMessagePtr& msg);
+    void parseTileRemoveThing(const InputMessagePtr& msg);
+    void parseCreatureMove(const InputMessagePtr& msg);
+    void parseWorldLight(const InputMessagePtr& msg);
+    void parseMagicEffect(const InputMessagePtr& msg);
+    void parseAnimatedText(const InputMessagePtr& msg);
+    void parseDistanceMissile(const InputMessagePtr& msg);
+    void parseFloorChangeUp(const InputMessagePtr& msg);
+    void parseFloorChangeDown(const InputMessagePtr& msg);
+    // The row or column that comes into view as the centre steps by (dx, dy); the centre moves
+    // after it is described.
+    void parseMapMove(const InputMessagePtr& msg, int dx, int dy);
+    // the position a slice or floor change starts from: sent with feature 31, else the centre
+    Position readMapMoveStart(const InputMessagePtr& msg);
 
     CreaturePtr readNewCreature(const InputMessagePtr& msg);
     CreaturePtr readKnownCreature(const InputMessagePtr& msg);
@@ -81,6 +137,8 @@ private:
     bool isSessionProtocol();
 
     bool m_gameInitialized = false;
+    // the first full description of the map came
+    bool m_mapKnown = false;
     bool m_firstRecv = true;
     std::string m_accountName;
     std::string m_accountPassword;

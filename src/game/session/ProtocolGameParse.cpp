@@ -57,6 +57,23 @@ const ProtocolGame::DispatchTable& ProtocolGame::dispatchTable()
     // every opcode without a row is unhandled
     static const Row rows[] = {
         {ServerChallenge, &ProtocolGame::parseChallenge},
+        {ServerChangeMapAwareRange, &ProtocolGame::parseChangeMapAwareRange},
+        {ServerFullMap, &ProtocolGame::parseMapDescription},
+        {ServerMapTopRow, &ProtocolGame::parseMapMoveNorth},
+        {ServerMapRightRow, &ProtocolGame::parseMapMoveEast},
+        {ServerMapBottomRow, &ProtocolGame::parseMapMoveSouth},
+        {ServerMapLeftRow, &ProtocolGame::parseMapMoveWest},
+        {ServerUpdateTile, &ProtocolGame::parseUpdateTile},
+        {ServerCreateOnMap, &ProtocolGame::parseTileAddThing},
+        {ServerChangeOnMap, &ProtocolGame::parseTileTransformThing},
+        {ServerDeleteOnMap, &ProtocolGame::parseTileRemoveThing},
+        {ServerMoveCreature, &ProtocolGame::parseCreatureMove},
+        {ServerWorldLight, &ProtocolGame::parseWorldLight},
+        {ServerMagicEffect, &ProtocolGame::parseMagicEffect},
+        {ServerAnimatedText, &ProtocolGame::parseAnimatedText},
+        {ServerDistanceMissile, &ProtocolGame::parseDistanceMissile},
+        {ServerFloorChangeUp, &ProtocolGame::parseFloorChangeUp},
+        {ServerFloorChangeDown, &ProtocolGame::parseFloorChangeDown},
     };
     static const DispatchTable table = [] {
         DispatchTable filled{};

@@ -7,6 +7,7 @@
 #include "game/world/CreatureManager.h"
 #include "game/world/GameLink.h"
 #include "game/world/HouseManager.h"
+#include "game/world/IlvraTargetAura.h"
 #include "game/world/MapObserver.h"
 #include "game/world/Missile.h"
 #include "game/world/StaticText.h"
@@ -26,6 +27,7 @@ void Map::init()
 void Map::terminate()
 {
     clean();
+    g_targetAura.terminate();
 }
 
 void Map::clean()

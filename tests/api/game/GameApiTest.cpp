@@ -115,7 +115,10 @@ const GameClass GameSingletons[] = {
 
 // the game's classes in the order they are registered, each after its base
 const GameClass GameClasses[] = {
-    {"ProtocolGame", "Protocol", {"create", "login", "getItem", "getPosition", "getOutfit", "getThing", "getCreature"}},
+    {"ProtocolGame",
+     "Protocol",
+     {"create", "login", "addPosition", "setMapDescription", "setFloorDescription", "setTileDescription", "getOutfit",
+      "getThing", "getCreature", "getItem", "getPosition"}},
     {"Container",
      "LuaObject",
      {"getItem", "getItems", "getItemsCount", "getSlotPosition", "getName", "getId", "getCapacity", "getContainerItem",
