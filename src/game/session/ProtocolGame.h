@@ -16,8 +16,15 @@
 class ProtocolGame : public Protocol
 {
 public:
-    // client opcodes of the login
-    enum { ClientLogin = 10 };
+    // client opcodes of the login and the session
+    enum {
+        ClientLogin = 10,
+        ClientEnterGame = 15,
+        ClientLogout = 20,
+        ClientPing = 29,
+        ClientPingBack = 30,
+        ClientChangeFightModes = 160
+    };
     // server opcodes parsed here
     enum { ServerChallenge = 31 };
     // without the login-pending feature, the first opcode from here on starts the game
@@ -36,6 +43,12 @@ public:
     void send(const OutputMessagePtr& outputMessage) override;
     // Builds and sends the login packet; a packet that cannot be built ends the login.
     void sendLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
+    void sendEnterGame();
+    void sendLogout();
+    // past the bot protection: the session pings on its own
+    void sendPing();
+    void sendPingBack();
+    void sendChangeFightModes(int fightMode, int chaseMode, bool safeFight, int pvpMode);
 
     // Reads and dispatches every opcode of the message; a failure drops the rest with one line.
     void parseMessage(const InputMessagePtr& msg);
@@ -73,6 +86,8 @@ private:
     // the fields the unknown and known creature records share, applied when the creature exists
     void readCreatureState(const InputMessagePtr& msg, const CreaturePtr& creature, bool unknown);
 
+    // a message of the opcode alone
+    void sendOpcode(uint8 opcode);
     OutputMessagePtr makeLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
     // the RSA block of the login packet (from its leading zero byte on), padded to the key's size
     void addLoginBlock(const OutputMessagePtr& msg, uint32 challengeTimestamp, uint8 challengeRandom);
