@@ -3,6 +3,7 @@
 #include "foundation/Position.h"
 #include "game/assets/Outfit.h"
 #include "game/session/SessionDeclarations.h"
+#include "game/world/LocalPlayer.h"
 #include "game/world/WorldDeclarations.h"
 #include "net/Protocol.h"
 
@@ -25,8 +26,20 @@ public:
         ClientPingBack = 30,
         ClientChangeFightModes = 160
     };
-    // server opcodes parsed here
-    enum { ServerChallenge = 31 };
+    // server opcodes of the login and the session; the two ping opcodes swap with a feature
+    enum {
+        ServerLoginOrPendingGame = 10,
+        ServerEnterGame = 15,
+        ServerUpdateNeeded = 17,
+        ServerLoginError = 20,
+        ServerLoginAdvice = 21,
+        ServerLoginWait = 22,
+        ServerLogin = 23,
+        ServerPingBack = 29,
+        ServerPing = 30,
+        ServerChallenge = 31,
+        ServerDeath = 40
+    };
     // without the login-pending feature, the first opcode from here on starts the game
     enum { FirstGameOpcode = 51 };
     // the item a bare effect outfit shows
@@ -79,6 +92,17 @@ private:
     // true when the script consumed the opcode
     bool offerToScript(int opcode, const InputMessagePtr& msg);
     void parseChallenge(const InputMessagePtr& msg);
+    // the login without the login-pending feature, the pending game with it
+    void parseLoginOrPendingGame(const InputMessagePtr& msg);
+    void parseLogin(const InputMessagePtr& msg);
+    void parseEnterGame(const InputMessagePtr& msg);
+    void parseUpdateNeeded(const InputMessagePtr& msg);
+    void parseLoginError(const InputMessagePtr& msg);
+    void parseLoginAdvice(const InputMessagePtr& msg);
+    void parseLoginWait(const InputMessagePtr& msg);
+    void parsePingBack(const InputMessagePtr& msg);
+    void parsePing(const InputMessagePtr& msg);
+    void parseDeath(const InputMessagePtr& msg);
 
     CreaturePtr readNewCreature(const InputMessagePtr& msg);
     CreaturePtr readKnownCreature(const InputMessagePtr& msg);
@@ -95,6 +119,8 @@ private:
     void failLogin(const std::string& reason);
     bool isSessionProtocol();
 
+    // the session's player, taken when the connection is made
+    LocalPlayerPtr m_localPlayer;
     bool m_gameInitialized = false;
     bool m_firstRecv = true;
     std::string m_accountName;

@@ -56,7 +56,17 @@ const ProtocolGame::DispatchTable& ProtocolGame::dispatchTable()
     };
     // every opcode without a row is unhandled
     static const Row rows[] = {
+        {ServerLoginOrPendingGame, &ProtocolGame::parseLoginOrPendingGame},
+        {ServerEnterGame, &ProtocolGame::parseEnterGame},
+        {ServerUpdateNeeded, &ProtocolGame::parseUpdateNeeded},
+        {ServerLoginError, &ProtocolGame::parseLoginError},
+        {ServerLoginAdvice, &ProtocolGame::parseLoginAdvice},
+        {ServerLoginWait, &ProtocolGame::parseLoginWait},
+        {ServerLogin, &ProtocolGame::parseLogin},
+        {ServerPingBack, &ProtocolGame::parsePingBack},
+        {ServerPing, &ProtocolGame::parsePing},
         {ServerChallenge, &ProtocolGame::parseChallenge},
+        {ServerDeath, &ProtocolGame::parseDeath},
     };
     static const DispatchTable table = [] {
         DispatchTable filled{};
