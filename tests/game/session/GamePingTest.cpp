@@ -21,12 +21,7 @@ protected:
     {
         SessionFixture::SetUp();
         g_clock.update();
-        // at 760 the block goes in the clear and without XTEA, and neither ping feature is on
-        useVersion(760);
-        ASSERT_TRUE(loginToPeer());
-        ASSERT_TRUE(takeLoginPacket());
-        g_game.processGameStart();
-        ASSERT_EQ(m_peer.receive(), std::optional<std::string>(bytes({160, 2, 0, 1})));
+        ASSERT_TRUE(onlineWithPeer());
         run("events = {}");
         m_setUpLines = logLines().size();
     }
