@@ -1,4 +1,8 @@
+#include "foundation/Clock.h"
+#include "foundation/EventDispatcher.h"
 #include "game/session/SessionFixture.h"
+#include "game/world/Creature.h"
+#include "game/world/Map.h"
 #include "net/RsaTestKey.h"
 #include "support/CaseNames.h"
 
@@ -204,5 +208,68 @@ TEST_F(SessionMessages, TheFirstGameOpcodeStartsTheGameOnceBeforeItIsRead)
     EXPECT_EQ(m_peer.receive(), std::optional<std::string>(bytes({160, 2, 0, 1})));
     EXPECT_TRUE(m_peer.quiet());
 }
+
+struct StepCase {
+    std::string name;
+    int beat;
+    int speed;
+    // a step of no duration ends as it starts
+    bool lasts;
+};
+
+std::ostream& operator<<(std::ostream& out, const StepCase& c)
+{
+    return out << c.name;
+}
+
+const StepCase StepCases[] = {
+    {"beat_0", 0, 220, true},
+    {"beat_20", 20, 220, true},
+    {"speed_0", 50, 0, false},
+};
+
+class SessionStep : public SessionMessages, public testing::WithParamInterface<StepCase>
+{
+protected:
+    void TearDown() override
+    {
+        g_map.terminate();
+        SessionMessages::TearDown();
+    }
+
+    // An unknown creature's record at 860 without emblems, marks and icons: health 80, east,
+    // look type 1, light 0, the speed, no skull, shield, vocation emblem or aura, passable.
+    static std::string creatureRecord(uint32 id, int speed)
+    {
+        return le16(97) + le32(0) + le32(id) + text("Rat") + bytes({80, 1}) + le16(1) + bytes({0, 0, 0, 0, 0}) +
+               bytes({0, 0}) + le16(uint16(speed)) + bytes({0, 0, 0, 0, 0});
+    }
+};
+
+TEST_P(SessionStep, StartedByTheWorldFinishesUnderTheServersBeat)
+{
+    const StepCase& c = GetParam();
+    loginAt(860, {}, {Qrv::GameCreatureEmblems, Qrv::GameThingMarks, Qrv::GameCreatureIcons});
+    parse(bytes({23}) + le32(0x10000001) + le16(uint16(c.beat)) + bytes({0}));
+    const CreaturePtr creature =
+        g_game.getProtocolGame()->getCreature(messageOf(creatureRecord(0x40000001, c.speed)), 0);
+    ASSERT_TRUE(creature);
+    ASSERT_EQ(creature->getSpeed(), c.speed);
+
+    const Position from(100, 100, 7), to(101, 100, 7);
+    for (const Position& pos : {from, to})
+        g_map.addThing(Item::create(Ground), pos, -1);
+    g_map.addThing(creature, to, -1);
+    g_clock.update(0);
+    creature->walk(from, to);
+    EXPECT_EQ(creature->isWalking(), c.lasts);
+    for (int64 ms = 10; ms <= 3000 && creature->isWalking(); ms += 10) {
+        g_clock.update(ms * 1000);
+        g_dispatcher.poll();
+    }
+    EXPECT_FALSE(creature->isWalking());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SessionStep, testing::ValuesIn(StepCases), CaseByName());
 
 } // namespace
