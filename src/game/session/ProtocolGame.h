@@ -67,6 +67,37 @@ private:
     bool offerToScript(int opcode, const InputMessagePtr& msg);
     void parseChallenge(const InputMessagePtr& msg);
 
+    // the local player's messages
+    void parseAddInventoryItem(const InputMessagePtr& msg);
+    void parseRemoveInventoryItem(const InputMessagePtr& msg);
+    void parsePlayerInfo(const InputMessagePtr& msg);
+    void parsePlayerStats(const InputMessagePtr& msg);
+    void parsePlayerSkills(const InputMessagePtr& msg);
+    void parsePlayerState(const InputMessagePtr& msg);
+    void parseSpellCooldown(const InputMessagePtr& msg);
+    void parseSpellGroupCooldown(const InputMessagePtr& msg);
+    void parseMultiUseCooldown(const InputMessagePtr& msg);
+    void parseCancelWalk(const InputMessagePtr& msg);
+    void parseWalkWait(const InputMessagePtr& msg);
+    void parseOpenOutfitWindow(const InputMessagePtr& msg);
+    // the messages about single creatures, each naming one by its id; the fields are read
+    // before the creature is looked up, so an unknown one leaves the rest readable
+    void parseCreatureVocationEmblem(const InputMessagePtr& msg);
+    void parseCreatureMark(const InputMessagePtr& msg);
+    void parseTrappers(const InputMessagePtr& msg);
+    void parseCreatureHealth(const InputMessagePtr& msg);
+    void parseCreatureLight(const InputMessagePtr& msg);
+    void parseCreatureOutfit(const InputMessagePtr& msg);
+    void parseCreatureSpeed(const InputMessagePtr& msg);
+    void parseCreatureSkulls(const InputMessagePtr& msg);
+    void parseCreatureShields(const InputMessagePtr& msg);
+    void parseCreatureUnpass(const InputMessagePtr& msg);
+    void parseCreaturesMark(const InputMessagePtr& msg);
+    void parsePlayerHelpers(const InputMessagePtr& msg);
+
+    static Qrv::Direction getDirection(const InputMessagePtr& msg);
+    // a palette colour, or 255 to hide the square
+    static void setStaticMark(const CreaturePtr& creature, int color);
     CreaturePtr readNewCreature(const InputMessagePtr& msg);
     CreaturePtr readKnownCreature(const InputMessagePtr& msg);
     CreaturePtr readCreatureTurn(const InputMessagePtr& msg);

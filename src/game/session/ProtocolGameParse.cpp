@@ -57,6 +57,30 @@ const ProtocolGame::DispatchTable& ProtocolGame::dispatchTable()
     // every opcode without a row is unhandled
     static const Row rows[] = {
         {ServerChallenge, &ProtocolGame::parseChallenge},
+        {120, &ProtocolGame::parseAddInventoryItem},
+        {121, &ProtocolGame::parseRemoveInventoryItem},
+        {128, &ProtocolGame::parseCreatureVocationEmblem},
+        {134, &ProtocolGame::parseCreatureMark},
+        {135, &ProtocolGame::parseTrappers},
+        {140, &ProtocolGame::parseCreatureHealth},
+        {141, &ProtocolGame::parseCreatureLight},
+        {142, &ProtocolGame::parseCreatureOutfit},
+        {143, &ProtocolGame::parseCreatureSpeed},
+        {144, &ProtocolGame::parseCreatureSkulls},
+        {145, &ProtocolGame::parseCreatureShields},
+        {146, &ProtocolGame::parseCreatureUnpass},
+        {147, &ProtocolGame::parseCreaturesMark},
+        {148, &ProtocolGame::parsePlayerHelpers},
+        {159, &ProtocolGame::parsePlayerInfo},
+        {160, &ProtocolGame::parsePlayerStats},
+        {161, &ProtocolGame::parsePlayerSkills},
+        {162, &ProtocolGame::parsePlayerState},
+        {164, &ProtocolGame::parseSpellCooldown},
+        {165, &ProtocolGame::parseSpellGroupCooldown},
+        {166, &ProtocolGame::parseMultiUseCooldown},
+        {181, &ProtocolGame::parseCancelWalk},
+        {182, &ProtocolGame::parseWalkWait},
+        {200, &ProtocolGame::parseOpenOutfitWindow},
     };
     static const DispatchTable table = [] {
         DispatchTable filled{};
