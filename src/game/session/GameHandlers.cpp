@@ -163,6 +163,11 @@ void Game::processPlayerHelpers(int helpers)
 
 void Game::processInventoryChange(int slot, const ItemPtr& item)
 {
+    // told here: a slot past the player's is no slot at all
+    if (slot < 0 || slot > Qrv::LastInventorySlot) {
+        g_logger.logWithTraceback(Fw::LogError, "invalid slot", __PRETTY_FUNCTION__);
+        return;
+    }
     if (item) item->setPosition(Position(Container::SlotX, slot, 0));
     if (m_localPlayer) m_localPlayer->setInventoryItem(Qrv::InventorySlot(slot), item);
 }

@@ -233,6 +233,17 @@ TEST_F(ProtocolGamePlayerMessages, TheInventoryPutsTheItemInItsSlotAtTheSlotsPos
     EXPECT_EQ(m_player->getStates(), Closing);
 }
 
+// past the slots the message is told and nothing is stored
+TEST_F(ProtocolGamePlayerMessages, ASlotPastThePlayersIsRefused)
+{
+    parse(bytes({120, 16}) + le16(Sword) + bytes({121, 255}));
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_THAT(line, testing::StartsWith("ERROR: invalid slot\n"));
+    EXPECT_EQ(m_player->getStates(), Closing);
+}
+
 struct OutfitWindowCase {
     std::string name;
     std::vector<Qrv::GameFeature> features;
