@@ -8,6 +8,14 @@
 #include "game/world/Item.h"
 #include "script/LuaInterface.h"
 
+#include <tuple>
+
+// a VIP entry as the five values of a list, in their order
+int push_luavalue(const Game::Vip& vip)
+{
+    return push_luavalue(std::make_tuple(vip.name, vip.status, vip.text, vip.number, vip.flag));
+}
+
 void registerGameSingleton()
 {
     g_lua.registerSingletonClass("g_game");
@@ -15,6 +23,9 @@ void registerGameSingleton()
     g_lua.bindSingletonFunction("g_game", "checkBotProtection", &Game::checkBotProtection, &g_game);
     g_lua.bindSingletonFunction("g_game", "isOnline", &Game::isOnline, &g_game);
     g_lua.bindSingletonFunction("g_game", "isLogging", &Game::isLogging, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getContainer", &Game::getContainer, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getContainers", &Game::getContainers, &g_game);
+    g_lua.bindSingletonFunction("g_game", "getVips", &Game::getVips, &g_game);
     g_lua.bindSingletonFunction("g_game", "getProtocolGame", &Game::getProtocolGame, &g_game);
     g_lua.bindSingletonFunction("g_game", "getProtocolVersion", &Game::getProtocolVersion, &g_game);
     g_lua.bindSingletonFunction("g_game", "setProtocolVersion", &Game::setProtocolVersion, &g_game);

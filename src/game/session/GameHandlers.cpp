@@ -1,6 +1,7 @@
 #include "game/session/Game.h"
 
 #include "foundation/Logger.h"
+#include "foundation/stdext/format.h"
 #include "game/assets/GameValueCasts.h"
 #include "game/assets/GameVersions.h"
 #include "game/session/ProtocolGame.h"
@@ -190,4 +191,96 @@ void Game::processOpenOutfitWindow(const Outfit& currentOutfit, const std::vecto
 void Game::processWalkCancel(Qrv::Direction direction)
 {
     if (m_localPlayer) m_localPlayer->cancelWalk(direction);
+}
+
+ContainerPtr Game::getContainer(int id) const
+{
+    const auto it = m_containers.find(id);
+    return it != m_containers.end() ? it->second : nullptr;
+}
+
+void Game::processOpenContainer(int containerId, const ItemPtr& containerItem, const std::string& name, int capacity,
+                                bool hasParent, const std::vector<ItemPtr>& items, bool isUnlocked, bool hasPages,
+                                int containerSize, int firstIndex)
+{
+    const ContainerPtr previous = getContainer(containerId);
+    const ContainerPtr container(new Container(containerId, capacity, name, containerItem, hasParent, isUnlocked,
+                                               hasPages, containerSize, firstIndex));
+    m_containers[containerId] = container;
+    container->onAddItems(items);
+    // the scripts opening the window may act freely
+    m_botProtection = false;
+    container->onOpen(previous);
+    m_botProtection = true;
+    // after the new one opened, so that its window can take the old one's place
+    if (previous) previous->onClose();
+}
+
+void Game::processCloseContainer(int containerId)
+{
+    const ContainerPtr container = getContainer(containerId);
+    if (!container) return;
+    // the entry stays: later messages for the id are no longer errors
+    m_containers[containerId] = nullptr;
+    container->onClose();
+}
+
+ContainerPtr Game::openContainerOrLog(int containerId, const char* signature) const
+{
+    const ContainerPtr container = getContainer(containerId);
+    if (!container && m_online && !m_containers.contains(containerId))
+        g_logger.logWithTraceback(Fw::LogError, stdext::format("unknown open container id %d", containerId), signature);
+    return container;
+}
+
+void Game::processContainerAddItem(int containerId, const ItemPtr& item, int slot)
+{
+    const ContainerPtr container =
+        openContainerOrLog(containerId, "void Game::processContainerAddItem(int, const ItemPtr&, int)");
+    if (container) container->onAddItem(item, slot);
+}
+
+void Game::processContainerUpdateItem(int containerId, int slot, const ItemPtr& item)
+{
+    const ContainerPtr container =
+        openContainerOrLog(containerId, "void Game::processContainerUpdateItem(int, int, const ItemPtr&)");
+    if (container) container->onUpdateItem(slot, item);
+}
+
+void Game::processContainerRemoveItem(int containerId, int slot, const ItemPtr& lastItem)
+{
+    const ContainerPtr container =
+        openContainerOrLog(containerId, "void Game::processContainerRemoveItem(int, int, const ItemPtr&)");
+    if (container) container->onRemoveItem(slot, lastItem);
+}
+
+void Game::processVipAdd(uint32 id, const std::string& name, uint32 status, const std::string& description, int iconId,
+                         bool notifyLogin)
+{
+    m_vips[int(id)] = Vip{name, status, description, iconId, notifyLogin};
+    raise("onAddVip", id, name, status, description, iconId, notifyLogin);
+}
+
+void Game::processVipStateChange(uint32 id, uint32 status)
+{
+    m_vips[int(id)].status = status;
+    raise("onVipStateChange", id, status);
+}
+
+void Game::processGMActions(const std::vector<uint8>& actions)
+{
+    m_gmActions = actions;
+    raise("onGMActions", actions);
+}
+
+void Game::processPlayerModes(int fightMode, int chaseMode, bool safeFight, int pvpMode)
+{
+    m_fightMode = fightMode;
+    m_chaseMode = chaseMode;
+    m_safeFight = safeFight;
+    m_pvpMode = pvpMode;
+    raise("onFightModeChange", fightMode);
+    raise("onChaseModeChange", chaseMode);
+    raise("onSafeFightChange", safeFight);
+    raise("onPVPModeChange", pvpMode);
 }

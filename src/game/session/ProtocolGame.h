@@ -3,6 +3,7 @@
 #include "foundation/Position.h"
 #include "game/assets/Outfit.h"
 #include "game/session/SessionDeclarations.h"
+#include "game/world/LocalPlayer.h"
 #include "game/world/WorldDeclarations.h"
 #include "net/Protocol.h"
 
@@ -16,10 +17,60 @@
 class ProtocolGame : public Protocol
 {
 public:
-    // client opcodes of the login
-    enum { ClientLogin = 10 };
-    // server opcodes parsed here
-    enum { ServerChallenge = 31 };
+    // client opcodes of the login and the session
+    enum {
+        ClientLogin = 10,
+        ClientEnterGame = 15,
+        ClientLogout = 20,
+        ClientPing = 29,
+        ClientPingBack = 30,
+        ClientChangeFightModes = 160
+    };
+    // server opcodes of the login and the session; the two ping opcodes swap with a feature
+    enum {
+        ServerLoginOrPendingGame = 10,
+        ServerEnterGame = 15,
+        ServerUpdateNeeded = 17,
+        ServerLoginError = 20,
+        ServerLoginAdvice = 21,
+        ServerLoginWait = 22,
+        ServerLogin = 23,
+        ServerPingBack = 29,
+        ServerPing = 30,
+        ServerChallenge = 31,
+        ServerDeath = 40
+    };
+    // server opcodes of the local player
+    enum {
+        ServerAddInventoryItem = 120,
+        ServerRemoveInventoryItem = 121,
+        ServerPlayerInfo = 159,
+        ServerPlayerStats = 160,
+        ServerPlayerSkills = 161,
+        ServerPlayerState = 162,
+        ServerSpellCooldown = 164,
+        ServerSpellGroupCooldown = 165,
+        ServerMultiUseCooldown = 166,
+        ServerPlayerModes = 167,
+        ServerCancelWalk = 181,
+        ServerWalkWait = 182,
+        ServerOpenOutfitWindow = 200
+    };
+    // server opcodes of single creatures
+    enum {
+        ServerCreatureVocationEmblem = 128,
+        ServerCreatureMark = 134,
+        ServerTrappers = 135,
+        ServerCreatureHealth = 140,
+        ServerCreatureLight = 141,
+        ServerCreatureOutfit = 142,
+        ServerCreatureSpeed = 143,
+        ServerCreatureSkull = 144,
+        ServerCreatureShield = 145,
+        ServerCreatureUnpass = 146,
+        ServerCreaturesMark = 147,
+        ServerPlayerHelpers = 148
+    };
     // without the login-pending feature, the first opcode from here on starts the game
     enum { FirstGameOpcode = 51 };
     // the item a bare effect outfit shows
@@ -36,6 +87,12 @@ public:
     void send(const OutputMessagePtr& outputMessage) override;
     // Builds and sends the login packet; a packet that cannot be built ends the login.
     void sendLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
+    void sendEnterGame();
+    void sendLogout();
+    // past the bot protection: the session pings on its own
+    void sendPing();
+    void sendPingBack();
+    void sendChangeFightModes(int fightMode, int chaseMode, bool safeFight, int pvpMode);
 
     // Reads and dispatches every opcode of the message; a failure drops the rest with one line.
     void parseMessage(const InputMessagePtr& msg);
@@ -66,6 +123,17 @@ private:
     // true when the script consumed the opcode
     bool offerToScript(int opcode, const InputMessagePtr& msg);
     void parseChallenge(const InputMessagePtr& msg);
+    // the login without the login-pending feature, the pending game with it
+    void parseLoginOrPendingGame(const InputMessagePtr& msg);
+    void parseLogin(const InputMessagePtr& msg);
+    void parseEnterGame(const InputMessagePtr& msg);
+    void parseUpdateNeeded(const InputMessagePtr& msg);
+    void parseLoginError(const InputMessagePtr& msg);
+    void parseLoginAdvice(const InputMessagePtr& msg);
+    void parseLoginWait(const InputMessagePtr& msg);
+    void parsePingBack(const InputMessagePtr& msg);
+    void parsePing(const InputMessagePtr& msg);
+    void parseDeath(const InputMessagePtr& msg);
 
     // the local player's messages
     void parseAddInventoryItem(const InputMessagePtr& msg);
@@ -77,6 +145,7 @@ private:
     void parseSpellCooldown(const InputMessagePtr& msg);
     void parseSpellGroupCooldown(const InputMessagePtr& msg);
     void parseMultiUseCooldown(const InputMessagePtr& msg);
+    void parsePlayerModes(const InputMessagePtr& msg);
     void parseCancelWalk(const InputMessagePtr& msg);
     void parseWalkWait(const InputMessagePtr& msg);
     void parseOpenOutfitWindow(const InputMessagePtr& msg);
@@ -104,6 +173,8 @@ private:
     // the fields the unknown and known creature records share, applied when the creature exists
     void readCreatureState(const InputMessagePtr& msg, const CreaturePtr& creature, bool unknown);
 
+    // a message of the opcode alone
+    void sendOpcode(uint8 opcode);
     OutputMessagePtr makeLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
     // the RSA block of the login packet (from its leading zero byte on), padded to the key's size
     void addLoginBlock(const OutputMessagePtr& msg, uint32 challengeTimestamp, uint8 challengeRandom);
@@ -111,6 +182,8 @@ private:
     void failLogin(const std::string& reason);
     bool isSessionProtocol();
 
+    // the session's player, taken when the connection is made
+    LocalPlayerPtr m_localPlayer;
     bool m_gameInitialized = false;
     bool m_firstRecv = true;
     std::string m_accountName;

@@ -148,6 +148,15 @@ void ProtocolGame::parseMultiUseCooldown(const InputMessagePtr& msg)
     g_lua.callGlobalField("g_game", "onMultiUseCooldown", time);
 }
 
+void ProtocolGame::parsePlayerModes(const InputMessagePtr& msg)
+{
+    const int fightMode = msg->getU8();
+    const int chaseMode = msg->getU8();
+    const bool safeFight = msg->getU8() != 0;
+    const int pvpMode = feature(Qrv::GamePvpMode) ? msg->getU8() : 0;
+    g_game.processPlayerModes(fightMode, chaseMode, safeFight, pvpMode);
+}
+
 void ProtocolGame::parseCancelWalk(const InputMessagePtr& msg)
 {
     g_game.processWalkCancel(getDirection(msg));

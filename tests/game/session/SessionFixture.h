@@ -22,6 +22,9 @@ protected:
 
     void SetUp() override
     {
+        // the work directory lacks the name font, which the first creature made tells once a
+        // process: before the log is captured, so that no test sees it
+        Creature::create();
         WorldFixture::SetUp();
         fixturegen::DatFile file = items();
         for (int outfit = 1; outfit <= LastOutfit; ++outfit) {
@@ -33,9 +36,12 @@ protected:
         g_game.init();
         // kept across sessions, so set for each test
         g_game.setCustomOs(-1);
-        run("events = {} function record(name, ...) local line = name .. '(' .. table.concat({...}, ',') .. ')' "
-            "events[#events + 1] = line end "
-            "for _, name in ipairs({'onGameStart', 'onGameEnd', 'onLoginError', 'onConnectionError'}) do "
+        run("events = {} function record(name, ...) local args = {} "
+            "for i = 1, select('#', ...) do args[i] = tostring((select(i, ...))) end "
+            "events[#events + 1] = name .. '(' .. table.concat(args, ',') .. ')' end "
+            "for _, name in ipairs({'onLogin', 'onPendingGame', 'onEnterGame', 'onGameStart', 'onGameEnd', "
+            "'onLoginError', 'onLoginAdvice', 'onLoginWait', 'onUpdateNeeded', 'onConnectionError', "
+            "'onConnectionFailing', 'onPing', 'onPingBack', 'onDeath', 'onTextMessage'}) do "
             "g_game[name] = function(...) record(name, ...) end end");
     }
 
