@@ -205,7 +205,7 @@ private:
     friend class SessionLink;
 
     // the open container of the id; an id that never had one is logged while online, as the
-    // operation of the signature
+    // operation of the signature given
     ContainerPtr openContainerOrLog(int containerId, const char* signature) const;
     // the connection watch's tick
     void checkConnection();

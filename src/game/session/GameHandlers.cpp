@@ -235,22 +235,19 @@ ContainerPtr Game::openContainerOrLog(int containerId, const char* signature) co
 
 void Game::processContainerAddItem(int containerId, const ItemPtr& item, int slot)
 {
-    const ContainerPtr container =
-        openContainerOrLog(containerId, "void Game::processContainerAddItem(int, const ItemPtr&, int)");
+    const ContainerPtr container = openContainerOrLog(containerId, __PRETTY_FUNCTION__);
     if (container) container->onAddItem(item, slot);
 }
 
 void Game::processContainerUpdateItem(int containerId, int slot, const ItemPtr& item)
 {
-    const ContainerPtr container =
-        openContainerOrLog(containerId, "void Game::processContainerUpdateItem(int, int, const ItemPtr&)");
+    const ContainerPtr container = openContainerOrLog(containerId, __PRETTY_FUNCTION__);
     if (container) container->onUpdateItem(slot, item);
 }
 
 void Game::processContainerRemoveItem(int containerId, int slot, const ItemPtr& lastItem)
 {
-    const ContainerPtr container =
-        openContainerOrLog(containerId, "void Game::processContainerRemoveItem(int, int, const ItemPtr&)");
+    const ContainerPtr container = openContainerOrLog(containerId, __PRETTY_FUNCTION__);
     if (container) container->onRemoveItem(slot, lastItem);
 }
 
