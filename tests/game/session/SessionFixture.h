@@ -74,6 +74,16 @@ protected:
                });
     }
 
+    // Online at 760 (no cipher, no ping feature) with the peer, which has taken the login packet
+    // and the fight modes the start sends.
+    bool onlineWithPeer()
+    {
+        useVersion(760);
+        if (!loginToPeer() || !takeLoginPacket()) return false;
+        g_game.processGameStart();
+        return m_peer.receive() == bytes({160, 2, 0, 1});
+    }
+
     // the session's protocol as the script global "protocol"
     ProtocolGamePtr exposeProtocol()
     {
