@@ -1,9 +1,16 @@
 #pragma once
 
+#include "foundation/Position.h"
+#include "foundation/ScheduledEvent.h"
+#include "foundation/Timer.h"
+#include "game/assets/GameConst.h"
 #include "game/session/SessionDeclarations.h"
+#include "game/world/Container.h"
 #include "game/world/LocalPlayer.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace boost::system
 {
@@ -11,43 +18,91 @@ class error_code;
 }
 
 // The session of one player in one game world: its protocol, whether it is logging in or online,
-// the versions and features it speaks (kept in g_versions), and the operations the protocol
-// reports the login and its end through, each raised as an event on "g_game". Main thread only.
+// the player's modes, the open containers, the VIP list and the ping figures, the versions and
+// features it speaks (kept in g_versions), and the operations the protocol reports the server's
+// messages through, each raised as an event on "g_game". Main thread only.
 class Game
 {
 public:
     // what the login packet reports as the operating system
     enum { OsLinux = 11, OsMac = 12, OsWindows = 26, CustomOsWindows = 20 };
+    // the server's beat until its login message tells it, and in place of a beat of 0
+    enum { DefaultServerBeat = 50 };
+    // the silence after which the connection is reported failing, and how often that is checked
+    enum { ConnectionSilenceLimit = 5000, ConnectionCheckInterval = 1000 };
+    // what a text message with this text in these modes means: the server ends the session
+    enum { CastLogoutMode = 19, CastLogoutModeAlt = 28 };
 
+    // the initial modes of a session
+    enum { DefaultFightMode = 2, DefaultChaseMode = 0, DefaultPvpMode = 0 };
+
+    // One player of the VIP list; text, number and flag are the server's and handed on unchanged.
+    struct Vip {
+        std::string name;
+        uint32 status = 0;
+        std::string text;
+        int number = 0;
+        bool flag = false;
+    };
+    using ContainerMap = std::map<int, ContainerPtr>;
+    using VipMap = std::map<int, Vip>;
+
+    Game();
+
+    // Installs the session as the world's and as the versions' online check.
     void init();
     void terminate();
-    // Everything of a session back to its start; names, versions, features and the custom OS stay.
+    // Everything of a session back to its start; names, versions, features, the ping delay, the
+    // custom OS, the last walk direction and the connection-failing verdict stay.
     void resetSession();
 
     // Starts a session; throws stdext::exception, with nothing changed, while one is logging in
     // or online, or without a protocol version.
     void loginWorld(const std::string& account, const std::string& password, const std::string& worldName,
                     const std::string& worldHost, int worldPort, const std::string& characterName);
+    void cancelLogin();
+    // both only while online; the safe one leaves ending the session to the server
+    void forceLogout();
+    void safeLogout();
+
+    // Sends a ping unless one is outstanding or there is no connection.
+    void ping();
+    void setPingDelay(int delay) { m_pingDelay = delay; }
+    // -1 before the first answer; otherwise the last round trip, or the time since the last ping
+    // went out when that is longer
+    int getPing() const;
 
     // Whether what a script asks now may reach the server: always, unless the game is online, a
     // bound native function runs for a script and no input event is being handled. A refusal is
     // logged with the script's traceback.
-    bool checkBotProtection();
+    bool checkBotProtection() const;
+    // online, with a living player, connected, and allowed by the bot protection
+    bool canPerformGameAction() const;
 
     // -1: the platform's
     void setCustomOs(int os) { m_customOs = os; }
-    int getOs();
+    int getOs() const;
 
     // A name the server sent, each word capitalised when the server's names are.
     static std::string formatCreatureName(const std::string& name);
 
     bool isOnline() const { return m_online; }
     bool isLogging() const { return !m_online && m_protocolGame; }
-    ProtocolGamePtr getProtocolGame() const { return m_protocolGame; }
+    bool isDead() const { return m_dead; }
+    // false without a protocol; true unless its connection has been silent for too long
+    bool isConnectionOk() const;
+    int getServerBeat() const { return m_serverBeat; }
+    // A beat of 0 is logged and taken as the default.
+    void setServerBeat(int beat);
+    bool canReportBugs() const { return m_canReportBugs; }
+    void setCanReportBugs(bool canReportBugs) { m_canReportBugs = canReportBugs; }
     const LocalPlayerPtr& getLocalPlayer() const { return m_localPlayer; }
     void setLocalPlayer(const LocalPlayerPtr& player) { m_localPlayer = player; }
+    ProtocolGamePtr getProtocolGame() const { return m_protocolGame; }
     std::string getCharacterName() const { return m_characterName; }
     std::string getWorldName() const { return m_worldName; }
+    std::vector<uint8> getGMActions() const { return m_gmActions; }
+    bool isGM() const { return !m_gmActions.empty(); }
 
     void setProtocolVersion(int version);
     int getProtocolVersion() const;
@@ -58,20 +113,65 @@ public:
     void enableFeature(int feature);
     void disableFeature(int feature);
 
-    // what the protocol reports
-    void processConnectionError(const boost::system::error_code& error);
-    void processDisconnect();
-    void processLoginError(const std::string& error);
+    // what the protocol reports of the session
+    void processLogin();
+    void processPendingGame();
+    void processEnterGame();
     void processGameStart();
     void processGameEnd();
+    void processDisconnect();
+    void processConnectionError(const boost::system::error_code& error);
+    void processLoginError(const std::string& error);
+    void processLoginAdvice(const std::string& message);
+    void processLoginWait(const std::string& message, int time);
+    void processUpdateNeeded(const std::string& signature);
+    void processPing();
+    void processPingBack();
+    void processDeath(int penalty);
+    void processTextMessage(Qrv::MessageMode mode, const std::string& text);
 
 private:
-    ProtocolGamePtr m_protocolGame;
+    friend class SessionLink;
+
+    // the connection watch's tick
+    void checkConnection();
+    void schedulePing();
+
+    int64 m_nextAutoTradeTime = 0;
     LocalPlayerPtr m_localPlayer;
+    CreaturePtr m_attackingCreature;
+    CreaturePtr m_followingCreature;
+    ProtocolGamePtr m_protocolGame;
+    // an entry may hold null after its container closed
+    ContainerMap m_containers;
+    VipMap m_vips;
     bool m_online = false;
     bool m_botProtection = false;
+    bool m_dead = false;
+    int m_serverBeat = DefaultServerBeat;
+    int64 m_ping = -1;
+    int m_pingsSent = 0;
+    int m_pingsReceived = 0;
+    // micros of the last ping sent
+    int64 m_pingStart;
+    // the last step of a dash walk
+    Timer m_dashTimer;
+    // numbers the attack and follow requests
+    int m_seq = 0;
+    int m_pingDelay = 1000;
+    int m_fightMode = DefaultFightMode;
+    int m_chaseMode = DefaultChaseMode;
+    int m_pvpMode = DefaultPvpMode;
+    Qrv::Direction m_lastWalkDir = Qrv::North;
+    bool m_safeFight = true;
+    bool m_canReportBugs = false;
+    std::vector<uint8> m_gmActions;
     std::string m_characterName;
     std::string m_worldName;
+    ScheduledEventPtr m_pingEvent;
+    ScheduledEventPtr m_walkEvent;
+    ScheduledEventPtr m_checkConnectionEvent;
+    bool m_connectionFailing = false;
     int m_customOs = -1;
 };
 

@@ -18,8 +18,15 @@
 class ProtocolGame : public Protocol
 {
 public:
-    // client opcodes of the login
-    enum { ClientLogin = 10 };
+    // client opcodes of the login and the session
+    enum {
+        ClientLogin = 10,
+        ClientEnterGame = 15,
+        ClientLogout = 20,
+        ClientPing = 29,
+        ClientPingBack = 30,
+        ClientChangeFightModes = 160
+    };
     // server opcodes parsed here
     enum { ServerChallenge = 31 };
     // without the login-pending feature, the first opcode from here on starts the game
@@ -115,6 +122,12 @@ public:
     void send(const OutputMessagePtr& outputMessage) override;
     // Builds and sends the login packet; a packet that cannot be built ends the login.
     void sendLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
+    void sendEnterGame();
+    void sendLogout();
+    // past the bot protection: the session pings on its own
+    void sendPing();
+    void sendPingBack();
+    void sendChangeFightModes(int fightMode, int chaseMode, bool safeFight, int pvpMode);
 
     // u16 x, u16 y and the floor's byte
     void addPosition(const OutputMessagePtr& msg, const Position& position);
@@ -235,6 +248,8 @@ private:
     // the fields the unknown and known creature records share, applied when the creature exists
     void readCreatureState(const InputMessagePtr& msg, const CreaturePtr& creature, bool unknown);
 
+    // a message of the opcode alone
+    void sendOpcode(uint8 opcode);
     OutputMessagePtr makeLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom);
     // the RSA block of the login packet (from its leading zero byte on), padded to the key's size
     void addLoginBlock(const OutputMessagePtr& msg, uint32 challengeTimestamp, uint8 challengeRandom);

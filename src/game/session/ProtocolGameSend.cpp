@@ -43,6 +43,46 @@ void ProtocolGame::sendLoginPacket(uint32 challengeTimestamp, uint8 challengeRan
     if (g_versions.getClientVersion() >= FirstEncryptedVersion) enableXteaEncryption();
 }
 
+void ProtocolGame::sendEnterGame()
+{
+    sendOpcode(ClientEnterGame);
+}
+
+void ProtocolGame::sendLogout()
+{
+    sendOpcode(ClientLogout);
+}
+
+void ProtocolGame::sendPing()
+{
+    const OutputMessagePtr msg(new OutputMessage);
+    msg->addU8(ClientPing);
+    Protocol::send(msg);
+}
+
+void ProtocolGame::sendPingBack()
+{
+    sendOpcode(ClientPingBack);
+}
+
+void ProtocolGame::sendChangeFightModes(int fightMode, int chaseMode, bool safeFight, int pvpMode)
+{
+    const OutputMessagePtr msg(new OutputMessage);
+    msg->addU8(ClientChangeFightModes);
+    msg->addU8(uint8(fightMode));
+    msg->addU8(uint8(chaseMode));
+    msg->addU8(safeFight ? 1 : 0);
+    if (g_versions.getFeature(Qrv::GamePvpMode)) msg->addU8(uint8(pvpMode));
+    send(msg);
+}
+
+void ProtocolGame::sendOpcode(uint8 opcode)
+{
+    const OutputMessagePtr msg(new OutputMessage);
+    msg->addU8(opcode);
+    send(msg);
+}
+
 OutputMessagePtr ProtocolGame::makeLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom)
 {
     const int clientVersion = g_versions.getClientVersion();

@@ -22,6 +22,9 @@ protected:
 
     void SetUp() override
     {
+        // the work directory lacks the name font, which the first creature made tells once a
+        // process: before the log is captured, so that no test sees it
+        Creature::create();
         WorldFixture::SetUp();
         fixturegen::DatFile file = items();
         for (int outfit = 1; outfit <= LastOutfit; ++outfit) {
