@@ -29,8 +29,8 @@ public:
         return it != g_game.m_containers.end() ? it->second : nullptr;
     }
     bool canPerformGameAction() const override { return g_game.canPerformGameAction(); }
-    void stop() override {}
-    void autoWalk(const std::vector<Qrv::Direction>&) override {}
+    void stop() override { g_game.stop(); }
+    void autoWalk(const std::vector<Qrv::Direction>& directions) override { g_game.autoWalk(directions); }
     CreaturePtr getLocalPlayer() const override { return g_game.getLocalPlayer(); }
 };
 

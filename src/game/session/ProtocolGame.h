@@ -256,8 +256,6 @@ private:
     // Logs the reason and ends the session: nothing more is read or sent on this connection.
     void failLogin(const std::string& reason);
     bool isSessionProtocol();
-    // a message of the opcode alone
-    void sendOpcode(uint8 opcode);
     // a message of the opcode and one field
     void sendU8(uint8 opcode, uint8 value);
     void sendU16(uint8 opcode, uint16 value);

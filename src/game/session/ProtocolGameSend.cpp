@@ -180,11 +180,6 @@ void ProtocolGame::addPosition(const OutputMessagePtr& msg, const Position& posi
     msg->addU8(uint8(position.z));
 }
 
-void ProtocolGame::sendOpcode(uint8 opcode)
-{
-    send(newMessage(opcode));
-}
-
 void ProtocolGame::sendU8(uint8 opcode, uint8 value)
 {
     const OutputMessagePtr msg = newMessage(opcode);

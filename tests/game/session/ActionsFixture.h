@@ -5,6 +5,7 @@
 #include "game/session/SessionFixture.h"
 #include "game/world/Map.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
-        m_now = 1'000'000;
+        // the wait of the trade advertisement outlives sessions: each test starts well past the last
+        static int64 start = 1'000'000;
+        start += 1'000'000;
+        m_now = start;
         g_clock.update(m_now * 1000);
         run("local function describe(value) "
             "  if type(value) == 'userdata' then return value:getName() end "
@@ -56,9 +60,19 @@ protected:
         ASSERT_TRUE(player);
         player->setSpeed(Speed);
         g_map.addThing(player, at(0, 0), -1);
-        // what the game's start sent is no action's
+        // what the game's start sent is no action's, nor what the login logged
         sent();
         run("events = {}");
+        m_logMark = logLines().size();
+        // the player's last step long past
+        runFor(1000);
+    }
+
+    // what was logged since the game started
+    std::vector<std::string> newLogLines()
+    {
+        const std::vector<std::string> lines = logLines();
+        return std::vector<std::string>(lines.begin() + std::ptrdiff_t(std::min(m_logMark, lines.size())), lines.end());
     }
 
     static Position at(int dx, int dy) { return Position(Centre + dx, Centre + dy, 7); }
@@ -98,4 +112,5 @@ protected:
 
     LocalPlayerPtr player;
     int64 m_now = 0;
+    std::size_t m_logMark = 0;
 };

@@ -192,7 +192,7 @@ TEST_F(GameActions, AnAutoWalkOf127DirectionsGoesOutAndOf128IsRefused)
     g_game.autoWalk(std::vector<Qrv::Direction>(128, Qrv::East));
     EXPECT_EQ(sent(), Bodies());
     EXPECT_EQ(events(), Lines());
-    EXPECT_EQ(logLines(), Lines{"ERROR: Auto walk path too great, the maximum number of directions is 127"});
+    EXPECT_EQ(newLogLines(), Lines{"ERROR: Auto walk path too great, the maximum number of directions is 127"});
 }
 
 TEST_F(GameActions, TheFirstStepOfAnAutoWalkGoesAloneWhereTheServerWantsIt)
@@ -349,7 +349,7 @@ TEST_F(GameActions, TheAdvertisementGoesOutWhereScriptsAreRefused)
     run("g_game.talk('hello')");
     EXPECT_EQ(evalString("tostring(g_game.autoTradeSend('wts sword'))"), "true");
     EXPECT_EQ(sent(), Bodies{"\x96" + modeByte(7) + le16(5) + str("wts sword")});
-    EXPECT_THAT(logLines(), testing::ElementsAre(testing::HasSubstr("bot protected")));
+    EXPECT_THAT(newLogLines(), testing::ElementsAre(testing::HasSubstr("bot protected")));
 }
 
 struct SpellCase {
@@ -384,10 +384,9 @@ TEST_P(SpellHelper, SaysKnownWordsEvenForAScript)
     goOnline();
     player->setId(PlayerId);
     run("g_game.helperCastSpell('" + GetParam().words + "')");
-    const Bodies expected =
-        GetParam().said.empty() ? Bodies() : Bodies{"\x96" + modeByte(1) + str(GetParam().said)};
+    const Bodies expected = GetParam().said.empty() ? Bodies() : Bodies{"\x96" + modeByte(1) + str(GetParam().said)};
     EXPECT_EQ(sent(), expected);
-    EXPECT_EQ(logLines(), Lines()) << "the helper is not refused";
+    EXPECT_EQ(newLogLines(), Lines()) << "the helper is not refused";
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, SpellHelper, testing::ValuesIn(SpellCases), CaseByName());
@@ -400,7 +399,7 @@ TEST_F(GameActions, APotionHelperUsesOnlyPotionsOnThePlayer)
     EXPECT_EQ(sent(), Bodies());
     run("g_game.helperUsePotion(239)");
     EXPECT_EQ(sent(), Bodies{"\x84" + pos(Position(0xFFFF, 0, 0)) + le16(239) + char(0) + le32(PlayerId)});
-    EXPECT_EQ(logLines(), Lines());
+    EXPECT_EQ(newLogLines(), Lines());
 }
 
 struct HelperAttackCase {
@@ -437,7 +436,7 @@ TEST_P(AttackHelper, AttacksLivingMonstersNearby)
     setGlobalObject("monster", monster);
     run("g_game.helperAttack(monster)");
     EXPECT_EQ(sent(), GetParam().attacks ? Bodies{attackBody(RatId, 1)} : Bodies());
-    EXPECT_EQ(logLines(), Lines());
+    EXPECT_EQ(newLogLines(), Lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, AttackHelper, testing::ValuesIn(HelperAttackCases), CaseByName());
