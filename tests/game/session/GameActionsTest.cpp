@@ -455,6 +455,164 @@ TEST_F(GameActions, ThePvpModeNeedsItsFeature)
     EXPECT_EQ(events(), Lines{"onPVPModeChange(2)"});
 }
 
+// the things the actions below act on: a rat at (102, 100, 7), seven coins at (101, 100, 7)
+struct Scene {
+    CreaturePtr rat;
+    ItemPtr coins;
+};
+
+struct ThingActionCase {
+    std::string name;
+    int protocolVersion;
+    std::function<void(const Scene&)> call;
+    // empty: nothing sent
+    std::function<std::string(const Scene&)> body;
+};
+
+std::ostream& operator<<(std::ostream& out, const ThingActionCase& c)
+{
+    return out << c.name;
+}
+
+const Position Inventory(0xFFFF, 0, 0);
+const Position CoinsSquare(101, 100, 7);
+const Position RatSquare(102, 100, 7);
+constexpr uint32 Rat = 0x40000001;
+constexpr int CoinsId = 104, FlaskId = 105;
+
+std::string nothing(const Scene&)
+{
+    return {};
+}
+
+const ThingActionCase ThingActionCases[] = {
+    {"look_at_a_creature_by_its_id_from_961", 961, [](const Scene& s) { g_game.look(s.rat); },
+     [](const Scene&) { return "\x8D" + le32(Rat); }},
+    {"look_at_a_creature_on_its_square_up_to_960", 960, [](const Scene& s) { g_game.look(s.rat); },
+     [](const Scene&) { return "\x8C" + pos(RatSquare) + le16(uint16(Rat)) + "\x01"; }},
+    {"look_at_an_item", 961, [](const Scene& s) { g_game.look(s.coins); },
+     [](const Scene&) { return "\x8C" + pos(CoinsSquare) + le16(CoinsId) + "\x01"; }},
+    {"use_opens_into_the_first_free_container", 760, [](const Scene& s) { g_game.use(s.coins); },
+     [](const Scene&) {
+         return "\x82" + pos(CoinsSquare) + le16(CoinsId) + bytes({1, 0});
+     }},
+    {"open", 760, [](const Scene& s) { EXPECT_EQ(g_game.open(s.coins, nullptr), 0); },
+     [](const Scene&) {
+         return "\x82" + pos(CoinsSquare) + le16(CoinsId) + bytes({1, 0});
+     }},
+    {"use_with_a_creature", 760, [](const Scene& s) { g_game.useWith(s.coins, s.rat); },
+     [](const Scene&) {
+         return "\x83" + pos(CoinsSquare) + le16(CoinsId) + "\x01" + pos(RatSquare) + le16(uint16(Rat)) + "\x01";
+     }},
+    {"use_from_the_inventory", 760, [](const Scene&) { g_game.useInventoryItem(FlaskId); },
+     [](const Scene&) {
+         return "\x82" + pos(Inventory) + le16(FlaskId) + bytes({0, 0});
+     }},
+    {"no_inventory_use_of_an_id_without_an_item", 760, [](const Scene&) { g_game.useInventoryItem(999); }, nothing},
+    {"no_inventory_use_of_id_0", 760, [](const Scene&) { g_game.useInventoryItem(0); }, nothing},
+    {"inventory_use_on_a_creature", 760, [](const Scene& s) { g_game.useInventoryItemWith(FlaskId, s.rat); },
+     [](const Scene&) { return "\x84" + pos(Inventory) + le16(FlaskId) + bytes({0}) + le32(Rat); }},
+    {"inventory_use_on_an_item", 760, [](const Scene& s) { g_game.useInventoryItemWith(FlaskId, s.coins); },
+     [](const Scene&) {
+         return "\x83" + pos(Inventory) + le16(FlaskId) + bytes({0}) + pos(CoinsSquare) + le16(CoinsId) + "\x01";
+     }},
+    {"rotate", 760, [](const Scene& s) { g_game.rotate(s.coins); },
+     [](const Scene&) { return "\x85" + pos(CoinsSquare) + le16(CoinsId) + "\x01"; }},
+    {"equip_with_the_count", 760, [](const Scene& s) { g_game.equipItem(s.coins); },
+     [](const Scene&) { return "\x77" + le16(CoinsId) + "\x07"; }},
+    {"request_trade", 760, [](const Scene& s) { g_game.requestTrade(s.coins, s.rat); },
+     [](const Scene&) { return "\x7D" + pos(CoinsSquare) + le16(CoinsId) + "\x01" + le32(Rat); }},
+    {"move_to_the_parent_container", 760, [](const Scene& s) { g_game.moveToParentContainer(s.coins, 3); },
+     [](const Scene&) {
+         return "\x78" + pos(CoinsSquare) + le16(CoinsId) + "\x01" + pos(Position(101, 100, 254)) + le16(3);
+     }},
+    {"no_move_to_the_parent_of_none", 760, [](const Scene& s) { g_game.moveToParentContainer(s.coins, 0); }, nothing},
+    {"turn_west", 760, [](const Scene&) { g_game.turn(Qrv::West); }, [](const Scene&) { return std::string("\x72"); }},
+    {"no_diagonal_turn", 760, [](const Scene&) { g_game.turn(Qrv::NorthEast); }, nothing},
+    {"stop", 760, [](const Scene&) { g_game.stop(); }, [](const Scene&) { return std::string("\x69"); }},
+    {"private_talk", 760, [](const Scene&) { g_game.talkPrivate(Qrv::MessageMode(5), "Anna", "hi"); },
+     [](const Scene&) { return "\x96" + modeByte(5) + str("Anna") + str("hi"); }},
+    {"no_private_talk_to_nobody", 760, [](const Scene&) { g_game.talkPrivate(Qrv::MessageMode(5), "", "hi"); },
+     nothing},
+    {"say", 760, [](const Scene&) { g_game.talk("hi"); },
+     [](const Scene&) { return "\x96" + modeByte(1) + str("hi"); }},
+    {"no_empty_say", 760, [](const Scene&) { g_game.talk(""); }, nothing},
+    {"nothing_of_no_thing", 760,
+     [](const Scene& s) {
+         g_game.look(nullptr);
+         g_game.use(nullptr);
+         g_game.useWith(s.coins, nullptr);
+         g_game.move(nullptr, CoinsSquare, 1);
+         g_game.requestTrade(nullptr, s.rat);
+         EXPECT_EQ(g_game.open(nullptr, nullptr), -1);
+     },
+     nothing},
+};
+
+class ThingAction : public GameActions, public testing::WithParamInterface<ThingActionCase>
+{
+};
+
+TEST_P(ThingAction, SendsTheThingsSquareIdAndStackPosition)
+{
+    goOnline(GetParam().protocolVersion);
+    Scene scene{creatureAt(RatSquare, "Rat", Rat), Item::create(CoinsId)};
+    scene.coins->setCount(7);
+    g_map.addThing(scene.coins, CoinsSquare, -1);
+    GetParam().call(scene);
+    const std::string body = GetParam().body(scene);
+    EXPECT_EQ(sent(), body.empty() ? Bodies() : Bodies{body});
+    EXPECT_EQ(newLogLines(), Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Things, ThingAction, testing::ValuesIn(ThingActionCases), CaseByName());
+
+TEST_F(GameActions, TheModesAreSentAndToldOnlyWhenTheyChange)
+{
+    goOnline();
+    g_game.setFightMode(1);
+    g_game.setFightMode(1);
+    g_game.setSafeFight(false);
+    g_game.setChaseMode(1);
+    EXPECT_EQ(sent(), (Bodies{bytes({160, 1, 0, 1}), bytes({160, 1, 0, 0}), bytes({160, 1, 1, 0})}));
+    EXPECT_EQ(events(), (Lines{"onFightModeChange(1)", "onSafeFightChange(false)", "onChaseModeChange(1)"}));
+    EXPECT_EQ(g_game.getFightMode(), 1);
+    EXPECT_FALSE(g_game.isSafeFight());
+}
+
+TEST_F(GameActions, CancellingAttackAndFollowTellsBothChanges)
+{
+    goOnlineWithRat(962);
+    g_game.follow(rat);
+    sent();
+    run("events = {}");
+    g_game.cancelAttackAndFollow();
+    EXPECT_FALSE(g_game.isFollowing());
+    EXPECT_EQ(sent(), Bodies{"\xBE"});
+    EXPECT_EQ(events(), (Lines{"onFollowingCreatureChange(nil,Rat)", "onCancelAttackAndFollow()"}));
+}
+
+TEST_F(GameActions, ScriptsAreRefusedOutsideInputButNativeCodeIsNot)
+{
+    goOnlineWithRat();
+    setGlobalObject("rat", rat);
+    run("g_game.attack(rat) g_game.walk(1) g_game.talk('hi')");
+    EXPECT_EQ(sent(), Bodies());
+    EXPECT_EQ(newLogLines().size(), 3u);
+    g_game.attack(rat);
+    EXPECT_EQ(sent().size(), 1u);
+}
+
+TEST_F(GameActions, ADebugReportNeedsOnlyAProtocol)
+{
+    useVersion(760);
+    ASSERT_TRUE(loginToPeer());
+    ASSERT_TRUE(takeLoginPacket());
+    g_game.talk("hi");
+    g_game.debugReport("a", "b", "c", "d");
+    EXPECT_EQ(sent(), Bodies{"\xE8" + str("a") + str("b") + str("c") + str("d")});
+}
+
 TEST_F(GameActions, NothingIsSentOffline)
 {
     goOnlineWithRat();
