@@ -78,13 +78,34 @@ TEST_F(GameActions, AnotherDirectionIsTriedAgainOnceThePlayerCanWalk)
     ASSERT_TRUE(g_game.walk(Qrv::East));
     sent();
     runFor(100);
-    // locked until 250: tried after the step's rest (100 ms), then every millisecond
+    // locked until 250, the last step long over: tried every millisecond
     EXPECT_FALSE(g_game.walk(Qrv::South));
     runFor(149);
     EXPECT_EQ(sent(), Bodies());
     runFor(1);
     EXPECT_EQ(sent(), Bodies{"\x67"});
     EXPECT_EQ(g_game.getLastWalkDir(), Qrv::South);
+}
+
+TEST_F(GameActions, ADirectionRefusedMidStepIsTriedWhenTheStepEnds)
+{
+    goOnline();
+    ASSERT_TRUE(g_game.walk(Qrv::East));
+    runFor(50);
+    EXPECT_FALSE(g_game.walk(Qrv::South));
+    // the server confirms the step
+    runFor(50);
+    g_map.removeThing(player);
+    g_map.addThing(player, at(1, 0), -1);
+    runFor(99);
+    EXPECT_EQ(g_game.getLastWalkDir(), Qrv::East);
+    int waited = 199;
+    while (g_game.getLastWalkDir() != Qrv::South && waited < 1000) {
+        runFor(1);
+        ++waited;
+    }
+    EXPECT_EQ(waited, StepMs);
+    EXPECT_EQ(sent(), (Bodies{"\x66", "\x67"}));
 }
 
 TEST_F(GameActions, AStepWhileTheServerWalksThePlayerStopsInstead)
