@@ -85,6 +85,7 @@ const ProtocolGame::DispatchTable& ProtocolGame::dispatchTable()
         {ServerPlayerStats, &ProtocolGame::parsePlayerStats},
         {ServerPlayerSkills, &ProtocolGame::parsePlayerSkills},
         {ServerPlayerState, &ProtocolGame::parsePlayerState},
+        {ServerPlayerCancelAttack, &ProtocolGame::parsePlayerCancelAttack},
         {ServerSpellCooldown, &ProtocolGame::parseSpellCooldown},
         {ServerSpellGroupCooldown, &ProtocolGame::parseSpellGroupCooldown},
         {ServerMultiUseCooldown, &ProtocolGame::parseMultiUseCooldown},
