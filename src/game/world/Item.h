@@ -57,6 +57,7 @@ public:
     int getSubType();
     // the one field behind both
     void setCount(int count) { m_countOrSubType = uint16(count); }
+    int getCountOrSubType() const { return m_countOrSubType; }
     void setForgeHalfSteps(int halfSteps);
     int getForgeHalfSteps() const { return m_forgeHalfSteps; }
     // a percentage; negative when the server gave none
