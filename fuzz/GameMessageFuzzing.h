@@ -16,9 +16,9 @@
 #include <vector>
 
 // What the targets over one family of server messages share: an online game whose local player
-// and one other creature stand on a known map, and one message of the family read by the game
-// protocol. The input's first byte picks the family's opcode, its second the client version (860
-// or 1051 by its lowest bit); the rest is the message after its opcode. Whatever the bytes, the
+// and one other creature stand on a known map, and one message read by the game protocol at 860
+// (the input's first byte even) or 1051 (odd). The message's first opcode is one of the family's:
+// itself, or the family's by its value; what follows it is anything. Whatever the bytes, the
 // message is read inside its bounds, and no state of one input trips the next: the game ends,
 // its time runs out and the map is cleaned after each.
 namespace fuzzsupport
@@ -56,14 +56,19 @@ inline void feedFamilyMessage(const uint8_t* data, size_t size, const std::vecto
 
     // time afresh for every input: the dispatcher orders due times by their low 32 bits
     g_clock.update(int64(1000) * 1000);
-    const int version = data[1] & 1 ? 1051 : 860;
+    const int version = data[0] & 1 ? 1051 : 860;
     g_versions.setProtocolVersion(version);
     useSmallDat(version);
     placeCreatures();
 
+    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const uint8_t first = uint8_t(bytes[0]);
+    bool inFamily = false;
+    for (const uint8_t opcode : opcodes)
+        inFamily = inFamily || opcode == first;
+    if (!inFamily) bytes[0] = char(opcodes[first % opcodes.size()]);
     const InputMessagePtr msg(new InputMessage);
-    msg->setBuffer(std::string(1, char(opcodes[data[0] % opcodes.size()])) +
-                   std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
+    msg->setBuffer(bytes);
     const ProtocolGamePtr protocol(new ProtocolGame);
     protocol->parseMessage(msg);
     check(msg->getReadSize() <= msg->getMessageSize());

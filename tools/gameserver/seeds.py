@@ -11,9 +11,11 @@ import sys
 
 from messages import ServerMessages
 from profiles import Profile
-from things import ItemTypes
+from things import ItemType, ItemTypes
 
 VERSIONS = {0: 860, 1: 1051}
+# the item of the fixture generator's small file that the seeds carry: its gold coins, stackable
+ITEMS = ItemTypes([ItemType(102, "gold coin", frozenset({"stackable"}))])
 
 
 def session_messages(m):
@@ -37,7 +39,51 @@ def session_messages(m):
     return seeds
 
 
-TARGETS = {"session_messages": session_messages}
+PLAYER_ID, CREATURE_ID = 0x10000001, 0x40000001
+OUTFIT = {"look_type": 1, "head": 1, "body": 2, "legs": 3, "feet": 4}
+
+
+def player_messages(m):
+    """The local player's family."""
+    return {
+        "inventory": m.add_inventory_item(5, 102),
+        "inventory-removed": m.remove_inventory_item(5),
+        "info": m.player_info(True, 4, (1, 2, 3)),
+        "stats": m.player_stats(150, 200, 300, 5000, 20, 40, 80, 90, 7, 30, 100, total_capacity=400,
+                                base_magic_level=6, stamina=2520, base_speed=110, regeneration=60, training=43),
+        "skills": m.player_skills([(10 + i, 9 + i, 50) for i in range(7)]),
+        "state": m.player_state(3),
+        "cancel-attack": m.cancel_attack(5),
+        "spell-cooldown": m.spell_cooldown(7, 1500),
+        "group-cooldown": m.spell_group_cooldown(2, 4000),
+        "multi-use-cooldown": m.multi_use_cooldown(900),
+        "modes": m.player_modes(1, 1, False, 2),
+        "cancel-walk": m.cancel_walk(2),
+        "walk-wait": m.walk_wait(300),
+        "outfit-window": m.outfit_window(OUTFIT, outfits=[(1, "Citizen", 3)], first=1, last=3, mounts=[(1, "Horse")]),
+    }
+
+
+def creature_messages(m):
+    """The family of single creatures: the player, the other creature the map knows, or neither."""
+    return {
+        "emblem": m.creature_vocation_emblem(CREATURE_ID, 3),
+        "mark": m.creature_mark(PLAYER_ID, 180),
+        "trappers": m.trappers([CREATURE_ID, PLAYER_ID, 5]),
+        "health": m.creature_health(CREATURE_ID, 50),
+        "light": m.creature_light(PLAYER_ID, 6, 215),
+        "outfit": m.creature_outfit(CREATURE_ID, OUTFIT),
+        "speed": m.creature_speed(PLAYER_ID, 0),
+        "skull": m.creature_skull(CREATURE_ID, 2),
+        "shield": m.creature_shield(CREATURE_ID, 1),
+        "unpass": m.creature_unpass(CREATURE_ID, True),
+        "marks": m.creatures_mark([(CREATURE_ID, 1, 90)]),
+        "helpers": m.player_helpers(PLAYER_ID, 3),
+    }
+
+
+TARGETS = {"session_messages": session_messages, "player_messages": player_messages,
+           "creature_messages": creature_messages}
 
 
 def main(argv):
@@ -48,7 +94,7 @@ def main(argv):
     target, directory = argv
     os.makedirs(directory, exist_ok=True)
     for selector, version in VERSIONS.items():
-        messages = ServerMessages(Profile(version), ItemTypes())
+        messages = ServerMessages(Profile(version), ITEMS)
         for name, body in TARGETS[target](messages).items():
             with open(os.path.join(directory, f"{name}-{version}"), "wb") as file:
                 file.write(bytes([selector]) + body)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Clock.h"
+#include "foundation/EventDispatcher.h"
 #include "game/session/Game.h"
 #include "game/session/GamePeer.h"
 #include "game/session/ProtocolGame.h"
@@ -50,6 +52,12 @@ protected:
         g_game.terminate();
         // the completions of what the test closed release their objects
         pumpRounds(3);
+        // steps and their retries end one after another, each that runs may schedule the next:
+        // one left at the dispatcher's end would keep its creature
+        for (int i = 0; i < 10; ++i) {
+            g_clock.update(g_clock.micros() + int64(1000) * 1000);
+            g_dispatcher.poll();
+        }
         WorldFixture::TearDown();
     }
 
