@@ -49,6 +49,8 @@ protected:
 
     void TearDown() override
     {
+        // a pre-walk waits for the server, which is gone: its step is stopped here
+        if (const LocalPlayerPtr player = g_game.getLocalPlayer()) player->stopWalk();
         g_game.terminate();
         // the completions of what the test closed release their objects
         pumpRounds(3);
