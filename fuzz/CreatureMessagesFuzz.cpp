@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::feedFamilyMessage(data, size, {128, 134, 135, 140, 141, 142, 143, 144, 145, 146, 147, 148});
+    fuzzsupport::feedFamilyMessage(data, size, {128, 134, 135, 140, 141, 142, 143, 144, 145, 146, 147, 148},
+                                   fuzzsupport::GameStart::ByTheMessage);
     return 0;
 }

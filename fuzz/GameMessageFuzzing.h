@@ -48,7 +48,11 @@ inline void placeCreatures()
     g_map.addThing(other, centre.translated(1, 0), -1);
 }
 
-inline void feedFamilyMessage(const uint8_t* data, size_t size, const std::vector<uint8_t>& opcodes)
+// Whether the family's opcodes start the game themselves (from 51 on, at either version) or it
+// is started first.
+enum class GameStart { ByTheMessage, Before };
+
+inline void feedFamilyMessage(const uint8_t* data, size_t size, const std::vector<uint8_t>& opcodes, GameStart start)
 {
     static const bool ready = (setUpOnlineGame(), true);
     (void)ready;
@@ -60,6 +64,12 @@ inline void feedFamilyMessage(const uint8_t* data, size_t size, const std::vecto
     g_versions.setProtocolVersion(version);
     useSmallDat(version);
     placeCreatures();
+    if (start == GameStart::Before) {
+        g_game.processGameStart();
+    } else {
+        // the first opcode from 51 on starts the game only without the pending login
+        g_versions.disableFeature(Qrv::GameLoginPending);
+    }
 
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const uint8_t first = uint8_t(bytes[0]);
@@ -78,9 +88,9 @@ inline void feedFamilyMessage(const uint8_t* data, size_t size, const std::vecto
     g_clock.update(g_clock.micros() + int64(100000) * 1000 * 1000);
     for (int i = 0; i < 4; ++i)
         g_dispatcher.poll();
-    // versions are fixed while online
+    // the game ends whatever the message did to it; versions are fixed while online
     g_game.processDisconnect();
-    g_game.setLocalPlayer(nullptr);
+    check(!g_game.isOnline() && !g_game.getLocalPlayer());
     g_map.clean();
     // the creatures' disappearances run on the dispatcher
     g_dispatcher.poll();

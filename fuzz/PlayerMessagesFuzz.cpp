@@ -4,6 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::feedFamilyMessage(data, size, {120, 121, 159, 160, 161, 162, 163, 164, 165, 166, 167, 181, 182, 200});
+    fuzzsupport::feedFamilyMessage(data, size, {120, 121, 159, 160, 161, 162, 163, 164, 165, 166, 167, 181, 182, 200},
+                                   fuzzsupport::GameStart::ByTheMessage);
     return 0;
 }
