@@ -2,8 +2,9 @@
 
     python3 tools/gameserver/seeds.py TARGET DIRECTORY
 
-Each seed is the target's version byte (0: 860, 1: 1051) followed by one message, as the target
-reads it. Existing files of the same name are replaced.
+Each seed is read as the target reads it: the index of the message's opcode among the family's,
+the version byte (0: 860, 1: 1051), then the message after its opcode. Existing files of the
+same name are replaced.
 """
 
 import os
@@ -16,7 +17,7 @@ from things import ItemTypes
 VERSIONS = {0: 860, 1: 1051}
 
 
-def session_messages(m):
+def messages_session(m):
     """The login and session family."""
     seeds = {
         "login": m.login(0x10000001, beat=50, can_report_bugs=True),
@@ -37,7 +38,8 @@ def session_messages(m):
     return seeds
 
 
-TARGETS = {"session_messages": session_messages}
+# each target's family of opcodes, in the target's order, and its seeds
+TARGETS = {"messages_session": ((10, 11, 15, 17, 20, 21, 22, 23, 29, 30, 31, 40), messages_session)}
 
 
 def main(argv):
@@ -47,11 +49,12 @@ def main(argv):
         return 2
     target, directory = argv
     os.makedirs(directory, exist_ok=True)
+    family, make = TARGETS[target]
     for selector, version in VERSIONS.items():
         messages = ServerMessages(Profile(version), ItemTypes())
-        for name, body in TARGETS[target](messages).items():
+        for name, message in make(messages).items():
             with open(os.path.join(directory, f"{name}-{version}"), "wb") as file:
-                file.write(bytes([selector]) + body)
+                file.write(bytes([family.index(message[0]), selector]) + message[1:])
     return 0
 
 
