@@ -274,7 +274,14 @@ class SessionStep : public SessionMessages, public testing::WithParamInterface<S
 protected:
     void TearDown() override
     {
+        // a finished step leaves its foot's rest on the dispatcher, which holds the creature
+        for (int i = 1; i <= 10; ++i) {
+            g_clock.update(g_clock.micros() + int64(1000) * 1000);
+            g_dispatcher.poll();
+        }
         g_map.terminate();
+        // and its disappearance from the map runs there too
+        g_dispatcher.poll();
         SessionMessages::TearDown();
     }
 
