@@ -31,6 +31,7 @@ public:
     // server opcodes of the login and the session; the two ping opcodes swap with a feature
     enum {
         ServerLoginOrPendingGame = 10,
+        ServerGMActions = 11,
         ServerEnterGame = 15,
         ServerUpdateNeeded = 17,
         ServerLoginError = 20,
@@ -289,6 +290,7 @@ private:
     // the login without the login-pending feature, the pending game with it
     void parseLoginOrPendingGame(const InputMessagePtr& msg);
     void parseLogin(const InputMessagePtr& msg);
+    void parseGMActions(const InputMessagePtr& msg);
     void parseEnterGame(const InputMessagePtr& msg);
     void parseUpdateNeeded(const InputMessagePtr& msg);
     void parseLoginError(const InputMessagePtr& msg);

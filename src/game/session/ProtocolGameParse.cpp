@@ -57,6 +57,7 @@ const ProtocolGame::DispatchTable& ProtocolGame::dispatchTable()
     // every opcode without a row is unhandled
     static const Row rows[] = {
         {ServerLoginOrPendingGame, &ProtocolGame::parseLoginOrPendingGame},
+        {ServerGMActions, &ProtocolGame::parseGMActions},
         {ServerEnterGame, &ProtocolGame::parseEnterGame},
         {ServerUpdateNeeded, &ProtocolGame::parseUpdateNeeded},
         {ServerLoginError, &ProtocolGame::parseLoginError},

@@ -209,6 +209,47 @@ TEST_F(SessionMessages, TheFirstGameOpcodeStartsTheGameOnceBeforeItIsRead)
     EXPECT_TRUE(m_peer.quiet());
 }
 
+struct GMActionsCase {
+    std::string name;
+    int version;
+    std::size_t count;
+};
+
+std::ostream& operator<<(std::ostream& out, const GMActionsCase& c)
+{
+    return out << c.name;
+}
+
+const GMActionsCase GMActionsCases[] = {
+    {"v839", 839, 32},
+    {"v845", 845, 23},
+    {"v850", 850, 20},
+};
+
+class GMActionsMessage : public SessionMessages, public testing::WithParamInterface<GMActionsCase>
+{
+};
+
+TEST_P(GMActionsMessage, HoldsAsManyBytesAsTheVersionSends)
+{
+    const GMActionsCase& c = GetParam();
+    loginAt(c.version);
+    std::string message = bytes({11});
+    for (std::size_t i = 1; i <= c.count; ++i)
+        message += char(i);
+    // the message after them is read from its own first byte
+    parse(message + bytes({21}) + text("next"));
+    const std::vector<uint8> actions = g_game.getGMActions();
+    ASSERT_EQ(actions.size(), c.count);
+    EXPECT_EQ(actions.front(), 1);
+    EXPECT_EQ(actions.back(), c.count);
+    EXPECT_TRUE(g_game.isGM());
+    EXPECT_EQ(events(), std::vector<std::string>{"onLoginAdvice(next)"});
+    EXPECT_EQ(testLogLines(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, GMActionsMessage, testing::ValuesIn(GMActionsCases), CaseByName());
+
 struct StepCase {
     std::string name;
     int beat;
@@ -233,7 +274,14 @@ class SessionStep : public SessionMessages, public testing::WithParamInterface<S
 protected:
     void TearDown() override
     {
+        // a finished step leaves its foot's rest on the dispatcher, which holds the creature
+        for (int i = 1; i <= 10; ++i) {
+            g_clock.update(g_clock.micros() + int64(1000) * 1000);
+            g_dispatcher.poll();
+        }
         g_map.terminate();
+        // and its disappearance from the map runs there too
+        g_dispatcher.poll();
         SessionMessages::TearDown();
     }
 
