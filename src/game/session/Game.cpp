@@ -23,11 +23,7 @@ public:
     bool isOnline() const override { return g_game.isOnline(); }
     int getServerBeat() const override { return g_game.getServerBeat(); }
     std::string getWorldName() const override { return g_game.getWorldName(); }
-    ContainerPtr getContainer(int id) const override
-    {
-        const auto it = g_game.m_containers.find(id);
-        return it != g_game.m_containers.end() ? it->second : nullptr;
-    }
+    ContainerPtr getContainer(int id) const override { return g_game.getContainer(id); }
     bool canPerformGameAction() const override { return g_game.canPerformGameAction(); }
     void stop() override { g_game.stop(); }
     void autoWalk(const std::vector<Qrv::Direction>& directions) override { g_game.autoWalk(directions); }

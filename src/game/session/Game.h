@@ -251,8 +251,6 @@ public:
     void processAttackCancel(uint32 seq);
 
 private:
-    friend class SessionLink;
-
     // the connection watch's tick
     void checkConnection();
     void schedulePing();
