@@ -345,11 +345,13 @@ void Game::processPing()
 
 void Game::processPingBack()
 {
-    ++m_pingsReceived;
-    if (m_pingsReceived == m_pingsSent)
+    // an answer to no ping is not counted: the next ping would wait for an answer forever
+    if (m_pingsReceived < m_pingsSent) {
+        ++m_pingsReceived;
         m_ping = (stdext::micros() - m_pingStart) / 1000;
-    else
+    } else {
         g_logger.error("got an invalid ping from server");
+    }
     g_lua.callGlobalField("g_game", "onPingBack", m_ping);
     schedulePing();
 }

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace boost::system
@@ -242,15 +243,85 @@ public:
     CreaturePtr getAttackingCreature() const { return m_attackingCreature; }
     CreaturePtr getFollowingCreature() const { return m_followingCreature; }
     Qrv::Direction getLastWalkDir() const { return m_lastWalkDir; }
-    // null when no container is open under the id
-    ContainerPtr getContainer(int containerId) const;
-    ContainerMap getContainers() const { return m_containers; }
-    VipMap getVips() const { return m_vips; }
 
     // The server ends an attack: one it numbered 0 or the latest one; older ones are ignored.
     void processAttackCancel(uint32 seq);
 
+    // What the server's messages about chat, containers, the inventory, VIPs, trades, quests,
+    // the outfit window, dialogs and the player's modes hand on: most only raise their event on
+    // "g_game"; containers, the inventory, VIPs, GM actions and modes keep their state as well.
+    using IdName = std::tuple<int, std::string>;
+    // (look type, name, addons)
+    using OutfitOffer = std::tuple<int, std::string, int>;
+    // (item, name, three numbers in the server's order)
+    using NpcOffer = std::tuple<ItemPtr, std::string, uint32, uint32, uint32>;
+    // (item, amount)
+    using Goods = std::tuple<ItemPtr, int>;
+    // (id, name, completed)
+    using Quest = std::tuple<int, std::string, bool>;
+    using QuestEntry = std::tuple<std::string, std::string>;
+    void processTalk(const std::string& name, int level, Qrv::MessageMode mode, const std::string& text, int channelId,
+                     const Position& pos);
+    void processOpenChannel(int channelId, const std::string& name);
+    void processOpenPrivateChannel(const std::string& name);
+    void processOpenOwnPrivateChannel(int channelId, const std::string& name);
+    void processCloseChannel(int channelId);
+    void processChannelList(const std::vector<IdName>& channels);
+    void processRuleViolationChannel(int channelId);
+    void processRuleViolationRemove(const std::string& name);
+    void processRuleViolationCancel(const std::string& name);
+    void processRuleViolationLock();
+    void processEditText(uint32 id, int itemId, int maxLength, const std::string& text, const std::string& writer,
+                         const std::string& date);
+    void processEditList(uint32 id, int doorId, const std::string& text);
+    void processOwnTrade(const std::string& name, const std::vector<ItemPtr>& items);
+    void processCounterTrade(const std::string& name, const std::vector<ItemPtr>& items);
+    void processCloseTrade();
+    void processOpenNpcTrade(const std::vector<NpcOffer>& items);
+    void processPlayerGoods(uint64 money, const std::vector<Goods>& goods);
+    void processCloseNpcTrade();
+    void processQuestLog(const std::vector<Quest>& quests);
+    void processQuestLine(int questId, const std::vector<QuestEntry>& entries);
+    void processModalDialog(uint32 id, const std::string& title, const std::string& message,
+                            const std::vector<IdName>& buttons, int enterButton, int escapeButton,
+                            const std::vector<IdName>& choices, bool priority);
+    void processTutorialHint(int id);
+    void processAddAutomapFlag(const Position& pos, int icon, const std::string& description);
+    void processRemoveAutomapFlag(const Position& pos, int icon, const std::string& description);
+    void processPlayerHelpers(int helpers);
+    // A new container under the id, told of the one it replaces, which closes after it opened.
+    void processOpenContainer(int containerId, const ItemPtr& containerItem, const std::string& name, int capacity,
+                              bool hasParent, const std::vector<ItemPtr>& items, bool isUnlocked, bool hasPages,
+                              int containerSize, int firstIndex);
+    void processCloseContainer(int containerId);
+    // An id never opened is logged while online; one closed since is ignored.
+    void processContainerAddItem(int containerId, const ItemPtr& item, int slot);
+    void processContainerUpdateItem(int containerId, int slot, const ItemPtr& item);
+    void processContainerRemoveItem(int containerId, int slot, const ItemPtr& lastItem);
+    // a null item empties the slot
+    void processInventoryChange(int slot, const ItemPtr& item);
+    void processVipAdd(uint32 id, const std::string& name, uint32 status, const std::string& description, int iconId,
+                       bool notifyLogin);
+    // an id not in the list gets an entry
+    void processVipStateChange(uint32 id, uint32 status);
+    void processGMActions(const std::vector<uint8>& actions);
+    // The window's previews are creatures of their own, off the map; the mount's only with mounts.
+    void processOpenOutfitWindow(const Outfit& currentOutfit, const std::vector<OutfitOffer>& outfits,
+                                 const std::vector<IdName>& mounts);
+    // stored as they come, each raised even when unchanged
+    void processPlayerModes(int fightMode, int chaseMode, bool safeFight, int pvpMode);
+    void processWalkCancel(Qrv::Direction direction);
+    // the open container of the id, null when none is open under it
+    ContainerPtr getContainer(int id) const;
+    const ContainerMap& getContainers() const { return m_containers; }
+    const VipMap& getVips() const { return m_vips; }
+
 private:
+    friend class SessionLink;
+
+    // the open container of the id; an id that never had one is logged while online, as the
+    // operation of the signature given
+    ContainerPtr openContainerOrLog(int containerId, const char* signature) const;
     // the connection watch's tick
     void checkConnection();
     void schedulePing();

@@ -4,6 +4,7 @@
 #include "game/assets/GameConst.h"
 #include "game/assets/Outfit.h"
 #include "game/session/SessionDeclarations.h"
+#include "game/world/LocalPlayer.h"
 #include "game/world/WorldDeclarations.h"
 #include "net/Protocol.h"
 
@@ -27,8 +28,51 @@ public:
         ClientPingBack = 30,
         ClientChangeFightModes = 160
     };
-    // server opcodes parsed here
-    enum { ServerChallenge = 31 };
+    // server opcodes of the login and the session; the two ping opcodes swap with a feature
+    enum {
+        ServerLoginOrPendingGame = 10,
+        ServerEnterGame = 15,
+        ServerUpdateNeeded = 17,
+        ServerLoginError = 20,
+        ServerLoginAdvice = 21,
+        ServerLoginWait = 22,
+        ServerLogin = 23,
+        ServerPingBack = 29,
+        ServerPing = 30,
+        ServerChallenge = 31,
+        ServerDeath = 40
+    };
+    // server opcodes of the local player
+    enum {
+        ServerAddInventoryItem = 120,
+        ServerRemoveInventoryItem = 121,
+        ServerPlayerInfo = 159,
+        ServerPlayerStats = 160,
+        ServerPlayerSkills = 161,
+        ServerPlayerState = 162,
+        ServerSpellCooldown = 164,
+        ServerSpellGroupCooldown = 165,
+        ServerMultiUseCooldown = 166,
+        ServerPlayerModes = 167,
+        ServerCancelWalk = 181,
+        ServerWalkWait = 182,
+        ServerOpenOutfitWindow = 200
+    };
+    // server opcodes of single creatures
+    enum {
+        ServerCreatureVocationEmblem = 128,
+        ServerCreatureMark = 134,
+        ServerTrappers = 135,
+        ServerCreatureHealth = 140,
+        ServerCreatureLight = 141,
+        ServerCreatureOutfit = 142,
+        ServerCreatureSpeed = 143,
+        ServerCreatureSkull = 144,
+        ServerCreatureShield = 145,
+        ServerCreatureUnpass = 146,
+        ServerCreaturesMark = 147,
+        ServerPlayerHelpers = 148
+    };
     // without the login-pending feature, the first opcode from here on starts the game
     enum { FirstGameOpcode = 51 };
     // the item a bare effect outfit shows
@@ -241,7 +285,50 @@ private:
     // true when the script consumed the opcode
     bool offerToScript(int opcode, const InputMessagePtr& msg);
     void parseChallenge(const InputMessagePtr& msg);
+    // the login without the login-pending feature, the pending game with it
+    void parseLoginOrPendingGame(const InputMessagePtr& msg);
+    void parseLogin(const InputMessagePtr& msg);
+    void parseEnterGame(const InputMessagePtr& msg);
+    void parseUpdateNeeded(const InputMessagePtr& msg);
+    void parseLoginError(const InputMessagePtr& msg);
+    void parseLoginAdvice(const InputMessagePtr& msg);
+    void parseLoginWait(const InputMessagePtr& msg);
+    void parsePingBack(const InputMessagePtr& msg);
+    void parsePing(const InputMessagePtr& msg);
+    void parseDeath(const InputMessagePtr& msg);
 
+    // the local player's messages
+    void parseAddInventoryItem(const InputMessagePtr& msg);
+    void parseRemoveInventoryItem(const InputMessagePtr& msg);
+    void parsePlayerInfo(const InputMessagePtr& msg);
+    void parsePlayerStats(const InputMessagePtr& msg);
+    void parsePlayerSkills(const InputMessagePtr& msg);
+    void parsePlayerState(const InputMessagePtr& msg);
+    void parseSpellCooldown(const InputMessagePtr& msg);
+    void parseSpellGroupCooldown(const InputMessagePtr& msg);
+    void parseMultiUseCooldown(const InputMessagePtr& msg);
+    void parsePlayerModes(const InputMessagePtr& msg);
+    void parseCancelWalk(const InputMessagePtr& msg);
+    void parseWalkWait(const InputMessagePtr& msg);
+    void parseOpenOutfitWindow(const InputMessagePtr& msg);
+    // the messages about single creatures, each naming one by its id; the fields are read
+    // before the creature is looked up, so an unknown one leaves the rest readable
+    void parseCreatureVocationEmblem(const InputMessagePtr& msg);
+    void parseCreatureMark(const InputMessagePtr& msg);
+    void parseTrappers(const InputMessagePtr& msg);
+    void parseCreatureHealth(const InputMessagePtr& msg);
+    void parseCreatureLight(const InputMessagePtr& msg);
+    void parseCreatureOutfit(const InputMessagePtr& msg);
+    void parseCreatureSpeed(const InputMessagePtr& msg);
+    void parseCreatureSkulls(const InputMessagePtr& msg);
+    void parseCreatureShields(const InputMessagePtr& msg);
+    void parseCreatureUnpass(const InputMessagePtr& msg);
+    void parseCreaturesMark(const InputMessagePtr& msg);
+    void parsePlayerHelpers(const InputMessagePtr& msg);
+
+    static Qrv::Direction getDirection(const InputMessagePtr& msg);
+    // a palette colour, or 255 to hide the square
+    static void setStaticMark(const CreaturePtr& creature, int color);
     CreaturePtr readNewCreature(const InputMessagePtr& msg);
     CreaturePtr readKnownCreature(const InputMessagePtr& msg);
     CreaturePtr readCreatureTurn(const InputMessagePtr& msg);
@@ -267,6 +354,8 @@ private:
     void addThingReference(const OutputMessagePtr& msg, const Position& pos, int thingId, int stackpos);
     void sendThingReference(uint8 opcode, const Position& pos, int thingId, int stackpos);
 
+    // the session's player, taken when the connection is made
+    LocalPlayerPtr m_localPlayer;
     bool m_gameInitialized = false;
     bool m_firstRecv = true;
     std::string m_accountName;

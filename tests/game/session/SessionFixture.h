@@ -36,9 +36,12 @@ protected:
         g_game.init();
         // kept across sessions, so set for each test
         g_game.setCustomOs(-1);
-        run("events = {} function record(name, ...) local line = name .. '(' .. table.concat({...}, ',') .. ')' "
-            "events[#events + 1] = line end "
-            "for _, name in ipairs({'onGameStart', 'onGameEnd', 'onLoginError', 'onConnectionError'}) do "
+        run("events = {} function record(name, ...) local args = {} "
+            "for i = 1, select('#', ...) do args[i] = tostring((select(i, ...))) end "
+            "events[#events + 1] = name .. '(' .. table.concat(args, ',') .. ')' end "
+            "for _, name in ipairs({'onLogin', 'onPendingGame', 'onEnterGame', 'onGameStart', 'onGameEnd', "
+            "'onLoginError', 'onLoginAdvice', 'onLoginWait', 'onUpdateNeeded', 'onConnectionError', "
+            "'onConnectionFailing', 'onPing', 'onPingBack', 'onDeath', 'onTextMessage'}) do "
             "g_game[name] = function(...) record(name, ...) end end");
     }
 
@@ -69,6 +72,16 @@ protected:
                    const ProtocolGamePtr protocol = g_game.getProtocolGame();
                    return !protocol || !protocol->isConnecting();
                });
+    }
+
+    // Online at 760 (no cipher, no ping feature) with the peer, which has taken the login packet
+    // and the fight modes the start sends.
+    bool onlineWithPeer()
+    {
+        useVersion(760);
+        if (!loginToPeer() || !takeLoginPacket()) return false;
+        g_game.processGameStart();
+        return m_peer.receive() == bytes({160, 2, 0, 1});
     }
 
     // the session's protocol as the script global "protocol"
