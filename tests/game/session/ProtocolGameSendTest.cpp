@@ -1,4 +1,5 @@
 #include "game/assets/GameVersions.h"
+#include "game/session/ClientBytes.h"
 #include "game/session/SessionFixture.h"
 #include "support/CaseNames.h"
 
@@ -38,11 +39,6 @@ protected:
         return m_protocol->bodies.size() == 1 ? m_protocol->bodies.front() : std::string();
     }
 
-    static std::string modeByte(int mode)
-    {
-        return std::string(1, char(g_versions.translateMessageModeToServer(mode)));
-    }
-
     const SentBodiesPtr m_protocol{new SentBodies};
 };
 
@@ -71,16 +67,6 @@ Outfit outfitOf(int lookType, int mount)
     outfit.setAddons(3);
     outfit.setMount(mount);
     return outfit;
-}
-
-std::string pos(int x, int y, int z)
-{
-    return le16(uint16(x)) + le16(uint16(y)) + char(z);
-}
-
-std::string str(const std::string& value)
-{
-    return le16(uint16(value.size())) + value;
 }
 
 using P = ProtocolGame;
