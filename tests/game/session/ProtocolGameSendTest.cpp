@@ -85,7 +85,7 @@ const SendCase SendCases[] = {
      {},
      [](P& p) {
          p.sendAutoWalk({Qrv::North, Qrv::East, Qrv::South, Qrv::West, Qrv::NorthEast, Qrv::SouthEast, Qrv::SouthWest,
-                         Qrv::NorthWest, D(8), D(-1)});
+                         Qrv::NorthWest, D(8), D(9)});
      },
      bytes({100, 10, 3, 1, 7, 5, 2, 8, 6, 4, 0, 0})},
     {"empty_auto_walk", 860, {}, [](P& p) { p.sendAutoWalk({}); }, bytes({100, 0})},
