@@ -60,6 +60,7 @@ inline void feedFamilyMessage(const uint8_t* data, size_t size, const std::vecto
     g_versions.setProtocolVersion(version);
     useSmallDat(version);
     placeCreatures();
+    g_game.processGameStart();
 
     const InputMessagePtr msg(new InputMessage);
     msg->setBuffer(std::string(1, char(opcodes[data[0] % opcodes.size()])) +

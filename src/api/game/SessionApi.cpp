@@ -4,19 +4,11 @@
 #include "game/assets/GameValueCasts.h"
 #include "game/session/Game.h"
 #include "game/session/ProtocolGame.h"
+#include "game/session/SessionValueCasts.h"
 #include "game/world/Creature.h"
 #include "game/world/Item.h"
 #include "script/LuaInterface.h"
 
-#include <tuple>
-
-// a VIP entry as the five values of a list, in their order
-int push_luavalue(const Game::Vip& vip)
-{
-    return push_luavalue(std::make_tuple(vip.name, vip.status, vip.text, vip.number, vip.flag));
-}
-
-// In the order of the names scripts know.
 void registerGameSingleton()
 {
     g_lua.registerSingletonClass("g_game");

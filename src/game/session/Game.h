@@ -243,6 +243,10 @@ public:
     CreaturePtr getAttackingCreature() const { return m_attackingCreature; }
     CreaturePtr getFollowingCreature() const { return m_followingCreature; }
     Qrv::Direction getLastWalkDir() const { return m_lastWalkDir; }
+    // null when no container is open under the id
+    ContainerPtr getContainer(int containerId) const;
+    ContainerMap getContainers() const { return m_containers; }
+    VipMap getVips() const { return m_vips; }
 
     // The server ends an attack: one it numbered 0 or the latest one; older ones are ignored.
     void processAttackCancel(uint32 seq);
@@ -311,10 +315,6 @@ public:
     // stored as they come, each raised even when unchanged
     void processPlayerModes(int fightMode, int chaseMode, bool safeFight, int pvpMode);
     void processWalkCancel(Qrv::Direction direction);
-    // the open container of the id, null when none is open under it
-    ContainerPtr getContainer(int id) const;
-    const ContainerMap& getContainers() const { return m_containers; }
-    const VipMap& getVips() const { return m_vips; }
 
 private:
     friend class SessionLink;

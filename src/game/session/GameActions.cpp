@@ -397,6 +397,12 @@ bool Game::isFollowing() const
     return m_followingCreature && !m_followingCreature->isRemoved();
 }
 
+ContainerPtr Game::getContainer(int containerId) const
+{
+    const auto it = m_containers.find(containerId);
+    return it != m_containers.end() ? it->second : nullptr;
+}
+
 template <typename Mode> void Game::changeMode(Mode& mode, Mode value, const std::string& event)
 {
     if (!canPerformGameAction() || mode == value) return;

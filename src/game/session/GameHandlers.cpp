@@ -193,12 +193,6 @@ void Game::processWalkCancel(Qrv::Direction direction)
     if (m_localPlayer) m_localPlayer->cancelWalk(direction);
 }
 
-ContainerPtr Game::getContainer(int id) const
-{
-    const auto it = m_containers.find(id);
-    return it != m_containers.end() ? it->second : nullptr;
-}
-
 void Game::processOpenContainer(int containerId, const ItemPtr& containerItem, const std::string& name, int capacity,
                                 bool hasParent, const std::vector<ItemPtr>& items, bool isUnlocked, bool hasPages,
                                 int containerSize, int firstIndex)

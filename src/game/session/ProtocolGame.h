@@ -31,6 +31,7 @@ public:
     // server opcodes of the login and the session; the two ping opcodes swap with a feature
     enum {
         ServerLoginOrPendingGame = 10,
+        ServerGMActions = 11,
         ServerEnterGame = 15,
         ServerUpdateNeeded = 17,
         ServerLoginError = 20,
@@ -50,6 +51,7 @@ public:
         ServerPlayerStats = 160,
         ServerPlayerSkills = 161,
         ServerPlayerState = 162,
+        ServerPlayerCancelAttack = 163,
         ServerSpellCooldown = 164,
         ServerSpellGroupCooldown = 165,
         ServerMultiUseCooldown = 166,
@@ -288,6 +290,7 @@ private:
     // the login without the login-pending feature, the pending game with it
     void parseLoginOrPendingGame(const InputMessagePtr& msg);
     void parseLogin(const InputMessagePtr& msg);
+    void parseGMActions(const InputMessagePtr& msg);
     void parseEnterGame(const InputMessagePtr& msg);
     void parseUpdateNeeded(const InputMessagePtr& msg);
     void parseLoginError(const InputMessagePtr& msg);
@@ -304,6 +307,7 @@ private:
     void parsePlayerStats(const InputMessagePtr& msg);
     void parsePlayerSkills(const InputMessagePtr& msg);
     void parsePlayerState(const InputMessagePtr& msg);
+    void parsePlayerCancelAttack(const InputMessagePtr& msg);
     void parseSpellCooldown(const InputMessagePtr& msg);
     void parseSpellGroupCooldown(const InputMessagePtr& msg);
     void parseMultiUseCooldown(const InputMessagePtr& msg);

@@ -57,6 +57,7 @@ const ProtocolGame::DispatchTable& ProtocolGame::dispatchTable()
     // every opcode without a row is unhandled
     static const Row rows[] = {
         {ServerLoginOrPendingGame, &ProtocolGame::parseLoginOrPendingGame},
+        {ServerGMActions, &ProtocolGame::parseGMActions},
         {ServerEnterGame, &ProtocolGame::parseEnterGame},
         {ServerUpdateNeeded, &ProtocolGame::parseUpdateNeeded},
         {ServerLoginError, &ProtocolGame::parseLoginError},
@@ -85,6 +86,7 @@ const ProtocolGame::DispatchTable& ProtocolGame::dispatchTable()
         {ServerPlayerStats, &ProtocolGame::parsePlayerStats},
         {ServerPlayerSkills, &ProtocolGame::parsePlayerSkills},
         {ServerPlayerState, &ProtocolGame::parsePlayerState},
+        {ServerPlayerCancelAttack, &ProtocolGame::parsePlayerCancelAttack},
         {ServerSpellCooldown, &ProtocolGame::parseSpellCooldown},
         {ServerSpellGroupCooldown, &ProtocolGame::parseSpellGroupCooldown},
         {ServerMultiUseCooldown, &ProtocolGame::parseMultiUseCooldown},

@@ -26,13 +26,19 @@ CreaturePtr knownCreature(uint32 id, const char* caller)
     return creature;
 }
 
+// the byte after the id, handed to the setter of the creature when the map knows it
+void setOnKnown(const InputMessagePtr& msg, void (Creature::*set)(uint8), const char* caller)
+{
+    const uint32 id = msg->getU32();
+    const uint8 value = msg->getU8();
+    if (const CreaturePtr creature = knownCreature(id, caller)) (creature.get()->*set)(value);
+}
+
 } // namespace
 
 void ProtocolGame::parseCreatureVocationEmblem(const InputMessagePtr& msg)
 {
-    const uint32 id = msg->getU32();
-    const uint8 emblem = msg->getU8();
-    if (const CreaturePtr creature = knownCreature(id, __PRETTY_FUNCTION__)) creature->setVocationEmblem(emblem);
+    setOnKnown(msg, &Creature::setVocationEmblem, __PRETTY_FUNCTION__);
 }
 
 void ProtocolGame::parseCreatureMark(const InputMessagePtr& msg)
@@ -84,16 +90,12 @@ void ProtocolGame::parseCreatureSpeed(const InputMessagePtr& msg)
 
 void ProtocolGame::parseCreatureSkulls(const InputMessagePtr& msg)
 {
-    const uint32 id = msg->getU32();
-    const uint8 skull = msg->getU8();
-    if (const CreaturePtr creature = knownCreature(id, __PRETTY_FUNCTION__)) creature->setSkull(skull);
+    setOnKnown(msg, &Creature::setSkull, __PRETTY_FUNCTION__);
 }
 
 void ProtocolGame::parseCreatureShields(const InputMessagePtr& msg)
 {
-    const uint32 id = msg->getU32();
-    const uint8 shield = msg->getU8();
-    if (const CreaturePtr creature = knownCreature(id, __PRETTY_FUNCTION__)) creature->setShield(shield);
+    setOnKnown(msg, &Creature::setShield, __PRETTY_FUNCTION__);
 }
 
 void ProtocolGame::parseCreatureUnpass(const InputMessagePtr& msg)

@@ -128,6 +128,13 @@ void ProtocolGame::parsePlayerState(const InputMessagePtr& msg)
     localPlayer()->setStates(states);
 }
 
+void ProtocolGame::parsePlayerCancelAttack(const InputMessagePtr& msg)
+{
+    // without numbered requests any cancel is the latest one's
+    const uint32 sequence = feature(Qrv::GameAttackSequence) ? msg->getU32() : 0;
+    g_game.processAttackCancel(sequence);
+}
+
 void ProtocolGame::parseSpellCooldown(const InputMessagePtr& msg)
 {
     const int spellId = msg->getU8();

@@ -2,11 +2,21 @@
 #include "game/session/Game.h"
 #include "game/session/ProtocolGame.h"
 
+#include <vector>
+
 namespace
 {
 
 // what a death costs when the server does not say
 constexpr int DefaultDeathPenalty = 100;
+
+// how many GM action bytes the server sends, by client version
+int gmActionCount(int clientVersion)
+{
+    if (clientVersion >= 850) return 20;
+    if (clientVersion >= 840) return 23;
+    return 32;
+}
 
 } // namespace
 
@@ -41,6 +51,14 @@ void ProtocolGame::parseLogin(const InputMessagePtr& msg)
     g_game.setCanReportBugs(canReportBugs);
     g_game.setServerBeat(serverBeat);
     g_game.processLogin();
+}
+
+void ProtocolGame::parseGMActions(const InputMessagePtr& msg)
+{
+    std::vector<uint8> actions(std::size_t(gmActionCount(g_versions.getClientVersion())));
+    for (uint8& action : actions)
+        action = msg->getU8();
+    g_game.processGMActions(actions);
 }
 
 void ProtocolGame::parseEnterGame(const InputMessagePtr&)

@@ -70,8 +70,8 @@ TEST_P(GameServerLogin, IsAcceptedAndTheKeyHoldsBothWays)
     logout->addU8(20);
     protocol->send(logout);
     EXPECT_EQ(m_server.waitForExit(), 0) << m_server.output();
-    const std::string accepted =
-        "login accepted (protocol " + std::to_string(c.version) + ", client " + std::to_string(c.version) + ")";
+    const std::string accepted = "login accepted (protocol " + std::to_string(c.version) + ", client " +
+                                 std::to_string(c.version) + ") from os 11";
     EXPECT_THAT(m_server.output(), testing::HasSubstr(accepted));
     EXPECT_THAT(m_server.output(), testing::Not(testing::HasSubstr(Password)));
     EXPECT_TRUE(logHides(Password));

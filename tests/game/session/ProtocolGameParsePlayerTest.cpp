@@ -26,7 +26,7 @@ const Qrv::GameFeature PlayerFeatures[] = {
     Qrv::GameBaseSkills,    Qrv::GameStamina,         Qrv::GameRegenerationTime, Qrv::GameOfflineTrainingTime,
     Qrv::GameSkillsU16,     Qrv::GameBaseSkillsU16,   Qrv::GamePlayerStatesU16,  Qrv::GamePlayerInfoValue,
     Qrv::GameOutfitList,    Qrv::GameMounts,          Qrv::GameLookTypeU16,      Qrv::GameAddons,
-    Qrv::GamePvpMode};
+    Qrv::GamePvpMode,       Qrv::GameAttackSequence};
 
 class ProtocolGamePlayerMessages : public SessionFixture
 {
@@ -171,6 +171,27 @@ const PlayerCase PlayerCases[] = {
          EXPECT_FALSE(p.isPremium());
          EXPECT_EQ(p.getVocation(), 2);
          EXPECT_TRUE(p.getSpells().empty());
+     }},
+    // nothing is attacked: the cancel only has to be read to its end
+    {"cancel_attack_numbered", {Qrv::GameAttackSequence}, bytes({163}) + le32(5), [](const LocalPlayer&) {}},
+    {"cancel_attack", {}, bytes({163}), [](const LocalPlayer&) {}},
+    {"modes_with_pvp",
+     {Qrv::GamePvpMode},
+     bytes({167, 1, 1, 0, 2}),
+     [](const LocalPlayer&) {
+         EXPECT_EQ(g_game.getFightMode(), 1);
+         EXPECT_EQ(g_game.getChaseMode(), 1);
+         EXPECT_FALSE(g_game.isSafeFight());
+         EXPECT_EQ(g_game.getPVPMode(), 2);
+     }},
+    {"modes_without_pvp",
+     {},
+     bytes({167, 3, 0, 1}),
+     [](const LocalPlayer&) {
+         EXPECT_EQ(g_game.getFightMode(), 3);
+         EXPECT_EQ(g_game.getChaseMode(), 0);
+         EXPECT_TRUE(g_game.isSafeFight());
+         EXPECT_EQ(g_game.getPVPMode(), 0);
      }},
     // the closing message itself, wide: it ends the message with its own value
     {"wide_states",
