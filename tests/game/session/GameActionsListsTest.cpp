@@ -82,7 +82,7 @@ TEST_F(ListActions, AVipsDetailsAreKeptAndSentWhereTheServerKeepsThem)
     g_game.disableFeature(Qrv::GameVipDetails);
     g_game.editVip(10, "friend", 3, true);
     EXPECT_EQ(sent(), Bodies());
-    const Game::Vip& vip = g_game.getVips().at(10);
+    const Game::Vip vip = g_game.getVips().at(10);
     EXPECT_EQ(vip.text, "friend");
     EXPECT_EQ(vip.number, 3);
     EXPECT_TRUE(vip.flag);
