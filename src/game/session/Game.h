@@ -139,7 +139,7 @@ public:
     bool walk(Qrv::Direction direction);
     // a step that does not wait for the current one to end, at most one in its duration less the ping
     bool dashWalk(Qrv::Direction direction);
-    // At most MaxAutoWalkSteps directions; more are refused with an error.
+    // At most 127 directions; more are refused with an error.
     void autoWalk(const std::vector<Qrv::Direction>& directions);
     // sends the step, nothing else
     void forceWalk(Qrv::Direction direction);
@@ -170,8 +170,8 @@ public:
     void talk(const std::string& message);
     void talkChannel(Qrv::MessageMode mode, int channelId, const std::string& message);
     void talkPrivate(Qrv::MessageMode mode, const std::string& receiver, const std::string& message);
-    // The advertisement of the trade channel, at most once in AutoTradeInterval and not
-    // refused by the bot protection; true when sent.
+    // The advertisement of the trade channel, at most once in 120 s and not refused by the bot
+    // protection; true when sent.
     bool autoTradeSend(const std::string& message);
     void openPrivateChannel(const std::string& receiver);
     void requestChannels();
@@ -234,7 +234,7 @@ public:
     void helperCastSpell(const std::string& words);
     // one of the potions, used on the player
     void helperUsePotion(int itemId);
-    // a living monster on the player's floor within HelperAttackRange
+    // a living monster on the player's floor within 7 squares
     void helperAttack(const CreaturePtr& creature);
 
     // attacked (followed), and still on the map

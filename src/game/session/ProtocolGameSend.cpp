@@ -29,6 +29,13 @@ uint32 accountNumberOf(const std::string& name)
 
 } // namespace
 
+void ProtocolGame::addPosition(const OutputMessagePtr& msg, const Position& position)
+{
+    msg->addU16(uint16(position.x));
+    msg->addU16(uint16(position.y));
+    msg->addU8(uint8(position.z));
+}
+
 void ProtocolGame::sendLoginPacket(uint32 challengeTimestamp, uint8 challengeRandom)
 {
     OutputMessagePtr msg;
@@ -172,13 +179,6 @@ bool talkHasChannel(int mode)
 constexpr int FirstShareExperienceWithoutPad = 910;
 
 } // namespace
-
-void ProtocolGame::addPosition(const OutputMessagePtr& msg, const Position& position)
-{
-    msg->addU16(uint16(position.x));
-    msg->addU16(uint16(position.y));
-    msg->addU8(uint8(position.z));
-}
 
 void ProtocolGame::sendU8(uint8 opcode, uint8 value)
 {

@@ -41,7 +41,14 @@ protected:
 
     void TearDown() override
     {
+        // a pre-walk waits for the server for ever: it ends here; then steps, foot finishes and
+        // retries end one after another, each that runs may schedule the next, and one left at
+        // the dispatcher's end would keep its creature
+        if (player) player->stopWalk();
+        for (int i = 0; i < 10; ++i)
+            runFor(1000);
         g_map.clean();
+        player = nullptr;
         SessionFixture::TearDown();
     }
 

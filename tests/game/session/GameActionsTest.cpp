@@ -1,5 +1,6 @@
 #include "game/assets/GameVersions.h"
 #include "game/session/ActionsFixture.h"
+#include "game/session/ClientBytes.h"
 #include "support/CaseNames.h"
 #include "support/SimulatedTime.h"
 
@@ -12,21 +13,6 @@ namespace
 
 using Bodies = std::vector<std::string>;
 using Lines = std::vector<std::string>;
-
-std::string pos(const Position& p)
-{
-    return le16(uint16(p.x)) + le16(uint16(p.y)) + char(p.z);
-}
-
-std::string str(const std::string& value)
-{
-    return le16(uint16(value.size())) + value;
-}
-
-std::string modeByte(int mode)
-{
-    return std::string(1, char(g_versions.translateMessageModeToServer(mode)));
-}
 
 class GameActions : public ActionsFixture
 {

@@ -1,4 +1,5 @@
 #include "game/assets/GameVersions.h"
+#include "game/session/ClientBytes.h"
 #include "game/session/SessionFixture.h"
 #include "support/CaseNames.h"
 
@@ -38,11 +39,6 @@ protected:
         return m_protocol->bodies.size() == 1 ? m_protocol->bodies.front() : std::string();
     }
 
-    static std::string modeByte(int mode)
-    {
-        return std::string(1, char(g_versions.translateMessageModeToServer(mode)));
-    }
-
     const SentBodiesPtr m_protocol{new SentBodies};
 };
 
@@ -73,16 +69,6 @@ Outfit outfitOf(int lookType, int mount)
     return outfit;
 }
 
-std::string pos(int x, int y, int z)
-{
-    return le16(uint16(x)) + le16(uint16(y)) + char(z);
-}
-
-std::string str(const std::string& value)
-{
-    return le16(uint16(value.size())) + value;
-}
-
 using P = ProtocolGame;
 using D = Qrv::Direction;
 
@@ -99,7 +85,7 @@ const SendCase SendCases[] = {
      {},
      [](P& p) {
          p.sendAutoWalk({Qrv::North, Qrv::East, Qrv::South, Qrv::West, Qrv::NorthEast, Qrv::SouthEast, Qrv::SouthWest,
-                         Qrv::NorthWest, D(8), D(-1)});
+                         Qrv::NorthWest, D(8), D(9)});
      },
      bytes({100, 10, 3, 1, 7, 5, 2, 8, 6, 4, 0, 0})},
     {"empty_auto_walk", 860, {}, [](P& p) { p.sendAutoWalk({}); }, bytes({100, 0})},
