@@ -66,9 +66,9 @@ LAYERS = {
     "presence": Layer(on=["foundation"]),
     "api/framework": Layer(on=["ui"]),
     # the game's bindings use the framework's binding adapters
-    "api/game": Layer(on=["game/session", "game/widgets", "api/framework"]),
+    "api/game": Layer(on=["game/session", "game/widgets", "api/framework", "presence"]),
     # the program picks the backends and installs every hook
-    "app": Layer(on=["api/framework"]),
+    "app": Layer(on=["api/framework", "api/game"]),
 }
 
 # name: (include prefixes, the CMake target that provides them); the longest prefix decides

@@ -1,4 +1,5 @@
 #include "api/framework/FrameworkApi.h"
+#include "app/Client.h"
 #include "foundation/Logger.h"
 #include "foundation/ResourceManager.h"
 #include "net/Crypt.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[])
     g_app.setCompactName("Vorlan Client");
     g_app.setVersion("0.6.6");
     g_app.init(args);
+    g_client.init(args);
 
     if (!g_resources.discoverWorkDir("init.lua"))
         g_logger.fatal("Unable to find work directory, the application cannot be initialized.\n" +
@@ -69,6 +71,7 @@ int main(int argc, char* argv[])
 
     g_app.run();
     g_app.deinit();
+    g_client.terminate();
     g_app.terminate();
     return 0;
 }

@@ -16,10 +16,13 @@ PainterOGL* g_ogl1Painter = nullptr;
 PainterOGL* g_ogl2Painter = nullptr;
 
 Graphics::Graphics() = default;
-// Textures that outlive it at exit find it not ok and leave the context alone.
+// Textures and shader programs that outlive it at exit (a fatal error ends the program without
+// the terminates) find it not ok and no painter to tell, and leave the context alone.
 Graphics::~Graphics()
 {
     m_ok = false;
+    g_ogl1Painter = nullptr;
+    g_ogl2Painter = nullptr;
 }
 
 void Graphics::init()

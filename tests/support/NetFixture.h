@@ -109,6 +109,18 @@ public:
 
     bool peerClosed() const { return m_peerClosed; }
 
+    // Ends the stream as a peer that is done; reset: as one that broke, at once and with a reset.
+    void close(bool reset = false)
+    {
+        if (m_fd < 0) return;
+        if (reset) {
+            const linger abort{1, 0};
+            ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+        }
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
 private:
     int m_fd;
     bool m_peerClosed = false;

@@ -20,7 +20,9 @@ EXTENDED_OPCODE = 50
 
 class SessionMessages(Encoder):
     def login(self, player_id, beat=50, can_report_bugs=False, speed_formula=(857.36, 261.29, -4795.01)):
-        w = self.begin(LOGIN).u32(player_id).u16(beat)
+        """Opcode 10 where it is not the pending game, as those servers send it; else 23."""
+        opcode = LOGIN if self.has(Feature.GameLoginPending) else LOGIN_OR_PENDING
+        w = self.begin(opcode).u32(player_id).u16(beat)
         if self.has(Feature.GameSpeedFormula):
             for value in speed_formula:
                 w.double(value)

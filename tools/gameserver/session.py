@@ -177,8 +177,8 @@ class Session:
             log.error("session %d: login refused: %s", self.number, refusal)
             await self.send([self.messages.login_error(refusal)])
             return False
-        log.info("session %d: login accepted (protocol %d, client %d)", self.number, request.protocol_version,
-                 request.client_version)
+        log.info("session %d: login accepted (protocol %d, client %d) from os %d", self.number,
+                 request.protocol_version, request.client_version, request.os)
         await self._enter()
         return True
 

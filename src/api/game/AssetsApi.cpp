@@ -1,7 +1,9 @@
 #include "api/game/AssetsApi.h"
 
+#include "game/assets/GameValueCasts.h"
 #include "game/assets/ItemType.h"
 #include "game/assets/LightView.h"
+#include "game/assets/Outfit.h"
 #include "game/assets/ThingType.h"
 #include "game/assets/ThingTypeManager.h"
 #include "script/LuaInterface.h"
@@ -23,6 +25,27 @@ void registerThingsSingleton()
                                 &g_things);
     g_lua.bindSingletonFunction("g_things", "findItemTypeByCategory", &ThingTypeManager::findItemTypeByCategory,
                                 &g_things);
+}
+
+void registerSpritesSingleton()
+{
+    g_lua.registerSingletonClass("g_sprites");
+}
+
+void registerShadersSingleton()
+{
+    g_lua.registerSingletonClass("g_shaders");
+}
+
+void registerGameValueFunctions()
+{
+    g_lua.bindGlobalFunction("getOufitColor", [](int index) { return Outfit::getColor(index); });
+    g_lua.bindGlobalFunction("getAngleFromPos", [](const Position& from, const Position& to) {
+        return double(Position::getAngleFromPositions(from, to));
+    });
+    g_lua.bindGlobalFunction("getDirectionFromPos", [](const Position& from, const Position& to) {
+        return int(Position::getDirectionFromPositions(from, to));
+    });
 }
 
 void registerThingTypeClass()

@@ -1,6 +1,7 @@
 #include "api/game/GameApi.h"
 
 #include "api/game/AssetsApi.h"
+#include "api/game/PresenceApi.h"
 #include "api/game/SessionApi.h"
 #include "api/game/WidgetsApi.h"
 #include "api/game/WorldApi.h"
@@ -9,7 +10,9 @@
 // the game still to come registers its names at its own place in it.
 void registerGameApi()
 {
+    registerPresenceFunctions();
     registerGameSingletonApi();
+    registerGameValueFunctions();
     registerGameObjectApi();
     registerGameDrawingApi();
 }
@@ -19,10 +22,12 @@ void registerGameSingletonApi()
     registerThingsSingleton();
     registerHousesSingleton();
     registerTownsSingleton();
+    registerSpritesSingleton();
     registerMapSingleton();
     registerMinimapSingleton();
     registerCreaturesSingleton();
     registerGameSingleton();
+    registerShadersSingleton();
 }
 
 void registerGameObjectApi()

@@ -17,6 +17,7 @@ void ProtocolGame::onConnect()
 {
     m_firstRecv = true;
     Protocol::onConnect();
+    m_localPlayer = g_game.getLocalPlayer();
     if (g_versions.getFeature(Qrv::GameChecksum)) enableChecksum();
     // with the challenge, the packet waits for the server's first message
     if (!g_versions.getFeature(Qrv::GameLoginChallenge)) sendLoginPacket(0, 0);

@@ -16,7 +16,7 @@ constexpr uint32 FirstPlayerId = 0x10000000;
 constexpr uint32 FirstMonsterId = 0x40000000;
 constexpr uint32 LastMonsterId = 0x7FFFFFFF;
 // the mark colour that hides the square
-constexpr uint8 NoMark = 255;
+constexpr int NoMark = 255;
 
 bool isPlayerId(uint32 id)
 {
@@ -30,14 +30,23 @@ CreaturePtr creatureOfKind(uint32 id)
     return CreaturePtr(new Npc);
 }
 
-// a byte past the eight directions is no direction at all
-Qrv::Direction readDirection(const InputMessagePtr& msg)
+} // namespace
+
+Qrv::Direction ProtocolGame::getDirection(const InputMessagePtr& msg)
 {
     const uint8 value = msg->getU8();
+    // a byte past the eight directions is no direction at all
     return value < Qrv::InvalidDirection ? Qrv::Direction(value) : Qrv::InvalidDirection;
 }
 
-} // namespace
+void ProtocolGame::setStaticMark(const CreaturePtr& creature, int color)
+{
+    if (color == NoMark) {
+        creature->hideStaticSquare();
+    } else {
+        creature->showStaticSquare(Color::fromPaletteIndex(color));
+    }
+}
 
 CreaturePtr ProtocolGame::getCreature(const InputMessagePtr& msg, int marker)
 {
@@ -85,7 +94,7 @@ CreaturePtr ProtocolGame::readCreatureTurn(const InputMessagePtr& msg)
 {
     const CreaturePtr creature = g_map.getCreatureById(msg->getU32());
     if (!creature) g_logger.logWithTraceback(Fw::LogError, "invalid creature", __PRETTY_FUNCTION__);
-    const Qrv::Direction direction = readDirection(msg);
+    const Qrv::Direction direction = getDirection(msg);
     if (creature) creature->turnTo(direction);
     if (g_versions.getClientVersion() > 952) {
         const bool unpassable = msg->getU8() != 0;
@@ -97,7 +106,7 @@ CreaturePtr ProtocolGame::readCreatureTurn(const InputMessagePtr& msg)
 void ProtocolGame::readCreatureState(const InputMessagePtr& msg, const CreaturePtr& creature, bool unknown)
 {
     const uint8 healthPercent = msg->getU8();
-    const Qrv::Direction direction = readDirection(msg);
+    const Qrv::Direction direction = getDirection(msg);
     const Outfit outfit = getOutfit(msg);
     Light light;
     light.intensity = msg->getU8();
@@ -118,11 +127,7 @@ void ProtocolGame::readCreatureState(const InputMessagePtr& msg, const CreatureP
         const uint8 mark = msg->getU8();
         // the helpers' count is not shown
         msg->getU16();
-        if (creature && mark == NoMark) {
-            creature->hideStaticSquare();
-        } else if (creature) {
-            creature->showStaticSquare(Color::fromPaletteIndex(mark));
-        }
+        if (creature) setStaticMark(creature, mark);
     }
     // older servers send no such byte: every creature blocks the way
     const bool passable = g_versions.getClientVersion() > 853 && msg->getU8() == 0;

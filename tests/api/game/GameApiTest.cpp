@@ -1,3 +1,4 @@
+#include "game/assets/Outfit.h"
 #include "game/assets/ThingType.h"
 #include "game/world/Container.h"
 #include "game/world/Minimap.h"
@@ -47,6 +48,7 @@ const GameClass GameSingletons[] = {
      {"clear", "load", "save", "getHouse", "getHouseByName", "addHouse", "removeHouse", "getHouseList", "filterHouses",
       "sort"}},
     {"g_towns", "", {"getTown", "getTownByName", "addTown", "removeTown", "getTowns", "sort"}},
+    {"g_sprites", "", {}},
     {"g_map",
      "",
      {"isLookPossible",
@@ -108,9 +110,129 @@ const GameClass GameSingletons[] = {
       "clear", "clearSpawns", "getSpawns", "deleteSpawn"}},
     {"g_game",
      "",
-     {"loginWorld", "checkBotProtection", "isOnline", "isLogging", "getProtocolGame", "getProtocolVersion",
-      "setProtocolVersion", "getClientVersion", "setClientVersion", "setCustomOs", "getOs", "getCharacterName",
-      "getWorldName", "getFeature", "setFeature", "enableFeature", "disableFeature"}},
+     {"loginWorld",
+      "cancelLogin",
+      "forceLogout",
+      "safeLogout",
+      "walk",
+      "dashWalk",
+      "autoWalk",
+      "forceWalk",
+      "turn",
+      "stop",
+      "look",
+      "move",
+      "moveToParentContainer",
+      "rotate",
+      "use",
+      "useWith",
+      "useInventoryItem",
+      "useInventoryItemWith",
+      "findItemInContainers",
+      "open",
+      "openParent",
+      "close",
+      "refreshContainer",
+      "attack",
+      "cancelAttack",
+      "follow",
+      "cancelFollow",
+      "cancelAttackAndFollow",
+      "talk",
+      "talkChannel",
+      "autoTradeSend",
+      "talkPrivate",
+      "openPrivateChannel",
+      "requestChannels",
+      "joinChannel",
+      "leaveChannel",
+      "closeNpcChannel",
+      "openOwnChannel",
+      "inviteToOwnChannel",
+      "excludeFromOwnChannel",
+      "partyInvite",
+      "partyJoin",
+      "partyRevokeInvitation",
+      "partyPassLeadership",
+      "partyLeave",
+      "partyShareExperience",
+      "requestOutfit",
+      "changeOutfit",
+      "addVip",
+      "removeVip",
+      "editVip",
+      "setChaseMode",
+      "setFightMode",
+      "setPVPMode",
+      "setSafeFight",
+      "getChaseMode",
+      "getFightMode",
+      "getPVPMode",
+      "isSafeFight",
+      "inspectNpcTrade",
+      "buyItem",
+      "sellItem",
+      "closeNpcTrade",
+      "requestTrade",
+      "inspectTrade",
+      "acceptTrade",
+      "rejectTrade",
+      "openRuleViolation",
+      "closeRuleViolation",
+      "cancelRuleViolation",
+      "reportBug",
+      "reportRuleViolation",
+      "debugReport",
+      "editText",
+      "editList",
+      "requestQuestLog",
+      "requestQuestLine",
+      "equipItem",
+      "mount",
+      "requestItemInfo",
+      "ping",
+      "setPingDelay",
+      "changeMapAwareRange",
+      "canPerformGameAction",
+      "canReportBugs",
+      "checkBotProtection",
+      "helperCastSpell",
+      "helperUsePotion",
+      "helperAttack",
+      "isOnline",
+      "isLogging",
+      "isDead",
+      "isAttacking",
+      "isFollowing",
+      "isConnectionOk",
+      "getPing",
+      "getContainer",
+      "getContainers",
+      "getVips",
+      "getAttackingCreature",
+      "getFollowingCreature",
+      "getServerBeat",
+      "getLocalPlayer",
+      "getProtocolGame",
+      "getProtocolVersion",
+      "setProtocolVersion",
+      "getClientVersion",
+      "setClientVersion",
+      "setCustomOs",
+      "getOs",
+      "getCharacterName",
+      "getWorldName",
+      "getGMActions",
+      "getFeature",
+      "setFeature",
+      "enableFeature",
+      "disableFeature",
+      "isGM",
+      "answerModalDialog",
+      "browseField",
+      "seekInContainer",
+      "getLastWalkDir"}},
+    {"g_shaders", "", {}},
 };
 
 // the game's classes in the order they are registered, each after its base
@@ -459,10 +581,12 @@ TEST_F(GameApiTest, RegistersTheSingletonsAndTheGameClassesInOrderAfterTheFramew
         " rawset(globals, key, value) recorded[#recorded + 1] = key end})");
     registerGameApi();
     run("setmetatable(_G, nil)");
-    // the singletons come before the classes
-    std::string expected;
+    // the singletons between the presence's functions and the value functions, all before the
+    // classes
+    std::string expected = "updateVorlanDiscordPresence clearVorlanDiscordPresence ";
     for (const GameClass& singleton : GameSingletons)
         expected += singleton.name + " ";
+    expected += "getOufitColor getAngleFromPos getDirectionFromPos ";
     for (const GameClass& c : GameClasses)
         expected += c.name + " " + c.name + "_fieldmethods " + c.name + "_mt ";
     EXPECT_EQ(evalString("table.concat(recorded, ' ') .. ' '"), expected);
@@ -480,6 +604,21 @@ TEST_F(GameApiTest, TheMinimapHasItsFiveFunctions)
                          "if type(v) == 'function' then names[#names + 1] = k end end "
                          "table.sort(names) return table.concat(names, ' ') end)(g_minimap)"),
               "clean loadImage loadQvmm saveImage saveQvmm");
+}
+
+// the value functions take positions as tables and give plain numbers and colours back
+TEST_F(GameApiTest, TheValueFunctionsConvertTheirValues)
+{
+    run("from = {x = 100, y = 100, z = 7} east = {x = 101, y = 100, z = 7} north = {x = 100, y = 99, z = 7}");
+    EXPECT_EQ(evalString("tostring(getDirectionFromPos(from, east)) .. ' ' .. tostring(getDirectionFromPos(from, "
+                         "north))"),
+              "1 0");
+    EXPECT_EQ(evalString("string.format('%.4f', getAngleFromPos(from, north))"), "1.5708");
+    const Color color = Outfit::getColor(7);
+    EXPECT_EQ(evalString("(function(c) return c.r .. ' ' .. c.g .. ' ' .. c.b .. ' ' .. c.a end)(getOufitColor(7))"),
+              std::to_string(color.r()) + " " + std::to_string(color.g()) + " " + std::to_string(color.b()) + " " +
+                  std::to_string(color.a()));
+    EXPECT_THAT(evalString("select(2, pcall(getDirectionFromPos, nil, east))"), testing::HasSubstr("to 'Position'"));
 }
 
 class GameClassNames : public GameApiFixture, public testing::WithParamInterface<GameClass>

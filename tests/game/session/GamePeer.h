@@ -77,6 +77,7 @@ public:
     }
 
     bool waitForClose() { return m_socket.waitForClose(); }
+    void close(bool reset = false) { m_socket.close(reset); }
 
     static uint32 adlerOf(const std::string& bytes)
     {

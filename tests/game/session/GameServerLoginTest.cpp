@@ -62,16 +62,17 @@ TEST_P(GameServerLogin, IsAcceptedAndTheKeyHoldsBothWays)
     g_game.loginWorld("40123", Password, "World", m_server.info("host"), m_server.port(), "Hero");
     const ProtocolGamePtr protocol = exposeProtocol();
     // the challenge goes to the parser, which answers it with the login packet
-    run("function protocol:onOpcode(opcode, msg) logged = logged or opcode == 23 return opcode ~= 31 end");
-    // the server's login message
+    run("function protocol:onOpcode(opcode, msg) logged = logged or opcode == 10 or opcode == 23 "
+        "return opcode ~= 31 end");
+    // the server's login message, 10 unless the server has the pending game
     ASSERT_TRUE(pumpUntil([&] { return evalString("tostring(logged)") == "true"; })) << m_server.output();
 
     const OutputMessagePtr logout(new OutputMessage);
     logout->addU8(20);
     protocol->send(logout);
     EXPECT_EQ(m_server.waitForExit(), 0) << m_server.output();
-    const std::string accepted =
-        "login accepted (protocol " + std::to_string(c.version) + ", client " + std::to_string(c.version) + ")";
+    const std::string accepted = "login accepted (protocol " + std::to_string(c.version) + ", client " +
+                                 std::to_string(c.version) + ") from os 11";
     EXPECT_THAT(m_server.output(), testing::HasSubstr(accepted));
     EXPECT_THAT(m_server.output(), testing::Not(testing::HasSubstr(Password)));
     EXPECT_TRUE(logHides(Password));

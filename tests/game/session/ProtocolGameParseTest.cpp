@@ -277,6 +277,8 @@ TEST_F(FirstMessage, TheBotProtectionGateDropsWhatAScriptSendsInGame)
     run("function g_game.onGameStart() local m = OutputMessage.create() m:addU8(21) protocol:send(m) end");
     ASSERT_TRUE(m_peer.send(bytes({100})));
     ASSERT_TRUE(pumpUntil([] { return g_game.isOnline(); }));
+    // the session's own fight modes go first, before the event
+    EXPECT_EQ(m_peer.receive(), std::optional<std::string>(bytes({160, 2, 0, 1})));
     EXPECT_EQ(m_peer.receive(), std::optional<std::string>(bytes({21})));
 
     run("local m = OutputMessage.create() m:addU8(22) protocol:send(m)");

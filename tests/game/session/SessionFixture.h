@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Clock.h"
+#include "foundation/EventDispatcher.h"
 #include "game/session/Game.h"
 #include "game/session/GamePeer.h"
 #include "game/session/ProtocolGame.h"
@@ -22,6 +24,9 @@ protected:
 
     void SetUp() override
     {
+        // the work directory lacks the name font, which the first creature made tells once a
+        // process: before the log is captured, so that no test sees it
+        Creature::create();
         WorldFixture::SetUp();
         fixturegen::DatFile file = items();
         for (int outfit = 1; outfit <= LastOutfit; ++outfit) {
@@ -33,17 +38,28 @@ protected:
         g_game.init();
         // kept across sessions, so set for each test
         g_game.setCustomOs(-1);
-        run("events = {} function record(name, ...) local line = name .. '(' .. table.concat({...}, ',') .. ')' "
-            "events[#events + 1] = line end "
-            "for _, name in ipairs({'onGameStart', 'onGameEnd', 'onLoginError', 'onConnectionError'}) do "
+        run("events = {} function record(name, ...) local args = {} "
+            "for i = 1, select('#', ...) do args[i] = tostring((select(i, ...))) end "
+            "events[#events + 1] = name .. '(' .. table.concat(args, ',') .. ')' end "
+            "for _, name in ipairs({'onLogin', 'onPendingGame', 'onEnterGame', 'onGameStart', 'onGameEnd', "
+            "'onLoginError', 'onLoginAdvice', 'onLoginWait', 'onUpdateNeeded', 'onConnectionError', "
+            "'onConnectionFailing', 'onPing', 'onPingBack', 'onDeath', 'onTextMessage'}) do "
             "g_game[name] = function(...) record(name, ...) end end");
     }
 
     void TearDown() override
     {
+        // a pre-walk waits for the server, which is gone: its step is stopped here
+        if (const LocalPlayerPtr player = g_game.getLocalPlayer()) player->stopWalk();
         g_game.terminate();
         // the completions of what the test closed release their objects
         pumpRounds(3);
+        // steps and their retries end one after another, each that runs may schedule the next:
+        // one left at the dispatcher's end would keep its creature
+        for (int i = 0; i < 10; ++i) {
+            g_clock.update(g_clock.micros() + int64(1000) * 1000);
+            g_dispatcher.poll();
+        }
         WorldFixture::TearDown();
     }
 
@@ -66,6 +82,16 @@ protected:
                    const ProtocolGamePtr protocol = g_game.getProtocolGame();
                    return !protocol || !protocol->isConnecting();
                });
+    }
+
+    // Online at 760 (no cipher, no ping feature) with the peer, which has taken the login packet
+    // and the fight modes the start sends.
+    bool onlineWithPeer()
+    {
+        useVersion(760);
+        if (!loginToPeer() || !takeLoginPacket()) return false;
+        g_game.processGameStart();
+        return m_peer.receive() == bytes({160, 2, 0, 1});
     }
 
     // the session's protocol as the script global "protocol"

@@ -19,7 +19,7 @@ def messages(profile):
 # (name, profile, builder call, bytes): the layouts the client reads; None where the value does
 # not fit the profile's field
 CASES = [
-    ("login", 860, lambda m: m.login(HERO, beat=50, can_report_bugs=True), "17 01 00 00 10 32 00 01"),
+    ("login", 860, lambda m: m.login(HERO, beat=50, can_report_bugs=True), "0a 01 00 00 10 32 00 01"),
     ("enter game", 860, lambda m: m.enter_game(), "0f"),
     ("pending game", 1000, lambda m: m.pending_game(), "0a"),
     ("server ping", 860, lambda m: m.ping(), "1e"),

@@ -79,7 +79,7 @@ class Loopback(unittest.IsolatedAsyncioTestCase):
         with self.assertLogs("gameserver", "INFO") as logs:
             await client.login("4321", PASSWORD, "Hero")
             batch = await client.receive()
-            self.assertEqual(batch[:8].hex(" "), "17 01 00 00 10 32 00 01")
+            self.assertEqual(batch[:8].hex(" "), "0a 01 00 00 10 32 00 01")
             self.assertEqual(batch[8:14], bytes([100]) + struct.pack("<HHB", 100, 100, 7))
             talk = await client.receive()
             self.assertEqual(talk[0], 170)
@@ -155,7 +155,7 @@ class Loopback(unittest.IsolatedAsyncioTestCase):
         payload = await asyncio.wait_for(client.reader.readexactly(2), 5)
         (size,) = struct.unpack("<H", payload)
         body = await client.reader.readexactly(size)
-        self.assertEqual(body[:5], bytes([23]) + struct.pack("<I", HERO))
+        self.assertEqual(body[:5], bytes([10]) + struct.pack("<I", HERO))
         client.send(b"\x14")
         self.assertEqual(await self.outcome(), 0)
 

@@ -1,0 +1,4 @@
+#pragma once
+
+// The desktop presence as scripts reach it: two global functions.
+void registerPresenceFunctions();
