@@ -306,8 +306,6 @@ public:
                             int skip);
     void setMapDescription(const InputMessagePtr& msg, int x, int y, int z, int width, int height);
 
-    void addPosition(const OutputMessagePtr& msg, const Position& position);
-
 protected:
     void onConnect() override;
     void onRecv(const InputMessagePtr& inputMessage) override;
