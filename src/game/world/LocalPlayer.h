@@ -83,6 +83,9 @@ public:
     double getBaseMagicLevel() const { return m_baseMagicLevel; }
     double getSoul() const { return m_soul; }
     double getStamina() const { return m_stamina; }
+    // the bar above the name, 0 to 100; -1 shows none
+    void setSecondStatusBar(int percent) { m_secondStatusBar = percent; }
+    int getSecondStatusBar() const { return m_secondStatusBar; }
     double getBaseSpeed() const { return m_baseSpeed; }
     double getRegenerationTime() const { return m_regenerationTime; }
     double getOfflineTrainingTime() const { return m_offlineTrainingTime; }
@@ -156,6 +159,7 @@ private:
     bool m_preWalking = false;
     bool m_lastPreWalkDone = true;
     bool m_secondPreWalk = false;
+    int m_secondStatusBar = -1;
     bool m_serverWalking = false;
     Position m_lastPreWalkDestination;
     int64 m_walkLockExpiry = 0;
