@@ -39,7 +39,7 @@ protected:
             "'onRuleViolationRemove', 'onRuleViolationCancel', 'onRuleViolationLock', 'onEditText',"
             "'onEditList', 'onOwnTrade', 'onCounterTrade', 'onCloseTrade', 'onOpenNpcTrade', 'onPlayerGoods',"
             "'onCloseNpcTrade', 'onQuestLog', 'onQuestLine', 'onModalDialog', 'onTutorialHint',"
-            "'onAddAutomapFlag', 'onRemoveAutomapFlag', 'onTextMessage', 'onItemInfo', 'onVipAdd',"
+            "'onAddAutomapFlag', 'onRemoveAutomapFlag', 'onTextMessage', 'onItemInfo', 'onAddVip',"
             "'onVipStateChange'}) do "
             "  g_game[name] = function(...) local args = {} "
             "    for i = 1, select('#', ...) do args[i] = show((select(i, ...))) end "
