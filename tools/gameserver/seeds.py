@@ -3,7 +3,9 @@
     python3 tools/gameserver/seeds.py TARGET DIRECTORY
 
 Each seed is the target's version byte (0: 860, 1: 1051) followed by one message, as the target
-reads it. Existing files of the same name are replaced.
+reads it; the seeds of a family target (one family of messages at a time) start with the
+message's place among the family's opcodes instead, then the version byte and the message
+after its opcode. Existing files of the same name are replaced.
 """
 
 import os
@@ -11,9 +13,11 @@ import sys
 
 from messages import ServerMessages
 from profiles import Profile
-from things import ItemTypes
+from things import ItemType, ItemTypes
 
 VERSIONS = {0: 860, 1: 1051}
+# a plain item of the targets' small item list
+STONE = 100
 
 
 def session_messages(m):
@@ -37,21 +41,115 @@ def session_messages(m):
     return seeds
 
 
+def container_messages(m):
+    """Containers and item descriptions."""
+    return {
+        "open": m.open_container(1, STONE, "bag", 8, [STONE, STONE], has_parent=True),
+        "close": m.close_container(1),
+        "add": m.container_add_item(1, STONE, 0),
+        "update": m.container_update_item(1, 0, STONE),
+        "remove": m.container_remove_item(1, 0, STONE),
+        "item-info": m.item_info([(STONE, 1, "a stone"), (60000, 0, "")]),
+    }
+
+
+def trade_messages(m):
+    """NPC trade and player trade."""
+    return {
+        "npc-trade": m.open_npc_trade([(STONE, 0, "stone", 10, 20, 5)], npc_name="Tobin"),
+        # past 32 bits where the value is a u64
+        "goods": m.player_goods(5000000000 if m.profile.version > 972 else 5000, [(STONE, 3)]),
+        "close-npc-trade": m.close_npc_trade(),
+        "own-trade": m.own_trade("bob", [STONE]),
+        "counter-trade": m.counter_trade("ann", [STONE, STONE]),
+        "close-trade": m.close_trade(),
+    }
+
+
+def chat_messages(m):
+    """Talk, channels, text messages and VIPs."""
+    seeds = {
+        "talk-say": m.talk("Ann", 1, "hello", (100, 100, 7)),
+        "talk-channel": m.talk("Ann", 7, "hello", channel=5),
+        "channels": m.channel_list([(1, "Trade"), (5, "Help")]),
+        "open-channel": m.open_channel(5, "Help", joined=["Ann"], invited=["Bob"]),
+        "private-channel": m.open_private_channel("Bob"),
+        "own-channel": m.open_own_private_channel(9, "Mine"),
+        "close-channel": m.close_channel(5),
+        "text": m.text_message(17, "Welcome"),
+        "vip": m.vip_add(7, "Sam", True),
+        "vip-state": m.vip_state(7, 1),
+        "vip-logout": m.vip_logout(7),
+    }
+    # the numbers on the map have modes of their own from 900 on
+    if m.profile.version >= 900:
+        seeds["damage"] = m.text_message(21, "", (100, 100, 7), [(2147483647, 180), (15, 35)])
+        seeds["healing"] = m.text_message(23, "", (100, 100, 7), [(0, 30)])
+    return seeds
+
+
+def dialog_messages(m):
+    """Text windows, hints, map marks, quests and modal dialogs."""
+    seeds = {
+        "edit-list": m.edit_list(3, 8, "names"),
+        "hint": m.tutorial_hint(4),
+        "map-mark": m.automap_flag((100, 100, 7), 2, "cave"),
+        "quest-log": m.quest_log([(1, "Rats", False), (2, "Orcs", True)]),
+        "quest-line": m.quest_line(1, [("Camp", "Find it")]),
+        "modal-dialog": m.modal_dialog(70, "Title", "Pick", [("Ok", 1), ("No", 2)], [("red", 9)], 1, 2, True),
+    }
+    if m.profile.version < 1010:
+        seeds["edit-text"] = m.edit_text(5, STONE, 200, "abc", "me")
+    return seeds
+
+
+def extended_opcodes(m):
+    """The client's own extended opcodes and one for scripts."""
+    texts = {
+        "pouch": (215, "c:1:2:50"),
+        "own-water": (215, "42"),
+        "gif-aura": (178, "gif-aura:1073741825:2"),
+        "frost-set": (178, "frost-set:1073741825:8"),
+        "rock-orbit": (178, "rock-orbit:1073741825:3:6000:1:100:100:7"),
+        "aura": (231, "1073741825:1045"),
+        "second-bar": (232, "-1"),
+        "script": (3, "hello"),
+    }
+    return {name: m.extended_opcode(opcode, text) for name, (opcode, text) in texts.items()}
+
+
 TARGETS = {"session_messages": session_messages}
+
+# the family targets, with the opcodes they pick from in their order
+FAMILIES = {
+    "messages_containers": ([110, 111, 112, 113, 114, 244], container_messages),
+    "messages_trade": ([122, 123, 124, 125, 126, 127], trade_messages),
+    "messages_chat": ([170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 210, 211, 212], chat_messages),
+    "messages_dialogs": ([149, 150, 151, 158, 220, 221, 240, 241, 243, 245, 250], dialog_messages),
+    "messages_extended": ([50], extended_opcodes),
+}
+
+
+def seed_of(target, selector, body):
+    if target not in FAMILIES:
+        return bytes([selector]) + body
+    opcodes = FAMILIES[target][0]
+    return bytes([opcodes.index(body[0]), selector]) + body[1:]
 
 
 def main(argv):
-    if len(argv) != 2 or argv[0] not in TARGETS:
+    builders = {**TARGETS, **{name: family[1] for name, family in FAMILIES.items()}}
+    if len(argv) != 2 or argv[0] not in builders:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
-        print("targets: " + ", ".join(sorted(TARGETS)), file=sys.stderr)
+        print("targets: " + ", ".join(sorted(builders)), file=sys.stderr)
         return 2
     target, directory = argv
     os.makedirs(directory, exist_ok=True)
     for selector, version in VERSIONS.items():
-        messages = ServerMessages(Profile(version), ItemTypes())
-        for name, body in TARGETS[target](messages).items():
+        messages = ServerMessages(Profile(version), ItemTypes([ItemType(STONE, "stone")]))
+        for name, body in builders[target](messages).items():
             with open(os.path.join(directory, f"{name}-{version}"), "wb") as file:
-                file.write(bytes([selector]) + body)
+                file.write(seed_of(target, selector, body))
     return 0
 
 
