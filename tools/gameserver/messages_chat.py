@@ -22,7 +22,6 @@ AUTOMAP_FLAG = 221
 QUEST_LOG = 240
 QUEST_LINE = 241
 MODAL_DIALOG = 250
-EXTENDED_OPCODE = 50
 
 # message modes (the client's numbers) by what follows them in a talk message
 TALK_POSITION_MODES = frozenset({1, 2, 3, 9, 10, 11, 34, 35, 42, 43})
@@ -153,8 +152,3 @@ class ChatMessages(Encoder):
                 w.string(text).u8(entry_id)
         first, second = (id_b, id_a) if self.profile.version > 970 else (id_a, id_b)
         return w.u8(first).u8(second).u8(1 if flag else 0).bytes()
-
-    def extended_opcode(self, opcode, text):
-        """A free-form message of the game's own features: the client reads a few itself and
-        hands the rest to its scripts."""
-        return self.begin(EXTENDED_OPCODE).u8(opcode).string(text).bytes()
