@@ -24,6 +24,7 @@ constexpr int CreatureVisualOpcode = 178;
 constexpr int AuraEffectOpcode = 231;
 constexpr int SecondBarOpcode = 232;
 
+constexpr std::string_view GifAuraPrefix = "gif-aura:", FrostSetPrefix = "frost-set:", RockOrbitPrefix = "rock-orbit:";
 // the longest texts of each native form
 constexpr std::size_t MaxContainerFillText = 13;
 constexpr std::size_t MaxPlayerFillDigits = 3;
@@ -156,31 +157,23 @@ CreaturePtr creatureOf(uint32 id)
     return g_map.getCreatureById(id);
 }
 
-void applyGifAura(std::string_view text)
+// prefix creature ":" value: one byte of the creature's look
+void applyCreatureByte(std::string_view text, std::string_view prefix, std::size_t maxLength, uint32 limit,
+                       void (Creature::*set)(uint8))
 {
     NativeText read(text);
-    uint32 id, mode;
-    if (text.size() > MaxGifAuraText || !read.literal("gif-aura:") || !read.field(id) ||
-        !read.number(mode, MaxGifAuraMode) || !read.atEnd())
+    uint32 id, value;
+    if (text.size() > maxLength || !read.literal(prefix) || !read.field(id) || !read.number(value, limit) ||
+        !read.atEnd())
         return;
-    if (const CreaturePtr creature = creatureOf(id)) creature->setGifAuraMode(uint8(mode));
-}
-
-void applyFrostSet(std::string_view text)
-{
-    NativeText read(text);
-    uint32 id, level;
-    if (text.size() > MaxFrostSetText || !read.literal("frost-set:") || !read.field(id) ||
-        !read.number(level, MaxFrostSetLevel) || !read.atEnd())
-        return;
-    if (const CreaturePtr creature = creatureOf(id)) creature->setFrostSetLevel(uint8(level));
+    if (const CreaturePtr creature = creatureOf(id)) (creature.get()->*set)(uint8(value));
 }
 
 void applyRockOrbit(std::string_view text)
 {
     NativeText read(text);
     uint32 id, level, duration, restart, x, y, z;
-    if (text.size() > MaxRockOrbitText || !read.literal("rock-orbit:") || !read.field(id) ||
+    if (text.size() > MaxRockOrbitText || !read.literal(RockOrbitPrefix) || !read.field(id) ||
         !read.field(level, MaxRockOrbitLevel) || !read.field(duration, MaxRockOrbitDuration) ||
         !read.field(restart, 1) || !read.field(x, MaxMapCoordinate) || !read.field(y, MaxMapCoordinate) ||
         !read.number(z, MaxFloor) || !read.atEnd())
@@ -192,11 +185,11 @@ void applyRockOrbit(std::string_view text)
 // the three creature visuals; false for a text none of them starts
 bool applyCreatureVisual(std::string_view text)
 {
-    if (startsWith(text, "gif-aura:")) {
-        applyGifAura(text);
-    } else if (startsWith(text, "frost-set:")) {
-        applyFrostSet(text);
-    } else if (startsWith(text, "rock-orbit:")) {
+    if (startsWith(text, GifAuraPrefix)) {
+        applyCreatureByte(text, GifAuraPrefix, MaxGifAuraText, MaxGifAuraMode, &Creature::setGifAuraMode);
+    } else if (startsWith(text, FrostSetPrefix)) {
+        applyCreatureByte(text, FrostSetPrefix, MaxFrostSetText, MaxFrostSetLevel, &Creature::setFrostSetLevel);
+    } else if (startsWith(text, RockOrbitPrefix)) {
         applyRockOrbit(text);
     } else {
         return false;

@@ -21,15 +21,6 @@ constexpr int Version = 1000;
 class ChatMessages : public ServerMessagesFixture
 {
 protected:
-    void atFeatures(const std::vector<Qrv::GameFeature>& features)
-    {
-        useVersion(Version);
-        for (const Qrv::GameFeature feature : MessageFeatures)
-            g_game.disableFeature(feature);
-        for (const Qrv::GameFeature feature : features)
-            g_game.enableFeature(feature);
-    }
-
     // the numbers on the map, each as its text and its colour's palette index
     static std::vector<std::string> numbers()
     {
@@ -43,18 +34,6 @@ protected:
     static std::string colorOf(int index) { return std::to_string(Color::fromPaletteIndex(index).rgba()); }
 };
 
-struct ChatCase {
-    std::string name;
-    std::vector<Qrv::GameFeature> features;
-    std::string message;
-    std::vector<std::string> events;
-};
-
-std::ostream& operator<<(std::ostream& out, const ChatCase& c)
-{
-    return out << c.name;
-}
-
 std::string text(const std::string& value)
 {
     return le16(uint16(value.size())) + value;
@@ -66,74 +45,81 @@ std::string at(int x, int y, int z)
 }
 
 // the unset position of a talk without one reaches the scripts as nil
-const ChatCase ChatCases[] = {
+const MessageCase ChatCases[] = {
     {"talk_in_a_channel",
+     Version,
      {},
      bytes({170}) + text("ann") + bytes({7}) + le16(9) + text("hi"),
      {"onTalk(ann,0,7,hi,9,nil)"}},
     {"talk_at_a_position",
+     Version,
      {},
      bytes({170}) + text("ann") + bytes({1}) + at(100, 200, 7) + text("hi"),
      {"onTalk(ann,0,1,hi,0,p100:200:7)"}},
-    {"talk_without_more", {}, bytes({170}) + text("ann") + bytes({4}) + text("psst"), {"onTalk(ann,0,4,psst,0,nil)"}},
+    {"talk_without_more",
+     Version,
+     {},
+     bytes({170}) + text("ann") + bytes({4}) + text("psst"),
+     {"onTalk(ann,0,4,psst,0,nil)"}},
     {"talk_with_statement_and_level",
+     Version,
      {Qrv::GameTalkStatementId, Qrv::GameTalkLevel, Qrv::GameCapitalizedNames},
      bytes({170}) + le32(77) + text("old ann") + le16(120) + bytes({12}) + text("x"),
      {"onTalk(Old Ann,120,12,x,0,nil)"}},
     {"channel_list",
+     Version,
      {},
      bytes({171, 2}) + le16(1) + text("Trade") + le16(7) + text(""),
      {"onChannelList({{1 Trade} {7 }})"}},
-    {"open_channel", {}, bytes({172}) + le16(5) + text("Help"), {"onOpenChannel(5,Help)"}},
+    {"open_channel", Version, {}, bytes({172}) + le16(5) + text("Help"), {"onOpenChannel(5,Help)"}},
     // the two name lists of the channel are read and dropped
     {"open_channel_with_player_lists",
+     Version,
      {Qrv::GameChannelPlayerLists},
      bytes({172}) + le16(5) + text("Help") + le16(2) + text("a") + text("b") + le16(1) + text("c"),
      {"onOpenChannel(5,Help)"}},
-    {"open_private_channel", {Qrv::GameCapitalizedNames}, bytes({173}) + text("bob"), {"onOpenPrivateChannel(Bob)"}},
-    {"rule_violation_channel", {}, bytes({174}) + le16(3), {"onRuleViolationChannel(3)"}},
-    {"rule_violation_remove", {}, bytes({175}) + text("eve"), {"onRuleViolationRemove(eve)"}},
-    {"rule_violation_cancel", {}, bytes({176}) + text("eve"), {"onRuleViolationCancel(eve)"}},
-    {"rule_violation_lock", {}, bytes({177}), {"onRuleViolationLock()"}},
+    {"open_private_channel",
+     Version,
+     {Qrv::GameCapitalizedNames},
+     bytes({173}) + text("bob"),
+     {"onOpenPrivateChannel(Bob)"}},
+    {"rule_violation_channel", Version, {}, bytes({174}) + le16(3), {"onRuleViolationChannel(3)"}},
+    {"rule_violation_remove", Version, {}, bytes({175}) + text("eve"), {"onRuleViolationRemove(eve)"}},
+    {"rule_violation_cancel", Version, {}, bytes({176}) + text("eve"), {"onRuleViolationCancel(eve)"}},
+    {"rule_violation_lock", Version, {}, bytes({177}), {"onRuleViolationLock()"}},
     {"open_own_private_channel",
+     Version,
      {},
      bytes({178}) + le16(65535) + text("mine"),
      {"onOpenOwnPrivateChannel(65535,mine)"}},
-    {"close_channel", {}, bytes({179}) + le16(8), {"onCloseChannel(8)"}},
-    {"text_message", {}, bytes({180, 17}) + text("Welcome"), {"onTextMessage(17,Welcome)"}},
+    {"close_channel", Version, {}, bytes({179}) + le16(8), {"onCloseChannel(8)"}},
+    {"text_message", Version, {}, bytes({180, 17}) + text("Welcome"), {"onTextMessage(17,Welcome)"}},
     // the channel of mode 6 is skipped
-    {"text_message_in_a_channel", {}, bytes({180, 6}) + le16(4) + text("said"), {"onTextMessage(6,said)"}},
+    {"text_message_in_a_channel", Version, {}, bytes({180, 6}) + le16(4) + text("said"), {"onTextMessage(6,said)"}},
     {"vip_without_details",
+     Version,
      {Qrv::GameCapitalizedNames},
      bytes({210}) + le32(9) + text("sam") + bytes({1}),
      {"onAddVip(9,Sam,1,,0,false)"}},
     {"vip_with_details",
+     Version,
      {Qrv::GameVipDetails},
      bytes({210}) + le32(9) + text("sam") + text("friend") + le32(3) + bytes({2, 0}),
      {"onAddVip(9,sam,0,friend,3,true)"}},
-    {"vip_state_without_its_byte", {}, bytes({211}) + le32(9), {"onVipStateChange(9,1)"}},
+    {"vip_state_without_its_byte", Version, {}, bytes({211}) + le32(9), {"onVipStateChange(9,1)"}},
     {"vip_state_with_its_byte",
+     Version,
      {Qrv::GameLoginPending},
      bytes({211}) + le32(9) + bytes({2}),
      {"onVipStateChange(9,2)"}},
-    {"vip_logout", {}, bytes({212}) + le32(9), {"onVipStateChange(9,0)"}},
+    {"vip_logout", Version, {}, bytes({212}) + le32(9), {"onVipStateChange(9,0)"}},
 };
 
-class ChatEvent : public ChatMessages, public ::testing::WithParamInterface<ChatCase>
-{
-};
-
-TEST_P(ChatEvent, IsReadToItsEndAndRaised)
-{
-    atFeatures(GetParam().features);
-    EXPECT_EQ(parsedEvents(GetParam().message), GetParam().events);
-}
-
-INSTANTIATE_TEST_SUITE_P(Chat, ChatEvent, ::testing::ValuesIn(ChatCases), CaseByName());
+INSTANTIATE_TEST_SUITE_P(Chat, MessageEvent, ::testing::ValuesIn(ChatCases), CaseByName());
 
 TEST_F(ChatMessages, AModeWithoutFieldsOfItsOwnEndsTheMessage)
 {
-    atFeatures({});
+    atVersion(Version, {});
     // 5 for a talk, 255 (no mode of the game) for a text message
     for (const std::string& message :
          {bytes({170}) + text("ann") + bytes({5}) + text("hi"), bytes({180, 255}) + text("x")}) {
@@ -189,7 +175,7 @@ class TextMessageNumbers : public ChatMessages, public ::testing::WithParamInter
 
 TEST_P(TextMessageNumbers, RiseFromThePosition)
 {
-    atFeatures({});
+    atVersion(Version, {});
     parse(GetParam().message);
     std::vector<std::string> expected;
     for (const std::string& number : GetParam().numbers) {

@@ -1,7 +1,6 @@
 #include "game/session/ServerMessagesFixture.h"
 #include "support/CaseNames.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,21 +9,6 @@
 // force and handed on whole.
 namespace
 {
-
-using ::testing::HasSubstr;
-
-struct DialogCase {
-    std::string name;
-    int version;
-    std::vector<Qrv::GameFeature> features;
-    std::string message;
-    std::vector<std::string> events;
-};
-
-std::ostream& operator<<(std::ostream& out, const DialogCase& c)
-{
-    return out << c.name;
-}
 
 std::string text(const std::string& value)
 {
@@ -38,7 +22,7 @@ std::string modalDialog(int flag)
            bytes({2}) + bytes({1}) + text("red") + bytes({9}) + bytes({3, 4, flag});
 }
 
-const DialogCase DialogCases[] = {
+const MessageCase DialogCases[] = {
     // before 1010 the item is its id alone, from then on an item record
     {"edit_text_by_item_id",
      860,
@@ -89,29 +73,10 @@ const DialogCase DialogCases[] = {
      {"onModalDialog(70,Title,Pick,{{1 Ok} {2 No}},3,4,{{9 red}},false)"}},
 };
 
-class DialogMessage : public ServerMessagesFixture, public ::testing::WithParamInterface<DialogCase>
-{
-protected:
-    void atVersion(int version, const std::vector<Qrv::GameFeature>& features)
-    {
-        useVersion(version);
-        for (const Qrv::GameFeature feature : MessageFeatures)
-            g_game.disableFeature(feature);
-        for (const Qrv::GameFeature feature : features)
-            g_game.enableFeature(feature);
-    }
-};
-
-TEST_P(DialogMessage, IsReadToItsEndAndRaised)
-{
-    atVersion(GetParam().version, GetParam().features);
-    EXPECT_EQ(parsedEvents(GetParam().message), GetParam().events);
-}
-
-INSTANTIATE_TEST_SUITE_P(Dialogs, DialogMessage, ::testing::ValuesIn(DialogCases), CaseByName());
+INSTANTIATE_TEST_SUITE_P(Dialogs, MessageEvent, ::testing::ValuesIn(DialogCases), CaseByName());
 
 // counts the rest of the message cannot hold
-const DialogCase CountCases[] = {
+const MessageCase CountCases[] = {
     {"quests", 860, {}, bytes({240}) + le16(65535) + le16(1) + text("") + bytes({0}), {}},
     {"quest_entries", 860, {}, bytes({241}) + le16(1) + bytes({255}) + text("") + text(""), {}},
     {"dialog_choices",
@@ -122,18 +87,6 @@ const DialogCase CountCases[] = {
     {"channels", 860, {}, bytes({171, 255}) + le16(1) + text(""), {}},
 };
 
-class DialogListCount : public DialogMessage
-{
-};
-
-TEST_P(DialogListCount, PastTheMessageEndsItsParse)
-{
-    atVersion(GetParam().version, GetParam().features);
-    parse(GetParam().message);
-    EXPECT_TRUE(events().empty());
-    EXPECT_THAT(logText(), HasSubstr("InputMessage eof reached"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Dialogs, DialogListCount, ::testing::ValuesIn(CountCases), CaseByName());
+INSTANTIATE_TEST_SUITE_P(Dialogs, MessageListCount, ::testing::ValuesIn(CountCases), CaseByName());
 
 } // namespace

@@ -21,15 +21,6 @@ constexpr int OpenId = 2;
 class ItemMessages : public ServerMessagesFixture
 {
 protected:
-    void atVersion(int version, const std::vector<Qrv::GameFeature>& features)
-    {
-        useVersion(version);
-        for (const Qrv::GameFeature feature : MessageFeatures)
-            g_game.disableFeature(feature);
-        for (const Qrv::GameFeature feature : features)
-            g_game.enableFeature(feature);
-    }
-
     // a plain bag of ground, a bag and five coins under OpenId
     static void openBag()
     {
@@ -182,26 +173,12 @@ TEST_F(ItemMessages, AnUnknownItemInAContainerEndsTheMessage)
     EXPECT_TRUE(events().empty());
 }
 
-struct EventCase {
-    std::string name;
-    int version;
-    std::vector<Qrv::GameFeature> features;
-    std::string message;
-    // the events before the closing one
-    std::vector<std::string> events;
-};
-
-std::ostream& operator<<(std::ostream& out, const EventCase& c)
-{
-    return out << c.name;
-}
-
 std::string offer(int id, int subType, const std::string& name, uint32 a, uint32 b, uint32 c)
 {
     return le16(uint16(id)) + bytes({subType}) + le16(uint16(name.size())) + name + le32(a) + le32(b) + le32(c);
 }
 
-const EventCase EventCases[] = {
+const MessageCase EventCases[] = {
     {"npc_offers_by_a_byte_count_before_900",
      899,
      {},
@@ -266,50 +243,17 @@ const EventCase EventCases[] = {
      {}},
 };
 
-class ItemEvent : public ItemMessages, public ::testing::WithParamInterface<EventCase>
-{
+INSTANTIATE_TEST_SUITE_P(Trades, MessageEvent, ::testing::ValuesIn(EventCases), CaseByName());
+
+// counts the rest of the message cannot hold
+const MessageCase CountCases[] = {
+    {"npc_offers", 900, {}, bytes({122}) + le16(65535) + offer(100, 0, "", 0, 0, 0), {}},
+    {"goods", 860, {}, bytes({123}) + le32(1) + bytes({255}) + item(100) + bytes({1}), {}},
+    {"trade_items", 860, {}, bytes({125}) + le16(0) + bytes({255}) + item(100), {}},
+    {"container_items", 860, {}, bytes({110, OpenId}) + item(109) + BagName + bytes({20, 1, 200}) + item(100), {}},
+    {"item_info", 860, {}, bytes({244, 255}) + item(100) + bytes({1}) + le16(0), {}},
 };
 
-TEST_P(ItemEvent, IsReadToItsEndAndRaised)
-{
-    atVersion(GetParam().version, GetParam().features);
-    EXPECT_EQ(parsedEvents(GetParam().message), GetParam().events);
-}
-
-INSTANTIATE_TEST_SUITE_P(Trades, ItemEvent, ::testing::ValuesIn(EventCases), CaseByName());
-
-// A count the rest cannot hold fails before anything is made of it, as any read past the end.
-struct CountCase {
-    std::string name;
-    int version;
-    std::string message;
-};
-
-std::ostream& operator<<(std::ostream& out, const CountCase& c)
-{
-    return out << c.name;
-}
-
-const CountCase CountCases[] = {
-    {"npc_offers", 900, bytes({122}) + le16(65535) + offer(100, 0, "", 0, 0, 0)},
-    {"goods", 860, bytes({123}) + le32(1) + bytes({255}) + item(100) + bytes({1})},
-    {"trade_items", 860, bytes({125}) + le16(0) + bytes({255}) + item(100)},
-    {"container_items", 860, bytes({110, OpenId}) + item(109) + BagName + bytes({20, 1, 200}) + item(100)},
-    {"item_info", 860, bytes({244, 255}) + item(100) + bytes({1}) + le16(0)},
-};
-
-class ListCount : public ItemMessages, public ::testing::WithParamInterface<CountCase>
-{
-};
-
-TEST_P(ListCount, PastTheMessageEndsItsParse)
-{
-    atVersion(GetParam().version, {});
-    parse(GetParam().message);
-    EXPECT_TRUE(events().empty());
-    EXPECT_THAT(logText(), HasSubstr("InputMessage eof reached"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Items, ListCount, ::testing::ValuesIn(CountCases), CaseByName());
+INSTANTIATE_TEST_SUITE_P(Items, MessageListCount, ::testing::ValuesIn(CountCases), CaseByName());
 
 } // namespace

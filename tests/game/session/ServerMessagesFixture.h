@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,16 @@ protected:
         return all;
     }
 
+    // the version, the optional features of these messages off but the ones given
+    void atVersion(int version, const std::vector<Qrv::GameFeature>& features)
+    {
+        useVersion(version);
+        for (const Qrv::GameFeature feature : MessageFeatures)
+            g_game.disableFeature(feature);
+        for (const Qrv::GameFeature feature : features)
+            g_game.enableFeature(feature);
+    }
+
     // the features of 860 these messages read
     static constexpr Qrv::GameFeature MessageFeatures[] = {
         Qrv::GameContainerPages,  Qrv::GameNpcTradeName, Qrv::GameGoodsAmountU16,   Qrv::GameChannelPlayerLists,
@@ -88,4 +99,27 @@ protected:
         Qrv::GameItemPhaseByte};
 
     const ProtocolGamePtr m_protocol{new ProtocolGame};
+};
+
+// A message at a version with features, and the events it raises before the closing one; for a
+// list count the message cannot hold, no events.
+struct MessageCase {
+    std::string name;
+    int version;
+    std::vector<Qrv::GameFeature> features;
+    std::string message;
+    std::vector<std::string> events;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const MessageCase& c)
+{
+    return out << c.name;
+}
+
+// the tables of each family instantiate these
+class MessageEvent : public ServerMessagesFixture, public ::testing::WithParamInterface<MessageCase>
+{
+};
+class MessageListCount : public ServerMessagesFixture, public ::testing::WithParamInterface<MessageCase>
+{
 };
