@@ -1,3 +1,4 @@
+#include "game/session/GameServerScenario.h"
 #include "game/session/SessionFixture.h"
 #include "game/world/Container.h"
 #include "support/GameServerProcess.h"
@@ -30,32 +31,16 @@ protected:
     static std::string scenario()
     {
         // the items go as bytes: the server knows no item list here (109 is the fixture's bag)
-        const std::string openBag = "6e01"
-                                    "6d00"
-                                    "0300626167"
-                                    "08"
-                                    "00"
-                                    "01"
-                                    "6d00";
-        // a builder's argument cannot be named "message" in a scenario
-        const std::string modalDialog = "fa46000000"
-                                        "010054"
-                                        "01004d"
-                                        "01"
-                                        "02004f6b01"
-                                        "00"
-                                        "010200";
-        return R"({"profile": 860,
- "account": {"name": "40123", "password": ")" +
-               std::string(Password) + R"(", "character": "Hero"},
- "player": {"player_id": 268435457, "beat": 40},
- "limits": {"run_seconds": 20, "connections": 1, "read_seconds": 10, "ping_seconds": 0.2},
- "entry": [{"message": "player_stats", "health": 100, "max_health": 100, "free_capacity": 400,
-            "experience": 0, "level": 1, "level_percent": 0, "mana": 0, "max_mana": 0, "magic_level": 0,
-            "magic_level_percent": 0, "soul": 100}],
- "steps": [{"expect": 160, "body": "a0020001"},
+        // container 1, the bag, "bag", 8 slots, no parent, one bag inside
+        const std::string openBag = "6e016d0003006261670800016d00";
+        // a builder's argument cannot be named "message" in a scenario: dialog 70, "T", "M", one
+        // button "Ok" of id 1, no choices, ids 1 and 2, no priority
+        const std::string modalDialog = "fa4600000001005401004d0102004f6b0100010200";
+        return loginScenario(860, Password,
+                             R"(
+[{"expect": 160, "body": "a0020001"},
            {"send": [{"bytes": ")" +
-               openBag + R"("},
+                                 openBag + R"("},
                      {"message": "talk", "name": "Ann", "mode": 1, "text": "hi", "position": [100, 100, 7]},
                      {"message": "talk", "name": "Ann", "mode": 7, "text": "hi", "channel": 5},
                      {"message": "channel_list", "channels": [[1, "Trade"], [5, "Help"]]},
@@ -67,14 +52,14 @@ protected:
                      {"message": "edit_list", "list_type": 3, "list_id": 8, "text": "names"},
                      {"message": "automap_flag", "position": [100, 100, 7], "icon": 2, "description": "cave"},
                      {"bytes": ")" +
-               modalDialog + R"("},
+                                 modalDialog + R"("},
                      {"message": "open_npc_trade", "offers": [[109, 0, "bag", 1, 2, 3]]},
                      {"message": "player_goods", "money": 5000, "goods": [[109, 1]]},
                      {"message": "item_info", "entries": [[109, 1, "a bag"]]},
                      {"message": "extended_opcode", "opcode": 215, "text": "c:1:0:50"},
                      {"message": "extended_opcode", "opcode": 232, "text": "75"},
                      {"message": "tutorial_hint", "hint": 4}]},
-           {"expect": 20}]})";
+           {"expect": 20}])");
     }
 
     bool hasEvent(const std::string& name)
