@@ -233,7 +233,10 @@ const GameClass GameSingletons[] = {
 
 // the game's classes in the order they are registered, each after its base
 const GameClass GameClasses[] = {
-    {"ProtocolGame", "Protocol", {"create", "login", "getItem", "getPosition", "getOutfit", "getThing", "getCreature"}},
+    {"ProtocolGame",
+     "Protocol",
+     {"create", "login", "sendExtendedOpcode", "requestItemTooltip", "requestPotionCategory", "getItem", "getPosition",
+      "getOutfit", "getThing", "getCreature"}},
     {"Container",
      "LuaObject",
      {"getItem", "getItems", "getItemsCount", "getSlotPosition", "getName", "getId", "getCapacity", "getContainerItem",
