@@ -147,8 +147,8 @@ void applyPlayerFill(std::string_view text, const LocalPlayerPtr& player)
     if (!player || text.empty() || text.size() > MaxPlayerFillDigits) return;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
     NativeText read(text);
-    uint32 water = 0;
-    read.number(water);
+    uint32 water;
+    if (!read.number(water)) return;
     player->setHumidityPouchWater(std::min(int(water), MaxFill));
 }
 
