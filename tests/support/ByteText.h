@@ -37,6 +37,10 @@ inline std::string le32(uint32 value)
 {
     return integerBytes<uint32, false>(value);
 }
+inline std::string le64(uint64 value)
+{
+    return integerBytes<uint64, false>(value);
+}
 inline std::string be16(uint16 value)
 {
     return integerBytes<uint16, true>(value);

@@ -14,6 +14,7 @@ CLOSE_NPC_TRADE = 124
 OWN_TRADE = 125
 COUNTER_TRADE = 126
 CLOSE_TRADE = 127
+ITEM_INFO = 244
 
 
 class ItemMessages(Encoder):
@@ -95,3 +96,10 @@ class ItemMessages(Encoder):
 
     def close_trade(self):
         return self.begin(CLOSE_TRADE).bytes()
+
+    def item_info(self, entries):
+        """entries: (item id, count or subtype, description); the ids are taken as they come."""
+        w = self.begin(ITEM_INFO).u8(len(entries))
+        for item_id, count, description in entries:
+            w.u16(item_id).u8(count).string(description)
+        return w.bytes()

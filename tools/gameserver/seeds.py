@@ -14,8 +14,10 @@ from profiles import Profile
 from things import ItemType, ItemTypes
 
 VERSIONS = {0: 860, 1: 1051}
-# the item of the fixture generator's small file that the seeds carry: its gold coins, stackable
-ITEMS = ItemTypes([ItemType(102, "gold coin", frozenset({"stackable"}))])
+# the items of the fixture generator's small file that the seeds carry: a plain stone and the
+# stackable gold coins
+STONE = 100
+ITEMS = ItemTypes([ItemType(STONE, "stone"), ItemType(102, "gold coin", frozenset({"stackable"}))])
 
 
 def session_messages(m):
@@ -82,8 +84,87 @@ def creature_messages(m):
     }
 
 
+def container_messages(m):
+    """Containers and item descriptions."""
+    return {
+        "open": m.open_container(1, STONE, "bag", 8, [STONE, STONE], has_parent=True),
+        "close": m.close_container(1),
+        "add": m.container_add_item(1, STONE, 0),
+        "update": m.container_update_item(1, 0, STONE),
+        "remove": m.container_remove_item(1, 0, STONE),
+        "item-info": m.item_info([(STONE, 1, "a stone"), (60000, 0, "")]),
+    }
+
+
+def trade_messages(m):
+    """NPC trade and player trade."""
+    return {
+        "npc-trade": m.open_npc_trade([(STONE, 0, "stone", 10, 20, 5)], npc_name="Tobin"),
+        # past 32 bits where the value is a u64
+        "goods": m.player_goods(5000000000 if m.profile.version > 972 else 5000, [(STONE, 3)]),
+        "close-npc-trade": m.close_npc_trade(),
+        "own-trade": m.own_trade("bob", [STONE]),
+        "counter-trade": m.counter_trade("ann", [STONE, STONE]),
+        "close-trade": m.close_trade(),
+    }
+
+
+def chat_messages(m):
+    """Talk, channels, text messages and VIPs."""
+    seeds = {
+        "talk-say": m.talk("Ann", 1, "hello", (100, 100, 7)),
+        "talk-channel": m.talk("Ann", 7, "hello", channel=5),
+        "channels": m.channel_list([(1, "Trade"), (5, "Help")]),
+        "open-channel": m.open_channel(5, "Help", joined=["Ann"], invited=["Bob"]),
+        "private-channel": m.open_private_channel("Bob"),
+        "own-channel": m.open_own_private_channel(9, "Mine"),
+        "close-channel": m.close_channel(5),
+        "text": m.text_message(17, "Welcome"),
+        "vip": m.vip_add(7, "Sam", True),
+        "vip-state": m.vip_state(7, 1),
+        "vip-logout": m.vip_logout(7),
+    }
+    # the numbers on the map have modes of their own from 900 on
+    if m.profile.version >= 900:
+        seeds["damage"] = m.text_message(21, "", (100, 100, 7), [(2147483647, 180), (15, 35)])
+        seeds["healing"] = m.text_message(23, "", (100, 100, 7), [(0, 30)])
+    return seeds
+
+
+def dialog_messages(m):
+    """Text windows, hints, map marks, quests and modal dialogs."""
+    seeds = {
+        "edit-list": m.edit_list(3, 8, "names"),
+        "hint": m.tutorial_hint(4),
+        "map-mark": m.automap_flag((100, 100, 7), 2, "cave"),
+        "quest-log": m.quest_log([(1, "Rats", False), (2, "Orcs", True)]),
+        "quest-line": m.quest_line(1, [("Camp", "Find it")]),
+        "modal-dialog": m.modal_dialog(70, "Title", "Pick", [("Ok", 1), ("No", 2)], [("red", 9)], 1, 2, True),
+    }
+    if m.profile.version < 1010:
+        seeds["edit-text"] = m.edit_text(5, STONE, 200, "abc", "me")
+    return seeds
+
+
+def extended_opcodes(m):
+    """The client's own extended opcodes and one for scripts."""
+    texts = {
+        "pouch": (215, "c:1:2:50"),
+        "own-water": (215, "42"),
+        "gif-aura": (178, "gif-aura:1073741825:2"),
+        "frost-set": (178, "frost-set:1073741825:8"),
+        "rock-orbit": (178, "rock-orbit:1073741825:3:6000:1:100:100:7"),
+        "aura": (231, "1073741825:1045"),
+        "second-bar": (232, "-1"),
+        "script": (3, "hello"),
+    }
+    return {name: m.extended_opcode(opcode, text) for name, (opcode, text) in texts.items()}
+
+
 TARGETS = {"session_messages": session_messages, "player_messages": player_messages,
-           "creature_messages": creature_messages}
+           "creature_messages": creature_messages, "container_messages": container_messages,
+           "trade_messages": trade_messages, "chat_messages": chat_messages,
+           "dialog_messages": dialog_messages, "extended_opcodes": extended_opcodes}
 
 
 def main(argv):

@@ -143,6 +143,9 @@ void registerProtocolGameClass()
     g_lua.registerClassStaticFunction<ProtocolGame>(
         "create", luabinder::bind_fun([] { return ProtocolGamePtr(new ProtocolGame); }));
     g_lua.bindClassMemberFunction<ProtocolGame>("login", &ProtocolGame::login);
+    g_lua.bindClassMemberFunction<ProtocolGame>("sendExtendedOpcode", &ProtocolGame::sendExtendedOpcode);
+    g_lua.bindClassMemberFunction<ProtocolGame>("requestItemTooltip", &ProtocolGame::requestItemTooltip);
+    g_lua.bindClassMemberFunction<ProtocolGame>("requestPotionCategory", &ProtocolGame::requestPotionCategory);
     api::bindAdaptedMember<ProtocolGame>("addPosition", &ProtocolGame::addPosition);
     api::bindAdaptedMember<ProtocolGame>("setMapDescription", &ProtocolGame::setMapDescription);
     api::bindAdaptedMember<ProtocolGame>("setFloorDescription", &ProtocolGame::setFloorDescription);

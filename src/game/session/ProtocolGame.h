@@ -99,6 +99,49 @@ public:
     enum { TileEndMarker = 0xFF00 };
     // the effect that marks the creature up and left of it as the player's target
     enum { TargetMarkerEffect = 1049 };
+    // server opcodes of containers, trade, chat, texts, dialogs and the rest
+    enum {
+        ServerExtendedOpcode = 50,
+        ServerOpenContainer = 110,
+        ServerCloseContainer = 111,
+        ServerContainerAddItem = 112,
+        ServerContainerUpdateItem = 113,
+        ServerContainerRemoveItem = 114,
+        ServerOpenNpcTrade = 122,
+        ServerPlayerGoods = 123,
+        ServerCloseNpcTrade = 124,
+        ServerOwnTrade = 125,
+        ServerCounterTrade = 126,
+        ServerCloseTrade = 127,
+        ServerSkipped149 = 149,
+        ServerEditText = 150,
+        ServerEditList = 151,
+        ServerSkipped158 = 158,
+        ServerTalk = 170,
+        ServerChannelList = 171,
+        ServerOpenChannel = 172,
+        ServerOpenPrivateChannel = 173,
+        ServerRuleViolationChannel = 174,
+        ServerRuleViolationRemove = 175,
+        ServerRuleViolationCancel = 176,
+        ServerRuleViolationLock = 177,
+        ServerOpenOwnPrivateChannel = 178,
+        ServerCloseChannel = 179,
+        ServerTextMessage = 180,
+        ServerVipAdd = 210,
+        ServerVipState = 211,
+        ServerVipLogout = 212,
+        ServerTutorialHint = 220,
+        ServerAutomapFlag = 221,
+        ServerQuestLog = 240,
+        ServerQuestLine = 241,
+        ServerSkipped243 = 243,
+        ServerItemInfo = 244,
+        ServerSkipped245 = 245,
+        ServerModalDialog = 250
+    };
+    // the client's own extended opcode
+    enum { ExtendedItemTooltip = 188 };
     // without the login-pending feature, the first opcode from here on starts the game
     enum { FirstGameOpcode = 51 };
     // the item a bare effect outfit shows
@@ -180,7 +223,8 @@ public:
         ClientRequestQuestLog = 240,
         ClientRequestQuestLine = 241,
         ClientRequestItemInfo = 243,
-        ClientAnswerModalDialog = 249
+        ClientAnswerModalDialog = 249,
+        ClientExtendedOpcode = 50
     };
     // the longest text a talk message carries
     enum { MaxTalkLength = 255 };
@@ -282,6 +326,16 @@ public:
     void sendRequestItemInfo(int itemId, int subType, int index);
     void sendAnswerModalDialog(uint32 dialog, int button, int choice);
 
+    // Through send(); logged and dropped until the server has sent an extended opcode other than
+    // the fill levels' one.
+    void sendExtendedOpcode(uint8 opcode, const std::string& text);
+    bool isExtendedOpcodesEnabled() const { return m_extendedOpcodes; }
+    // The server's own requests, past the bot protection, each at most once a while across every
+    // protocol; what fails a condition sends nothing.
+    void requestItemTooltip(const Position& pos, int itemId, int index, int tag);
+    bool requestPotionCategory(int category);
+    enum { ItemTooltipIntervalMs = 150, PotionCategoryIntervalMs = 100, LastPotionCategory = 64 };
+
     // Reads and dispatches every opcode of the message; a failure drops the rest with one line.
     void parseMessage(const InputMessagePtr& msg);
 
@@ -297,6 +351,9 @@ public:
     // A thing on a square or a creature by id; the square's position and stack position go to
     // the out arguments given. Null when there is none.
     ThingPtr getMappedThing(const InputMessagePtr& msg, Position* pos = nullptr, int* stackPos = nullptr);
+    // A count of entries the rest of the message cannot hold, at their smallest, is the reader's
+    // error before anything is reserved for them.
+    static void checkListCount(const InputMessagePtr& msg, int count, int smallestEntry);
 
     // The descriptions of the map: one tile's things, one floor's area of tiles (columns first)
     // and the floors around z. A skip count of empty tiles runs from tile to tile and floor to
@@ -385,6 +442,49 @@ private:
     void parseCreaturesMark(const InputMessagePtr& msg);
     void parsePlayerHelpers(const InputMessagePtr& msg);
 
+    // containers, trade, chat, texts, dialogs and the rest
+    void parseExtendedOpcode(const InputMessagePtr& msg);
+    void parseOpenContainer(const InputMessagePtr& msg);
+    void parseCloseContainer(const InputMessagePtr& msg);
+    void parseContainerAddItem(const InputMessagePtr& msg);
+    void parseContainerUpdateItem(const InputMessagePtr& msg);
+    void parseContainerRemoveItem(const InputMessagePtr& msg);
+    void parseOpenNpcTrade(const InputMessagePtr& msg);
+    void parsePlayerGoods(const InputMessagePtr& msg);
+    void parseCloseNpcTrade(const InputMessagePtr& msg);
+    void parseOwnTrade(const InputMessagePtr& msg);
+    void parseCounterTrade(const InputMessagePtr& msg);
+    void parseCloseTrade(const InputMessagePtr& msg);
+    void skipOpcode149(const InputMessagePtr& msg);
+    void parseEditText(const InputMessagePtr& msg);
+    void parseEditList(const InputMessagePtr& msg);
+    void skipOpcode158(const InputMessagePtr& msg);
+    void parseTalk(const InputMessagePtr& msg);
+    void parseChannelList(const InputMessagePtr& msg);
+    void parseOpenChannel(const InputMessagePtr& msg);
+    void parseOpenPrivateChannel(const InputMessagePtr& msg);
+    void parseRuleViolationChannel(const InputMessagePtr& msg);
+    void parseRuleViolationRemove(const InputMessagePtr& msg);
+    void parseRuleViolationCancel(const InputMessagePtr& msg);
+    void parseRuleViolationLock(const InputMessagePtr& msg);
+    void parseOpenOwnPrivateChannel(const InputMessagePtr& msg);
+    void parseCloseChannel(const InputMessagePtr& msg);
+    void parseTextMessage(const InputMessagePtr& msg);
+    void parseVipAdd(const InputMessagePtr& msg);
+    void parseVipState(const InputMessagePtr& msg);
+    void parseVipLogout(const InputMessagePtr& msg);
+    void parseTutorialHint(const InputMessagePtr& msg);
+    void parseAutomapFlag(const InputMessagePtr& msg);
+    void parseQuestLog(const InputMessagePtr& msg);
+    void parseQuestLine(const InputMessagePtr& msg);
+    void skipOpcode243(const InputMessagePtr& msg);
+    void parseItemInfo(const InputMessagePtr& msg);
+    void skipOpcode245(const InputMessagePtr& msg);
+    void parseModalDialog(const InputMessagePtr& msg);
+    std::vector<ItemPtr> getItems(const InputMessagePtr& msg, int count);
+    // the trades of both sides
+    void readTrade(const InputMessagePtr& msg, void (Game::*process)(const std::string&, const std::vector<ItemPtr>&));
+
     static Qrv::Direction getDirection(const InputMessagePtr& msg);
     // a palette colour, or 255 to hide the square
     static void setStaticMark(const CreaturePtr& creature, int color);
@@ -419,6 +519,7 @@ private:
     // the first full description of the map came
     bool m_mapKnown = false;
     bool m_firstRecv = true;
+    bool m_extendedOpcodes = false;
     std::string m_accountName;
     std::string m_accountPassword;
     std::string m_characterName;

@@ -239,8 +239,9 @@ const GameClass GameSingletons[] = {
 const GameClass GameClasses[] = {
     {"ProtocolGame",
      "Protocol",
-     {"create", "login", "addPosition", "setMapDescription", "setFloorDescription", "setTileDescription", "getOutfit",
-      "getThing", "getCreature", "getItem", "getPosition"}},
+     {"create", "login", "sendExtendedOpcode", "requestItemTooltip", "requestPotionCategory", "addPosition",
+      "setMapDescription", "setFloorDescription", "setTileDescription", "getOutfit", "getThing", "getCreature",
+      "getItem", "getPosition"}},
     {"Container",
      "LuaObject",
      {"getItem", "getItems", "getItemsCount", "getSlotPosition", "getName", "getId", "getCapacity", "getContainerItem",

@@ -1,3 +1,4 @@
+#include "game/session/GameServerScenario.h"
 #include "game/session/SessionFixture.h"
 #include "support/CaseNames.h"
 #include "support/GameServerProcess.h"
@@ -41,19 +42,7 @@ const FlowCase FlowCases[] = {
 class GameServerSession : public SessionFixture, public testing::WithParamInterface<FlowCase>
 {
 protected:
-    std::string scenario() const
-    {
-        return R"({"profile": )" + std::to_string(GetParam().version) + R"(,
- "account": {"name": "40123", "password": ")" +
-               std::string(Password) + R"(", "character": "Hero"},
- "player": {"player_id": 268435457, "beat": 40},
- "limits": {"run_seconds": 20, "connections": 1, "read_seconds": 10, "ping_seconds": 0.2},
- "entry": [{"message": "player_stats", "health": 100, "max_health": 100, "free_capacity": 400,
-            "experience": 0, "level": 1, "level_percent": 0, "mana": 0, "max_mana": 0, "magic_level": 0,
-            "magic_level_percent": 0, "soul": 100}],
- "steps": )" + GetParam().steps +
-               "}";
-    }
+    std::string scenario() const { return loginScenario(GetParam().version, Password, GetParam().steps); }
 
     std::vector<std::string> eventsBesidesPings()
     {

@@ -104,6 +104,7 @@ CASES = [
      "ac 01 00 01 00 41 01 00 01 00 42 00 00"),
     ("VIP state with a status", 1000, lambda m: m.vip_state(HERO, 2), "d3 01 00 00 10 02"),
     ("VIP state without", 860, lambda m: m.vip_state(HERO, 2), "d3 01 00 00 10"),
+    ("item info", 860, lambda m: m.item_info([(100, 1, "x")]), "f4 01 64 00 01 01 00 78"),
     ("modal dialog ids A, B", 970, lambda m: m.modal_dialog(1, "t", "m", [], [], 3, 4),
      "fa 01 00 00 00 01 00 74 01 00 6d 00 00 03 04 00"),
     ("modal dialog ids B, A", 971, lambda m: m.modal_dialog(1, "t", "m", [], [], 3, 4),
