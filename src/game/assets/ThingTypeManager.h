@@ -36,6 +36,8 @@ public:
     bool loadQvml(std::string file);
 
     bool isDatLoaded() const { return m_datLoaded; }
+    // Moves on with every change of the thing types: what was read of them holds while it stays.
+    uint64 getRevision() const { return m_revision; }
     uint32 getDatSignature() const { return m_datSignature; }
     const ThingTypePtr& getNullThingType() const { return m_nullThingType; }
 
@@ -127,6 +129,7 @@ private:
     ItemTypeList m_reverseItemTypes;
     ItemTypePtr m_nullItemType;
     bool m_datLoaded = false;
+    uint64 m_revision = 1;
     uint32 m_datSignature = 0;
     bool m_qvbLoaded = false;
     uint32 m_qvbMajorVersion = 0;

@@ -7,6 +7,7 @@
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/GameLink.h"
 #include "game/world/LocalPlayer.h"
+#include "game/world/Map.h"
 #include "game/world/Tile.h"
 #include "graphics/Painter.h"
 #include "graphics/Texture.h"
@@ -98,6 +99,8 @@ void Item::setId(uint32 clientId)
     if (clientId >= itemThingTypeCount()) clientId = 0;
     m_clientId = uint16(clientId);
     m_serverId = g_things.findItemTypeByClientId(m_clientId)->getServerId();
+    // the item may be a tile's ground
+    g_map.noteTileChange();
 }
 
 void Item::setQvbId(uint16 serverId)
@@ -107,6 +110,7 @@ void Item::setQvbId(uint16 serverId)
     const ItemTypePtr& type = g_things.getItemType(serverId);
     const uint16 clientId = type->getClientId();
     m_clientId = type->hasClientId() && clientId < itemThingTypeCount() ? clientId : 0;
+    g_map.noteTileChange();
 }
 
 bool Item::isValid()

@@ -32,6 +32,7 @@ void Map::clean()
     clearCreaturesAndMissiles();
     for (auto& blocks : m_tileBlocks)
         blocks.clear();
+    noteTileChange();
     m_waypoints.clear();
     // towns, houses and spawned creatures are emptied here once the map holds them
 }
