@@ -161,12 +161,6 @@ bool ThingTypeManager::loadQvml(std::string file)
     }
 }
 
-const ThingTypePtr* ThingTypeManager::findSlot(uint16 id, ThingCategory category) const
-{
-    if (category >= ThingInvalidCategory || id >= m_thingTypes[category].size()) return nullptr;
-    return &m_thingTypes[category][id];
-}
-
 const ThingTypePtr& ThingTypeManager::getThingType(uint16 id, ThingCategory category) const
 {
     if (const ThingTypePtr* slot = findSlot(id, category)) return *slot;
@@ -174,17 +168,9 @@ const ThingTypePtr& ThingTypeManager::getThingType(uint16 id, ThingCategory cate
     return m_nullThingType;
 }
 
-const ThingTypePtr& ThingTypeManager::rawGetThingType(uint16 id, ThingCategory category) const
+void ThingTypeManager::throwInvalidCategory(ThingCategory category)
 {
-    const ThingTypePtr* slot = findSlot(id, category);
-    return slot ? *slot : m_nullThingType;
-}
-
-const ThingTypeList& ThingTypeManager::getThingTypes(ThingCategory category) const
-{
-    if (category >= ThingInvalidCategory)
-        throw stdext::exception(stdext::format("invalid thing type category %d", int(category)));
-    return m_thingTypes[category];
+    throw stdext::exception(stdext::format("invalid thing type category %d", int(category)));
 }
 
 ThingTypeList ThingTypeManager::findThingTypeByAttr(ThingAttr attr, ThingCategory category) const

@@ -53,6 +53,9 @@ public:
     ~Creature() override;
 
     static CreaturePtr create();
+    // A creature record makes one and often drops the one it replaces: their blocks are kept.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
     void setId(uint32 id) override { m_id = id; }
     uint32 getId() override { return m_id; }

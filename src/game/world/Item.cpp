@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Logger.h"
+#include "foundation/stdext/block_pool.h"
 #include "foundation/stdext/format.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
@@ -75,6 +76,24 @@ int patternOf(int coordinate, int count)
 
 } // namespace
 
+namespace
+{
+using ItemBlocks = stdext::block_pool<sizeof(Item), 4096>;
+} // namespace
+
+void* Item::operator new(std::size_t size)
+{
+    return size == sizeof(Item) ? ItemBlocks::allocate() : ::operator new(size);
+}
+
+void Item::operator delete(void* block, std::size_t size)
+{
+    if (size == sizeof(Item))
+        ItemBlocks::release(block);
+    else
+        ::operator delete(block);
+}
+
 ItemPtr Item::create(int clientId)
 {
     ItemPtr item(new Item);
@@ -121,11 +140,6 @@ bool Item::isValid()
 const ThingTypePtr& Item::getThingType()
 {
     return g_things.getThingType(m_clientId, ThingCategoryItem);
-}
-
-ThingType* Item::getThingTypeRaw()
-{
-    return g_things.rawGetThingType(m_clientId, ThingCategoryItem).get();
 }
 
 std::string Item::getName()

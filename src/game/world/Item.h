@@ -3,6 +3,7 @@
 #include "foundation/BinaryTree.h"
 #include "foundation/Color.h"
 #include "foundation/stdext/packed_attribute_map.h"
+#include "game/assets/ThingTypeManager.h"
 #include "game/world/Thing.h"
 
 #include <string>
@@ -26,12 +27,16 @@ enum ItemAttr : uint8 {
 // client id (its appearance) and its server id (its entry in the item list), with a count or
 // sub-type, the attributes a map file gives it and the items a map file keeps inside it.
 // A map holds very many of them, so the record is kept small.
-class Item : public Thing
+class Item final : public Thing
 {
 public:
     // the client ids with a look of their own
     enum { HumidityPouch = 18216, EclipseSpear = 18237 };
     enum { MaxForgeHalfSteps = 10 };
+
+    // A map message brings thousands at a time, most of them soon dropped: their blocks are kept.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
     static ItemPtr create(int clientId);
     static ItemPtr createQvb(int serverId);
@@ -48,7 +53,7 @@ public:
     bool isValid();
 
     const ThingTypePtr& getThingType() override;
-    ThingType* getThingTypeRaw() override;
+    ThingType* getThingTypeRaw() override { return g_things.rawGetThingType(m_clientId, ThingCategoryItem).get(); }
     std::string getName();
 
     // the count of a stack, 1 for anything else
