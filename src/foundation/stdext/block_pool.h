@@ -22,29 +22,36 @@ namespace stdext
 template <std::size_t Size, int Kept> class block_pool
 {
 public:
-    static void* allocate()
-    {
-#ifndef QRV_HEAP_BLOCKS
-        List& free = list();
-        if (Block* block = free.head) {
-            free.head = block->next;
-            --free.count;
-            return block;
-        }
+#ifdef QRV_HEAP_BLOCKS
+    static constexpr bool keeps = false;
+#else
+    static constexpr bool keeps = true;
 #endif
-        return ::operator new(Size);
+
+    // A block of another size (a larger derived class's) is the heap's.
+    static void* allocate(std::size_t size)
+    {
+        if (keeps && size == Size) {
+            List& free = list();
+            if (Block* block = free.head) {
+                free.head = block->next;
+                --free.count;
+                return block;
+            }
+        }
+        return ::operator new(size);
     }
 
-    static void release(void* block)
+    static void release(void* block, std::size_t size)
     {
-#ifndef QRV_HEAP_BLOCKS
-        List& free = list();
-        if (free.count < Kept) {
-            free.head = new (block) Block{free.head};
-            ++free.count;
-            return;
+        if (keeps && size == Size) {
+            List& free = list();
+            if (free.count < Kept) {
+                free.head = new (block) Block{free.head};
+                ++free.count;
+                return;
+            }
         }
-#endif
         ::operator delete(block);
     }
 

@@ -88,15 +88,12 @@ Creature::~Creature() = default;
 
 void* Creature::operator new(std::size_t size)
 {
-    return size == sizeof(Creature) ? CreatureBlocks::allocate() : ::operator new(size);
+    return CreatureBlocks::allocate(size);
 }
 
 void Creature::operator delete(void* block, std::size_t size)
 {
-    if (size == sizeof(Creature))
-        CreatureBlocks::release(block);
-    else
-        ::operator delete(block);
+    CreatureBlocks::release(block, size);
 }
 
 CreaturePtr Creature::create()

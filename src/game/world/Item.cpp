@@ -83,15 +83,12 @@ using ItemBlocks = stdext::block_pool<sizeof(Item), 4096>;
 
 void* Item::operator new(std::size_t size)
 {
-    return size == sizeof(Item) ? ItemBlocks::allocate() : ::operator new(size);
+    return ItemBlocks::allocate(size);
 }
 
 void Item::operator delete(void* block, std::size_t size)
 {
-    if (size == sizeof(Item))
-        ItemBlocks::release(block);
-    else
-        ::operator delete(block);
+    ItemBlocks::release(block, size);
 }
 
 ItemPtr Item::create(int clientId)
