@@ -249,10 +249,10 @@ protected:
     int m_updateStepDuration = 0;
 
 private:
-    // the pace factor of the destination's ground, 1 without a tile
-    int64 groundFactorAt(const Position& destination);
     void startVertical(float height, float duration, bool air, bool water);
     void updateJump();
+    // the pace factor of the destination's ground, 1 without a tile
+    int64 groundFactorAt(const Position& destination);
     const ThingTypePtr& lookType(bool logged) const;
     // an effect's or an item's in the creature's place, else the type's
     Point displacementOf(const ThingType* type) const;
