@@ -27,7 +27,7 @@ enum ItemAttr : uint8 {
 // client id (its appearance) and its server id (its entry in the item list), with a count or
 // sub-type, the attributes a map file gives it and the items a map file keeps inside it.
 // A map holds very many of them, so the record is kept small.
-class Item final : public Thing
+class Item : public Thing
 {
 public:
     // the client ids with a look of their own
