@@ -1,6 +1,8 @@
 // 1000 creatures walking back and forth for 60 simulated seconds, polled every millisecond,
 // against the dispatcher running as many bare events as the walks took. Goals: at most 33 walk
-// events a step, at most twice the time of a bare event per update.
+// events a step, at most twice the time of a bare event per update. A step of d ms updated every
+// d div 32 ms until d has passed takes ceil(d / (d div 32)) events: 32 for a multiple of 32 ms,
+// but 34 for this run's 600 ms (every 18 ms); the count is taken over the steps that ended.
 #include "BenchRatio.h"
 #include "ScratchResources.h"
 #include "api/framework/FrameworkApi.h"
@@ -41,14 +43,27 @@ public:
     void updateWalk() override
     {
         ++updates;
+        ++m_stepUpdates;
         Creature::updateWalk();
     }
     void terminateWalk() override
     {
         Creature::terminateWalk();
+        if (counting) {
+            ++endedSteps;
+            endedStepUpdates += m_stepUpdates;
+        }
+        m_stepUpdates = 0;
         g_stepEnded.push_back(this);
     }
     static inline int64 updates = 0;
+    // the steps that ended on their own while counting, and their updates
+    static inline bool counting = false;
+    static inline int64 endedSteps = 0;
+    static inline int64 endedStepUpdates = 0;
+
+private:
+    int64 m_stepUpdates = 0;
 };
 
 // the creature's drawn row flips; its tile stays, which is all a step needs
@@ -92,7 +107,8 @@ void ensureSetUp()
 
 struct WalkRun {
     int64 updates = 0;
-    int64 steps = 0;
+    int64 endedSteps = 0;
+    int64 endedStepUpdates = 0;
     int stepMillis = 0;
 };
 
@@ -107,10 +123,12 @@ WalkRun walkFor60Seconds()
     }
     WalkRun run;
     CountedCreature::updates = 0;
+    CountedCreature::endedSteps = 0;
+    CountedCreature::endedStepUpdates = 0;
+    CountedCreature::counting = true;
     setClock(g_now + 1);
     for (const auto& c : walkers)
         stepAgain(*c);
-    run.steps = Walkers;
     const int64 start = g_now;
     std::vector<CountedCreature*> ended;
     for (int64 ms = start; ms < start + SimulatedMillis; ++ms) {
@@ -119,9 +137,11 @@ WalkRun walkFor60Seconds()
         ended.swap(g_stepEnded);
         for (CountedCreature* c : ended)
             stepAgain(*c);
-        run.steps += int64(ended.size());
         ended.clear();
     }
+    CountedCreature::counting = false;
+    run.endedSteps = CountedCreature::endedSteps;
+    run.endedStepUpdates = CountedCreature::endedStepUpdates;
     run.stepMillis = walkers[0]->getStepDuration();
     for (const auto& c : walkers) {
         c->stopWalk();
@@ -178,7 +198,11 @@ void BM_Walking(benchmark::State& state)
         run = walkFor60Seconds();
     state.counters["updates"] = double(run.updates);
     // the first update of a step runs within walk, the others are its events
-    state.counters["events_per_step"] = run.steps > 0 ? double(run.updates - run.steps) / double(run.steps) : 0.0;
+    state.counters["events_per_step"] =
+        run.endedSteps > 0 ? double(run.endedStepUpdates - run.endedSteps) / double(run.endedSteps) : 0.0;
+    // what updates every d div 32 ms until d ms have passed take
+    const int slice = std::max(run.stepMillis / 32, 1);
+    state.counters["expected_events"] = (run.stepMillis + slice - 1) / slice;
     state.counters["step_ms"] = run.stepMillis;
     state.counters["s_per_event"] =
         benchmark::Counter(double(run.updates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -204,5 +228,5 @@ BENCHMARK(BM_BareEvents)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     // the times of runs of about the same number of events: their ratio is that of an event's time
-    return bench::runWithRatios(argc, argv, {{"BM_Walking", "BM_BareEvents"}});
+    return bench::runWithRatios(argc, argv, {{"BM_Walking/iterations:1", "BM_BareEvents/iterations:1"}});
 }

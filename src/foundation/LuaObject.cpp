@@ -32,11 +32,6 @@ void LuaObject::installHook(LuaObjectHook* newHook)
     s_metatables.clear();
 }
 
-LuaObject::~LuaObject()
-{
-    releaseLuaFieldsTable();
-}
-
 void LuaObject::luaSetField(std::string_view key)
 {
     LuaObjectHook& engine = hook();

@@ -42,7 +42,11 @@ public:
     // A copy is a new object: it starts without script fields and keeps its own on assignment.
     LuaObject(const LuaObject& other) : stdext::shared_object(other) {}
     LuaObject& operator=(const LuaObject&) { return *this; }
-    ~LuaObject() override;
+    // most objects never had a table: their release costs nothing
+    ~LuaObject() override
+    {
+        if (m_fieldsTableRef != -1) releaseLuaFieldsTable();
+    }
 
     static void installHook(LuaObjectHook* hook);
 

@@ -12,10 +12,11 @@ void CachedText::draw(const Rect& rect)
     if (m_textMustRecache || m_textCachedScreenCoords != rect) {
         m_textMustRecache = false;
         m_textCachedScreenCoords = rect;
-        m_textCoordsBuffer.clear();
-        m_font->fillTextCoords(m_textCoordsBuffer, m_text, rect, Fw::AlignCenter, 0, -1);
+        if (!m_textCoordsBuffer) m_textCoordsBuffer.emplace();
+        m_textCoordsBuffer->clear();
+        m_font->fillTextCoords(*m_textCoordsBuffer, m_text, rect, Fw::AlignCenter, 0, -1);
     }
-    if (m_font->getTexture() && g_painter) g_painter->drawTextureCoords(m_textCoordsBuffer, m_font->getTexture());
+    if (m_font->getTexture() && g_painter) g_painter->drawTextureCoords(*m_textCoordsBuffer, m_font->getTexture());
 }
 
 void CachedText::wrapText(int maxWidth)
@@ -33,12 +34,23 @@ void CachedText::setText(const std::string& text)
 
 void CachedText::setFont(const BitmapFontPtr& font)
 {
+    // without a font the size stays as the last one measured it
+    if (!font) getTextSize();
     m_font = font;
     update();
 }
 
+const Size& CachedText::getTextSize() const
+{
+    if (m_textSizeMustMeasure) {
+        m_textSize = m_font->calculateTextRectSize(m_text);
+        m_textSizeMustMeasure = false;
+    }
+    return m_textSize;
+}
+
 void CachedText::update()
 {
-    if (m_font) m_textSize = m_font->calculateTextRectSize(m_text);
+    if (m_font) m_textSizeMustMeasure = true;
     m_textMustRecache = true;
 }

@@ -98,6 +98,19 @@ TEST_F(CachedTextOnX, MeasuresAndWrapsInItsFont)
     EXPECT_EQ(text.getTextSize(), Size(11, 22));
 }
 
+TEST_F(CachedTextOnX, WithoutAFontTheSizeIsTheLastOneMeasured)
+{
+    CachedText text;
+    text.setFont(nullptr);
+    text.setText("AB");
+    EXPECT_EQ(text.getTextSize(), Size(-1, -1)) << "never measured";
+    text.setFont(font);
+    text.setText("AB AB");
+    text.setFont(nullptr);
+    text.setText("AB");
+    EXPECT_EQ(text.getTextSize(), Size(27, 10)) << "measured in the font it had";
+}
+
 TEST_F(CachedTextOnX, TextInTheNeverLoadedFontDrawsNothing)
 {
     const RecordingPainter painter;

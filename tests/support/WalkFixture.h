@@ -18,19 +18,7 @@ protected:
     void SetUp() override
     {
         MapFixture::SetUp();
-        fixturegen::DatFile file = things();
-        fixturegen::Thing walker;
-        walker.phases = 3;
-        walker.withSprites(1);
-        file.things[1].push_back(walker);
-        for (const int speed : {0, 160}) {
-            fixturegen::Thing ground;
-            ground.attributes = {{0, {speed}}};
-            ground.withSprites(1);
-            file.things[0].push_back(ground);
-        }
-        file.things[2].resize(EffectIds, file.things[2][0]);
-        ASSERT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
+        ASSERT_TRUE(loadDat(walkThings(), fixturegen::Layout::of(860)));
         GameLink::install(&game);
         // the squares other tests recorded are not this one's
         g_minimap.clean();
@@ -46,6 +34,24 @@ protected:
         g_map.resetAwareRange();
         game.player = nullptr;
         GameLink::install(nullptr);
+    }
+
+    // the map's things, the walking look, the two grounds and the effects
+    static fixturegen::DatFile walkThings()
+    {
+        fixturegen::DatFile file = things();
+        fixturegen::Thing walker;
+        walker.phases = 3;
+        walker.withSprites(1);
+        file.things[1].push_back(walker);
+        for (const int speed : {0, 160}) {
+            fixturegen::Thing ground;
+            ground.attributes = {{0, {speed}}};
+            ground.withSprites(1);
+            file.things[0].push_back(ground);
+        }
+        file.things[2].resize(EffectIds, file.things[2][0]);
+        return file;
     }
 
     // ground tiles from centre - radius to centre + radius on floor 7

@@ -83,9 +83,9 @@ Color Outfit::getColor(int index)
 
 void Outfit::resetClothes()
 {
-    setHead(0);
-    setBody(0);
-    setLegs(0);
-    setFeet(0);
+    // every new outfit comes here: the palette is looked up once
+    const Color& first = palette()[0];
+    m_head = m_body = m_legs = m_feet = 0;
+    m_headColor = m_bodyColor = m_legsColor = m_feetColor = first;
     m_mount = 0;
 }

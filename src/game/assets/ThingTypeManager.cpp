@@ -39,6 +39,7 @@ ThingCategory categoryOfTag(const QVMLNodePtr& node)
 
 void ThingTypeManager::init()
 {
+    ++m_revision;
     m_nullThingType = ThingTypePtr(new ThingType);
     m_datLoaded = false;
     m_datSignature = 0;
@@ -56,6 +57,7 @@ void ThingTypeManager::terminate()
 {
     resetTexturePreload();
     SpriteAtlas::instance().clear();
+    ++m_revision;
     for (ThingTypeList& list : m_thingTypes)
         list.clear();
     m_nullThingType = nullptr;
@@ -94,6 +96,7 @@ void ThingTypeManager::readDat(const FileStreamPtr& fin)
     const auto replace = [&] {
         for (size_t category = 0; category < sized; ++category)
             m_thingTypes[category].swap(lists[category]);
+        ++m_revision;
     };
     try {
         m_datSignature = fin->getU32();
@@ -146,6 +149,8 @@ bool ThingTypeManager::loadQvml(std::string file)
             for (const QVMLNodePtr& child : node->children()) {
                 const ThingTypePtr& type = getThingType(stdext::cast<uint16>(child->tag()), category);
                 if (!type || type == m_nullThingType) throw QVMLException(*child, "thing not found");
+                // before: a failing override may leave the type half changed
+                ++m_revision;
                 type->unserializeQvml(child);
             }
         }
@@ -156,12 +161,6 @@ bool ThingTypeManager::loadQvml(std::string file)
     }
 }
 
-const ThingTypePtr* ThingTypeManager::findSlot(uint16 id, ThingCategory category) const
-{
-    if (category >= ThingInvalidCategory || id >= m_thingTypes[category].size()) return nullptr;
-    return &m_thingTypes[category][id];
-}
-
 const ThingTypePtr& ThingTypeManager::getThingType(uint16 id, ThingCategory category) const
 {
     if (const ThingTypePtr* slot = findSlot(id, category)) return *slot;
@@ -169,17 +168,9 @@ const ThingTypePtr& ThingTypeManager::getThingType(uint16 id, ThingCategory cate
     return m_nullThingType;
 }
 
-const ThingTypePtr& ThingTypeManager::rawGetThingType(uint16 id, ThingCategory category) const
+void ThingTypeManager::throwInvalidCategory(ThingCategory category)
 {
-    const ThingTypePtr* slot = findSlot(id, category);
-    return slot ? *slot : m_nullThingType;
-}
-
-const ThingTypeList& ThingTypeManager::getThingTypes(ThingCategory category) const
-{
-    if (category >= ThingInvalidCategory)
-        throw stdext::exception(stdext::format("invalid thing type category %d", int(category)));
-    return m_thingTypes[category];
+    throw stdext::exception(stdext::format("invalid thing type category %d", int(category)));
 }
 
 ThingTypeList ThingTypeManager::findThingTypeByAttr(ThingAttr attr, ThingCategory category) const

@@ -36,6 +36,8 @@ public:
     bool loadQvml(std::string file);
 
     bool isDatLoaded() const { return m_datLoaded; }
+    // Moves on with every change of the thing types: what was read of them holds while it stays.
+    uint64 getRevision() const { return m_revision; }
     uint32 getDatSignature() const { return m_datSignature; }
     const ThingTypePtr& getNullThingType() const { return m_nullThingType; }
 
@@ -43,9 +45,17 @@ public:
     const ThingTypePtr& getThingType(uint16 id, ThingCategory category) const;
     // The slot of the id, the null thing type past the list, without a word: ids kept from an
     // earlier file may outlive a new one.
-    const ThingTypePtr& rawGetThingType(uint16 id, ThingCategory category) const;
+    const ThingTypePtr& rawGetThingType(uint16 id, ThingCategory category) const
+    {
+        const ThingTypePtr* slot = findSlot(id, category);
+        return slot ? *slot : m_nullThingType;
+    }
     // The whole list, slot 0 too; throws for a category past the last.
-    const ThingTypeList& getThingTypes(ThingCategory category) const;
+    const ThingTypeList& getThingTypes(ThingCategory category) const
+    {
+        if (category >= ThingInvalidCategory) throwInvalidCategory(category);
+        return m_thingTypes[category];
+    }
     ThingTypeList findThingTypeByAttr(ThingAttr attr, ThingCategory category) const;
     bool isValidDatId(uint16 id, ThingCategory category) const;
 
@@ -76,7 +86,12 @@ public:
     // The slot of the id; past the list or a null slot: logged, and the null item type.
     const ItemTypePtr& getItemType(uint16 serverId) const;
     // The slot of the id; the null item type for 0, past the list or an empty slot.
-    const ItemTypePtr& findItemTypeByClientId(uint16 clientId) const;
+    const ItemTypePtr& findItemTypeByClientId(uint16 clientId) const
+    {
+        if (clientId == 0 || clientId >= m_reverseItemTypes.size() || !m_reverseItemTypes[clientId])
+            return m_nullItemType;
+        return m_reverseItemTypes[clientId];
+    }
     // The first by server id, slot 0 too, whose name is the text; else the null item type.
     const ItemTypePtr& findItemTypeByName(const std::string& name) const;
     // every item type in server-id order, slot 0 too, whose name is the text
@@ -102,8 +117,13 @@ public:
     bool isPreloadPending() const { return m_preloadEvent != nullptr; }
 
 private:
-    // the slot, or null past the list
-    const ThingTypePtr* findSlot(uint16 id, ThingCategory category) const;
+    // the slot, or null past the list; inline, as every thing asks it for its type
+    const ThingTypePtr* findSlot(uint16 id, ThingCategory category) const
+    {
+        if (category >= ThingInvalidCategory || id >= m_thingTypes[category].size()) return nullptr;
+        return &m_thingTypes[category][id];
+    }
+    [[noreturn]] static void throwInvalidCategory(ThingCategory category);
     void readDat(const FileStreamPtr& fin);
     void readQvb(const FileStreamPtr& fin);
     // every id of the range, cut at the last 16-bit id
@@ -127,6 +147,7 @@ private:
     ItemTypeList m_reverseItemTypes;
     ItemTypePtr m_nullItemType;
     bool m_datLoaded = false;
+    uint64 m_revision = 1;
     uint32 m_datSignature = 0;
     bool m_qvbLoaded = false;
     uint32 m_qvbMajorVersion = 0;

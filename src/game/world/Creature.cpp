@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/Logger.h"
+#include "foundation/stdext/block_pool.h"
 #include "foundation/stdext/format.h"
 #include "game/assets/GameValueCasts.h"
 #include "game/assets/ThingTypeManager.h"
@@ -62,9 +63,14 @@ bool isValidId(int id, ThingCategory category)
 }
 
 // The font of names, which the work directory may lack: said once, not for every creature.
+// Player, Npc and Monster are creatures of the same size; the local player is larger
+using CreatureBlocks = stdext::block_pool<sizeof(Creature), 1024>;
+
 BitmapFontPtr nameFont()
 {
-    if (g_fonts.fontExists(Creature::NameFont)) return g_fonts.getFont(Creature::NameFont);
+    // one text for every creature made
+    static const std::string name = Creature::NameFont;
+    if (g_fonts.fontExists(name)) return g_fonts.getFont(name);
     static bool told = false;
     if (!told) g_logger.error(stdext::format("font '%s' not found", Creature::NameFont));
     told = true;
@@ -79,6 +85,16 @@ Creature::Creature()
 }
 
 Creature::~Creature() = default;
+
+void* Creature::operator new(std::size_t size)
+{
+    return CreatureBlocks::allocate(size);
+}
+
+void Creature::operator delete(void* block, std::size_t size)
+{
+    CreatureBlocks::release(block, size);
+}
 
 CreaturePtr Creature::create()
 {

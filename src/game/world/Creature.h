@@ -54,6 +54,9 @@ public:
     ~Creature() override;
 
     static CreaturePtr create();
+    // A creature record makes one and often drops the one it replaces: their blocks are kept.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
     void setId(uint32 id) override { m_id = id; }
     uint32 getId() override { return m_id; }
@@ -308,6 +311,8 @@ private:
 
     void startVertical(float height, float duration, bool air, bool water);
     void updateJump();
+    // the pace factor of the destination's ground, 1 without a tile
+    int64 groundFactorAt(const Position& destination);
     const ThingTypePtr& lookType(bool logged) const;
     // an effect's or an item's in the creature's place, else the type's
     Point displacementOf(const ThingType* type) const;
@@ -318,14 +323,41 @@ private:
     void updateShield();
     void updateOutfitColor(const Color& from, const Color& target, const Color& step, int duration);
 
+    // What every walk update reads, together at the front; the outfit's colours come last.
+    uint16 m_speed = 200;
+    int m_walkAnimationPhase = 0;
+    int m_footstepCounter = 0;
+    Timer m_footstepTimer;
+    bool m_footstepDrawn = false;
+    TilePtr m_walkingTile;
+    Qrv::Direction m_walkTurnDirection = Qrv::InvalidDirection;
+    Qrv::Direction m_lastStepDirection = Qrv::InvalidDirection;
+    Position m_lastStepFrom;
+    Position m_lastStepTo;
+    ScheduledEventPtr m_walkUpdateEvent;
+    ScheduledEventPtr m_walkFinishEvent;
+    // What the last update read of the map, good while neither the map's nor the thing types'
+    // revision moves: the lookups cost most of an update, and grounds seldom change.
+    struct GroundLookup {
+        Position destination;
+        uint64 mapRevision = 0;
+        uint64 typesRevision = 0;
+        int64 factor = 1;
+    } m_groundLookup;
+    struct WalkingTileLookup {
+        Position position;
+        Point cell;
+        // 0: the walking tile was not found by a lookup
+        uint64 mapRevision = 0;
+    } m_walkingTileLookup;
+    Outfit m_outfit;
+
     uint32 m_id = 0;
     std::string m_name;
     CachedText m_nameCache;
     uint8 m_healthPercent = 100;
     Qrv::Direction m_direction = Qrv::South;
-    Outfit m_outfit;
     Light m_light;
-    uint16 m_speed = 200;
     uint8 m_skull = 0;
     uint8 m_shield = 0;
     uint8 m_emblem = 0;
@@ -372,17 +404,6 @@ private:
     uint8 m_gifAuraMode = 0;
     uint8 m_frostSetLevel = 0;
 
-    int m_walkAnimationPhase = 0;
-    int m_footstepCounter = 0;
-    Timer m_footstepTimer;
-    bool m_footstepDrawn = false;
-    TilePtr m_walkingTile;
-    Qrv::Direction m_walkTurnDirection = Qrv::InvalidDirection;
-    Qrv::Direction m_lastStepDirection = Qrv::InvalidDirection;
-    Position m_lastStepFrom;
-    Position m_lastStepTo;
-    ScheduledEventPtr m_walkUpdateEvent;
-    ScheduledEventPtr m_walkFinishEvent;
     double m_speedA = -1, m_speedB = -1, m_speedC = -1;
     Point m_glideStartOffset;
     bool m_gliding = false;

@@ -74,12 +74,7 @@ int Creature::getStepDuration(bool ignoreDiagonal, Qrv::Direction direction)
     Position destination =
         direction == Qrv::InvalidDirection ? m_lastStepTo : m_position.translatedToDirection(direction);
     if (!destination.isValid()) destination = m_position;
-    int64 factor = 1;
-    if (const TilePtr& tile = g_map.getTile(destination)) {
-        const int groundSpeed = tile->getGroundSpeed();
-        factor = groundSpeed == 0 ? 150 : std::max(groundSpeed, 1);
-    }
-    const int64 interval = factor * 1000;
+    const int64 interval = groundFactorAt(destination) * 1000;
 
     int64 duration;
     if (formula && m_speedA != -1 && m_speedB != -1 && m_speedC != -1)
@@ -93,6 +88,21 @@ int Creature::getStepDuration(bool ignoreDiagonal, Qrv::Direction direction)
     duration = std::max<int64>(duration, beat);
     if (!ignoreDiagonal && isDiagonal(m_lastStepDirection)) duration *= 2;
     return int(std::min<int64>(duration, INT_MAX));
+}
+
+int64 Creature::groundFactorAt(const Position& destination)
+{
+    GroundLookup& last = m_groundLookup;
+    if (last.mapRevision == g_map.getRevision() && last.typesRevision == g_things.getRevision() &&
+        last.destination == destination)
+        return last.factor;
+    int64 factor = 1;
+    if (const TilePtr& tile = g_map.getTile(destination)) {
+        const int groundSpeed = tile->getGroundSpeed();
+        factor = groundSpeed == 0 ? 150 : std::max(groundSpeed, 1);
+    }
+    last = GroundLookup{destination, g_map.getRevision(), g_things.getRevision(), factor};
+    return factor;
 }
 
 int64 Creature::getStepTicksLeft()
@@ -235,25 +245,36 @@ void Creature::updateWalkAnimation(int walkedPixels)
 void Creature::updateWalkingTile()
 {
     // the cell of the 3 x 3 around the creature's tile that holds its drawn place
-    const Point place(m_walkOffset.x - getDisplacementX() + 63, m_walkOffset.y - getDisplacementY() + 63);
-    TilePtr tile;
-    for (int i = -1; i <= 1 && !tile; ++i) {
+    // getDisplacementX and getDisplacementY at once
+    const Point displacement = displacementOf(getStandingType());
+    const Point place(m_walkOffset.x - displacement.x + 63, m_walkOffset.y - displacement.y + 63);
+    // (2, 2): none holds it
+    Point cell(2, 2);
+    for (int i = -1; i <= 1 && cell.x == 2; ++i) {
         for (int j = -1; j <= 1; ++j) {
             const bool inX = place.x >= (i + 1) * TilePixels && place.x <= i * TilePixels + 63;
             const bool inY = place.y >= (j + 1) * TilePixels && place.y <= j * TilePixels + 63;
             if (!inX || !inY) continue;
-            tile = g_map.getOrCreateTile(m_position.translated(i, j));
+            cell = Point(i, j);
             break;
         }
     }
-    if (tile == m_walkingTile) return;
-    const CreaturePtr self = self_static_cast<Creature>();
-    if (m_walkingTile) m_walkingTile->removeWalkingCreature(self);
-    if (tile) {
-        tile->addWalkingCreature(self);
-        if (tile->isEmpty()) g_map.notifyTileUpdate(tile->getPosition(), true);
+    // the map would give the walking tile again
+    WalkingTileLookup& last = m_walkingTileLookup;
+    if (last.mapRevision == g_map.getRevision() && last.cell == cell && last.position == m_position) return;
+    const TilePtr tile = cell.x == 2 ? nullptr : g_map.getOrCreateTile(m_position.translated(cell.x, cell.y));
+    const WalkingTileLookup found{m_position, cell, g_map.getRevision()};
+    if (tile != m_walkingTile) {
+        const CreaturePtr self = self_static_cast<Creature>();
+        if (m_walkingTile) m_walkingTile->removeWalkingCreature(self);
+        if (tile) {
+            tile->addWalkingCreature(self);
+            if (tile->isEmpty()) g_map.notifyTileUpdate(tile->getPosition(), true);
+        }
+        m_walkingTile = tile;
     }
-    m_walkingTile = tile;
+    // unless a listener moved the walker on meanwhile
+    last = m_walkingTile == tile ? found : WalkingTileLookup{};
 }
 
 void Creature::terminateWalk()
@@ -270,6 +291,7 @@ void Creature::terminateWalk()
         m_walkingTile->removeWalkingCreature(self_static_cast<Creature>());
         m_walkingTile = nullptr;
     }
+    m_walkingTileLookup.mapRevision = 0;
     m_walking = false;
     m_walkedPixels = 0;
     m_walkOffset = Point(0, 0);

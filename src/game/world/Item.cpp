@@ -2,11 +2,13 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Logger.h"
+#include "foundation/stdext/block_pool.h"
 #include "foundation/stdext/format.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/GameLink.h"
 #include "game/world/LocalPlayer.h"
+#include "game/world/Map.h"
 #include "game/world/Tile.h"
 #include "graphics/Painter.h"
 #include "graphics/Texture.h"
@@ -74,6 +76,21 @@ int patternOf(int coordinate, int count)
 
 } // namespace
 
+namespace
+{
+using ItemBlocks = stdext::block_pool<sizeof(Item), 4096>;
+} // namespace
+
+void* Item::operator new(std::size_t size)
+{
+    return ItemBlocks::allocate(size);
+}
+
+void Item::operator delete(void* block, std::size_t size)
+{
+    ItemBlocks::release(block, size);
+}
+
 ItemPtr Item::create(int clientId)
 {
     ItemPtr item(new Item);
@@ -98,6 +115,8 @@ void Item::setId(uint32 clientId)
     if (clientId >= itemThingTypeCount()) clientId = 0;
     m_clientId = uint16(clientId);
     m_serverId = g_things.findItemTypeByClientId(m_clientId)->getServerId();
+    // the item may be a tile's ground
+    g_map.noteTileChange();
 }
 
 void Item::setQvbId(uint16 serverId)
@@ -107,6 +126,7 @@ void Item::setQvbId(uint16 serverId)
     const ItemTypePtr& type = g_things.getItemType(serverId);
     const uint16 clientId = type->getClientId();
     m_clientId = type->hasClientId() && clientId < itemThingTypeCount() ? clientId : 0;
+    g_map.noteTileChange();
 }
 
 bool Item::isValid()
@@ -117,11 +137,6 @@ bool Item::isValid()
 const ThingTypePtr& Item::getThingType()
 {
     return g_things.getThingType(m_clientId, ThingCategoryItem);
-}
-
-ThingType* Item::getThingTypeRaw()
-{
-    return g_things.rawGetThingType(m_clientId, ThingCategoryItem).get();
 }
 
 std::string Item::getName()

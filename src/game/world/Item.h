@@ -3,6 +3,7 @@
 #include "foundation/BinaryTree.h"
 #include "foundation/Color.h"
 #include "foundation/stdext/packed_attribute_map.h"
+#include "game/assets/ThingTypeManager.h"
 #include "game/world/Thing.h"
 
 #include <string>
@@ -33,6 +34,10 @@ public:
     enum { HumidityPouch = 18216, EclipseSpear = 18237 };
     enum { MaxForgeHalfSteps = 10 };
 
+    // A map message brings thousands at a time, most of them soon dropped: their blocks are kept.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
+
     static ItemPtr create(int clientId);
     static ItemPtr createQvb(int serverId);
     // every field copied; the items inside are shared
@@ -48,7 +53,7 @@ public:
     bool isValid();
 
     const ThingTypePtr& getThingType() override;
-    ThingType* getThingTypeRaw() override;
+    ThingType* getThingTypeRaw() override { return g_things.rawGetThingType(m_clientId, ThingCategoryItem).get(); }
     std::string getName();
 
     // the count of a stack, 1 for anything else

@@ -65,6 +65,7 @@ TilePtr Map::createTile(const Position& pos)
     if (!pos.isMapPosition()) return nullptr;
     const TilePtr tile(new Tile(pos));
     m_tileBlocks[pos.z][TileBlock::keyOf(pos)].at(pos) = tile;
+    noteTileChange();
     return tile;
 }
 
@@ -99,7 +100,10 @@ void Map::cleanTile(const Position& pos)
     // held: what leaves the tile may look back at the map
     if (const TilePtr tile = getTile(pos)) {
         tile->clean();
-        if (tile->canErase() && getTile(pos) == tile) m_tileBlocks[pos.z][TileBlock::keyOf(pos)].at(pos) = nullptr;
+        if (tile->canErase() && getTile(pos) == tile) {
+            m_tileBlocks[pos.z][TileBlock::keyOf(pos)].at(pos) = nullptr;
+            noteTileChange();
+        }
         notifyTileUpdate(pos, true);
     }
     std::erase_if(m_staticTexts,

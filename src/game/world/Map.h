@@ -72,6 +72,10 @@ public:
     std::vector<TilePtr> getTiles(int floor) const;
     // Empties the tile and drops it when nothing on it is left to keep.
     void cleanTile(const Position& pos);
+    // Moves on whenever a tile comes or goes, the first thing of a tile changes or an item takes
+    // another id: what a walk read of the tiles' places and grounds holds while it stays.
+    uint64 getRevision() const { return m_revision; }
+    void noteTileChange() { ++m_revision; }
     // Tells those who show the map that the tile changed; drawableSetChanged: things, effects or
     // walkers came or went, not just their looks, and the minimap records the square again.
     void notifyTileUpdate(const Position& pos, bool drawableSetChanged);
@@ -191,6 +195,7 @@ private:
     static void placeLocalPlayer();
 
     std::array<std::unordered_map<uint32, TileBlock>, FloorCount> m_tileBlocks;
+    uint64 m_revision = 1;
     std::unordered_map<uint32, CreaturePtr> m_knownCreatures;
     std::array<std::vector<MissilePtr>, FloorCount> m_floorMissiles;
     std::vector<AnimatedTextPtr> m_animatedTexts;

@@ -37,6 +37,7 @@ void Map::clean()
     clearCreaturesAndMissiles();
     for (auto& blocks : m_tileBlocks)
         blocks.clear();
+    noteTileChange();
     m_waypoints.clear();
     g_towns.clear();
     g_houses.clear();

@@ -73,6 +73,7 @@ void Tile::addThing(const ThingPtr& thing, int stackPos)
     } else {
         const int index = insertionIndex(thing, stackPos);
         m_things.insert(m_things.begin() + index, thing);
+        if (index == 0) g_map.noteTileChange();
         if (thing->isCreature()) ++m_creatureCount;
         // the eleventh goes, whichever it is; one that never got onto the stack does not appear
         if (m_things.size() > MaxThings) {
@@ -101,6 +102,7 @@ bool Tile::removeThing(const ThingPtr& thing)
         found = it != m_things.end();
         if (found) {
             if (held->isCreature()) --m_creatureCount;
+            if (it == m_things.begin()) g_map.noteTileChange();
             m_things.erase(it);
         }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -88,6 +89,64 @@ TEST_F(CreatureWalkTest, AStepTowardsADirectionUsesThatTilesGround)
     EXPECT_EQ(c->getStepDuration(false, Qrv::East), 640);
     EXPECT_EQ(c->getStepDuration(false, Qrv::West), 50) << "no tile: a factor of 1, at least the beat";
     EXPECT_EQ(c->getStepDuration(), 600);
+
+    g_map.createTile(at(0, 1));
+    EXPECT_EQ(c->getStepDuration(false, Qrv::South), 400) << "an empty tile: 100";
+    g_map.cleanTile(at(0, 1));
+    EXPECT_EQ(c->getStepDuration(false, Qrv::South), 50) << "dropped";
+    EXPECT_EQ(c->getStepDuration(false, Qrv::East), 640);
+    g_map.clean();
+    EXPECT_EQ(c->getStepDuration(false, Qrv::East), 50) << "every tile dropped";
+}
+
+struct GroundChangeCase {
+    std::string name;
+    // the destination's ground before, 0 for none
+    int ground;
+    // given a ground of speed 160 made before the step
+    std::function<void(const ItemPtr&)> change;
+    int duration;
+};
+
+// a step's duration is read again at each update: what the map changed under it counts at once
+TEST_F(CreatureWalkTest, AChangeOfTheDestinationsGroundRetimesTheRunningStep)
+{
+    fixturegen::DatFile slower = walkThings();
+    slower.things[0][0].attributes = {{0, {300}}};
+    const GroundChangeCase cases[] = {
+        {"another ground", Ground,
+         [](const ItemPtr& slow) {
+             g_map.removeThingByPos(at(0, 0), 0);
+             g_map.addThing(slow, at(0, 0), -1);
+         },
+         640},
+        {"a ground where none was", 0, [](const ItemPtr& slow) { g_map.addThing(slow, at(0, 0), -1); }, 640},
+        {"the ground gone", Ground, [](const ItemPtr&) { g_map.removeThingByPos(at(0, 0), 0); }, 400},
+        {"the ground's id", Ground, [](const ItemPtr&) { g_map.getTile(at(0, 0))->getGround()->setId(SlowGround); },
+         640},
+        {"the tile replaced", Ground, [](const ItemPtr&) { g_map.createTile(at(0, 0)); }, 400},
+        {"the thing types loaded again", Ground,
+         [&](const ItemPtr&) { ASSERT_TRUE(loadDat(slower, fixturegen::Layout::of(860))); }, 1200},
+    };
+    for (const GroundChangeCase& t : cases) {
+        g_map.clean();
+        ASSERT_TRUE(loadDat(walkThings(), fixturegen::Layout::of(860)));
+        g_map.addThing(item(Ground), at(-1, 0), -1);
+        if (t.ground) g_map.addThing(item(t.ground), at(0, 0), -1);
+        const CreaturePtr c = walkerAt(at(0, 0));
+        c->setSpeed(250);
+        const ItemPtr slow = item(SlowGround);
+        const int64 start = g_clock.millis();
+        c->walk(at(-1, 0), at(0, 0));
+        runFor(100);
+        ASSERT_TRUE(c->isWalking()) << t.name;
+        t.change(slow);
+        EXPECT_EQ(c->getStepDuration(), t.duration) << t.name;
+        runUntil(start + t.duration - 1);
+        EXPECT_TRUE(c->isWalking()) << t.name;
+        runUntil(start + t.duration + t.duration / 32);
+        EXPECT_FALSE(c->isWalking()) << t.name;
+    }
 }
 
 struct OffsetCase {
@@ -209,6 +268,28 @@ TEST_F(CreatureWalkTest, TheWalkingTileFollowsTheDrawnPlaceAndIsLeftAtTheEnd)
     EXPECT_EQ(east->getWalkingTile(), nullptr);
     EXPECT_TRUE(g_map.getTile(at(0, 0))->getWalkingCreatures().empty());
     EXPECT_TRUE(g_map.getTile(at(1, 1))->getWalkingCreatures().empty());
+}
+
+TEST_F(CreatureWalkTest, TheWalkingTileIsTheMapsTileEvenWhenTheMapReplacedIt)
+{
+    groundAround();
+    const CreaturePtr west = walkerAt(at(0, 1));
+    west->setSpeed(250);
+    west->walk(at(1, 1), at(0, 1));
+    runFor(100);
+    const TilePtr old = g_map.getTile(at(1, 1));
+    ASSERT_EQ(west->getWalkingTile(), old);
+    const TilePtr fresh = g_map.createTile(at(1, 1));
+    runFor(40);
+    EXPECT_EQ(west->getWalkingTile(), fresh);
+    EXPECT_TRUE(old->getWalkingCreatures().empty());
+    EXPECT_EQ(fresh->getWalkingCreatures().size(), 1u);
+
+    west->stopWalk();
+    EXPECT_TRUE(fresh->getWalkingCreatures().empty());
+    west->walk(at(1, 1), at(0, 1));
+    EXPECT_EQ(west->getWalkingTile(), fresh) << "the same step again is drawn from its old tile again";
+    EXPECT_EQ(fresh->getWalkingCreatures().size(), 1u);
 }
 
 TEST_F(CreatureWalkTest, ATurnDuringAStepTakesEffectAtItsEnd)
