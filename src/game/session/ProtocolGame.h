@@ -140,8 +140,8 @@ public:
         ServerSkipped245 = 245,
         ServerModalDialog = 250
     };
-    // the client's own extended opcode
-    enum { ExtendedItemTooltip = 188 };
+    // the client's own extended opcodes
+    enum { ExtendedPing = 2, ExtendedItemTooltip = 188 };
     // without the login-pending feature, the first opcode from here on starts the game
     enum { FirstGameOpcode = 51 };
     // the item a bare effect outfit shows

@@ -62,6 +62,11 @@ void ProtocolGame::sendLogout()
 
 void ProtocolGame::sendPing()
 {
+    // such servers take the ping as the client's extended opcode 2
+    if (g_versions.getFeature(Qrv::GamePingAsExtendedOpcode)) {
+        sendExtendedOpcode(ExtendedPing, std::string());
+        return;
+    }
     const OutputMessagePtr msg(new OutputMessage);
     msg->addU8(ClientPing);
     Protocol::send(msg);

@@ -204,6 +204,27 @@ TEST_F(ExtendedOpcodes, OnlyAnOpcodeOtherThanTheFillLevelsEnablesSending)
     EXPECT_EQ(m_peer.receive(), bytes({50, 9, 1, 0}) + "c");
 }
 
+TEST_F(ExtendedOpcodes, APingAsAnExtendedOpcodeWaitsForThemToBeEnabled)
+{
+    g_versions.enableFeature(Qrv::GamePingAsExtendedOpcode);
+    m_protocol->sendPing();
+    const std::vector<std::string> lines = logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("Unable to send extended opcode 2, extended opcodes are not "
+                                                 "enabled") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(m_peer.quiet());
+
+    receive(3, "x");
+    m_protocol->sendPing();
+    EXPECT_EQ(m_peer.receive(), bytes({50, 2, 0, 0}));
+    g_versions.disableFeature(Qrv::GamePingAsExtendedOpcode);
+    m_protocol->sendPing();
+    EXPECT_EQ(m_peer.receive(), bytes({29}));
+}
+
 TEST_F(ExtendedOpcodes, TextsTheClientDoesNotReadReachTheScripts)
 {
     run("events = {}");
