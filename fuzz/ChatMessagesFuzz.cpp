@@ -3,6 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::feedFamilyMessage(data, size, {170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 210, 211, 212}, fuzzsupport::GameStart::ByTheMessage);
+    fuzzsupport::feedFamilyMessage(data, size, {170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 210, 211, 212},
+                                   fuzzsupport::GameStart::ByTheMessage);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzzsupport::feedFamilyMessage(data, size, {149, 150, 151, 158, 220, 221, 240, 241, 243, 245, 250}, fuzzsupport::GameStart::ByTheMessage);
+    fuzzsupport::feedFamilyMessage(data, size, {149, 150, 151, 158, 220, 221, 240, 241, 243, 245, 250},
+                                   fuzzsupport::GameStart::ByTheMessage);
     return 0;
 }
