@@ -248,8 +248,12 @@ void QvbmReader::readItems(const BinaryTreePtr& node, const Position& pos, bool 
 
 void QvbmReader::placeItem(const ItemPtr& item, const Position& pos, bool houseTile)
 {
-    // what may be carried off is no part of a house; a ground stays whatever its type says
-    if (houseTile && !item->isNotMoveable() && !item->isGround()) {
+    // What may be carried off is no part of a house, also of one that an earlier node of the same
+    // square made (it would be saved as the house's and dropped at the next load); a ground stays
+    // whatever its type says.
+    const TilePtr& tile = m_map.getTile(pos);
+    const bool inHouse = houseTile || (tile && tile->isHouseTile());
+    if (inHouse && !item->isNotMoveable() && !item->isGround()) {
         g_logger.warning(stdext::format("Moveable item found in house: %d at pos %s - escaping...", int(item->getId()),
                                         stdext::to_string(pos)));
         return;

@@ -155,6 +155,16 @@ TEST_F(MapFileTest, AHouseTileTakesNoMoveableItemByItsAttributeEither)
                                   " at pos 100 200 7 - escaping..."}));
 }
 
+TEST_F(MapFileTest, ASquareDescribedAgainKeepsItsHouseFreeOfMoveableItems)
+{
+    LogCapture log;
+    load(oneArea({QvbmTile{0, 0, 3u, {tileItem(server(Ground))}, {}, {}},
+                  QvbmTile{0, 0, std::nullopt, {}, {node(Plain)}, {}}}));
+    EXPECT_EQ(clientIds(Position(100, 200, 7)), (std::vector<int>{Ground}));
+    EXPECT_EQ(log.texts(), (Lines{"WARNING: Moveable item found in house: " + std::to_string(Plain) +
+                                  " at pos 100 200 7 - escaping..."}));
+}
+
 TEST_F(MapFileTest, FlagsOfSeveralAttributesAreJudgedTogether)
 {
     // one zone of the three, as a single attribute of their bits would give
