@@ -83,6 +83,7 @@ void Game::resetSession()
     m_localPlayer = nullptr;
     m_pingsSent = 0;
     m_pingsReceived = 0;
+    m_connectionFailing = false;
     // a container's script may open another: close what was open when the reset began
     const ContainerMap containers = m_containers;
     for (const auto& [id, container] : containers)

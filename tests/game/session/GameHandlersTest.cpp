@@ -21,8 +21,6 @@ class GameHandlers : public SessionFixture
 protected:
     void SetUp() override
     {
-        // the work directory has no name font: the one line that says so is no test's
-        CreaturePtr(new Creature);
         SessionFixture::SetUp();
         useVersion(860);
         // every container tells its events, by its name

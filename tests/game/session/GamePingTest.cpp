@@ -124,6 +124,16 @@ TEST_F(SessionTime, ASilentConnectionIsReportedFailingOnceAtTheNextTick)
     EXPECT_FALSE(g_game.isConnectionOk());
 }
 
+TEST_F(SessionTime, AResetSessionForgetsItsFailingConnection)
+{
+    advance(5000);
+    ASSERT_EQ(events(), std::vector<std::string>{"onConnectionFailing(true)"});
+    // a session that ends without its end (the game stopped, then started again) begins well
+    g_game.resetSession();
+    g_game.processGameEnd();
+    EXPECT_EQ(events(), (std::vector<std::string>{"onConnectionFailing(true)", "onGameEnd()"}));
+}
+
 TEST_F(SessionTime, AConnectionThatSpeaksAgainIsReportedWell)
 {
     advance(5000);

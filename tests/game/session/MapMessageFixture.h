@@ -29,8 +29,6 @@ protected:
 
     void SetUp() override
     {
-        // the work directory has no name font: the one line that says so is no test's
-        CreaturePtr(new Creature);
         SessionFixture::SetUp();
         fixturegen::DatFile file = items();
         fixturegen::Thing plain;

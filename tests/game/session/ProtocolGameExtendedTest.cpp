@@ -32,8 +32,6 @@ class ExtendedOpcodes : public SessionFixture
 protected:
     void SetUp() override
     {
-        // the work directory has no name font: the one line that says so is no test's
-        CreaturePtr(new Creature);
         SessionFixture::SetUp();
         // the pouch's id among the items
         fixturegen::DatFile file = items();

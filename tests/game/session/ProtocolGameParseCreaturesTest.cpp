@@ -26,8 +26,6 @@ class ProtocolGameCreatureMessages : public SessionFixture
 protected:
     void SetUp() override
     {
-        // the work directory has no name font: the one line that says so is no test's
-        CreaturePtr(new Creature);
         SessionFixture::SetUp();
         useVersion(860);
         for (const Qrv::GameFeature feature : {Qrv::GameLookTypeU16, Qrv::GameAddons, Qrv::GameMounts})

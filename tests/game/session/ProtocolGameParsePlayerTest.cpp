@@ -33,8 +33,6 @@ class ProtocolGamePlayerMessages : public SessionFixture
 protected:
     void SetUp() override
     {
-        // the work directory has no name font: the one line that says so is no test's
-        CreaturePtr(new Creature);
         SessionFixture::SetUp();
         useVersion(860);
         for (const Qrv::GameFeature feature : PlayerFeatures)

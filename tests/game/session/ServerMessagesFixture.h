@@ -22,8 +22,6 @@ protected:
 
     void SetUp() override
     {
-        // the work directory has no name font: the one line that says so is no test's
-        CreaturePtr(new Creature);
         SessionFixture::SetUp();
         useVersion(860);
         for (const Qrv::GameFeature feature : MessageFeatures)
