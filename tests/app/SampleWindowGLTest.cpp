@@ -38,8 +38,9 @@ struct Capture {
     }
 };
 
-// The sample work directory of the build, run as the program under the tests' X server: its
-// window is captured with xwd and driven with xdotool. The program ends itself after a minute.
+// The sample work directory of the build, run as the program under the tests' X server with no
+// server to log into: its login window is captured with xwd and driven with xdotool. The program
+// ends itself after a minute; its settings go to a scratch home.
 class SampleWindow : public testing::Test
 {
 protected:
@@ -75,7 +76,7 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asanOption = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
         const StartedProgram program =
-            startProgram({"env", asanOption, QRV_QUORVANE, "--exit-after", "60"}, dir.path());
+            startProgram({"env", asanOption, "HOME=" + dir.path(), QRV_QUORVANE, "--exit-after", "60"}, dir.path());
         pid = program.pid;
         out = program.output;
         ASSERT_GT(pid, 0);
@@ -142,64 +143,70 @@ protected:
 // the colours of the sample's styles
 const Pixel Backdrop{28, 36, 48}, Border{200, 208, 220}, Fill{58, 74, 94}, Button{90, 122, 154}, Hovered{120, 150, 180};
 
-// The panel is centred in the 640 x 480 window, (170,150)-(469,329), a 1-pixel border around its
-// fill, the backdrop just outside; the button lies in the panel's bottom-right corner less its
-// padding of 10, (380,296)-(459,319).
-TEST_F(SampleWindow, ShowsTheCentredFramedPanelWithItsButtonAndLogsAClick)
+// The login window is centred in the 800 x 600 window, (250,200)-(549,399), a 1-pixel border
+// around its fill, the backdrop just outside; its OK button lies in the bottom-right corner less
+// the padding of 10, (460,366)-(539,389).
+TEST_F(SampleWindow, ShowsTheCentredLoginWindowWithItsButtonAndLogsAClick)
 {
-    const Capture shown = captureWhen("SampleWindow", [](const Capture& c) { return c.at(459, 319) == Button; });
-    ASSERT_EQ(shown.width, 640);
-    ASSERT_EQ(shown.height, 480);
+    const Capture shown = captureWhen("SampleWindow", [](const Capture& c) { return c.at(539, 389) == Button; });
+    ASSERT_EQ(shown.width, 800);
+    ASSERT_EQ(shown.height, 600);
     const struct {
         int x, y;
         Pixel expected;
     } points[] = {
         // the border's corners and sides
-        {170, 150, Border},
-        {469, 150, Border},
-        {170, 329, Border},
-        {469, 329, Border},
-        {300, 150, Border},
-        {300, 329, Border},
-        {170, 240, Border},
-        {469, 240, Border},
+        {250, 200, Border},
+        {549, 200, Border},
+        {250, 399, Border},
+        {549, 399, Border},
+        {400, 399, Border},
+        {250, 300, Border},
+        {549, 300, Border},
         // the backdrop just outside them, and far from them
-        {169, 150, Backdrop},
-        {170, 149, Backdrop},
-        {470, 329, Backdrop},
-        {469, 330, Backdrop},
-        {169, 329, Backdrop},
-        {470, 150, Backdrop},
+        {249, 200, Backdrop},
+        {250, 199, Backdrop},
+        {550, 399, Backdrop},
+        {549, 400, Backdrop},
+        {249, 399, Backdrop},
+        {550, 200, Backdrop},
         {0, 0, Backdrop},
-        {639, 479, Backdrop},
+        {799, 599, Backdrop},
         // the fill just inside, and the padding around the button
-        {171, 151, Fill},
-        {468, 328, Fill},
-        {300, 240, Fill},
-        {460, 319, Fill},
-        {459, 320, Fill},
-        {379, 296, Fill},
-        {380, 295, Fill},
+        {251, 398, Fill},
+        {548, 398, Fill},
+        {540, 389, Fill},
+        {539, 390, Fill},
+        {459, 366, Fill},
+        {460, 365, Fill},
         // the button's corners
-        {380, 296, Button},
-        {459, 296, Button},
-        {380, 319, Button},
-        {459, 319, Button},
+        {460, 366, Button},
+        {539, 366, Button},
+        {460, 389, Button},
+        {539, 389, Button},
     };
     for (const auto& p : points)
         EXPECT_EQ(shown.at(p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
 
     int code = 0;
-    runProgram({"xdotool", "mousemove", "--window", window, "420", "308"}, code);
+    runProgram({"xdotool", "mousemove", "--window", window, "500", "378"}, code);
     ASSERT_EQ(code, 0);
     const Capture hovered =
-        captureWhen("SampleWindowHovered", [](const Capture& c) { return c.at(459, 319) == Hovered; });
-    EXPECT_EQ(hovered.at(459, 319), Hovered);
-    EXPECT_EQ(hovered.at(460, 319), Fill);
+        captureWhen("SampleWindowHovered", [](const Capture& c) { return c.at(539, 389) == Hovered; });
+    EXPECT_EQ(hovered.at(539, 389), Hovered);
+    EXPECT_EQ(hovered.at(540, 389), Fill);
 
+    // the click asks for the account's characters: their window, (240,190)-(559,409), takes the
+    // login window's place
     runProgram({"xdotool", "click", "1"}, code);
     ASSERT_EQ(code, 0);
-    EXPECT_TRUE(readUntil("Sample button clicked")) << output;
+    EXPECT_TRUE(readUntil("Login button clicked")) << output;
+    const Capture characters =
+        captureWhen("SampleWindowCharacters", [](const Capture& c) { return c.at(240, 190) == Border; });
+    EXPECT_EQ(characters.at(240, 190), Border);
+    EXPECT_EQ(characters.at(559, 409), Border);
+    EXPECT_EQ(characters.at(239, 190), Backdrop);
+    EXPECT_EQ(characters.at(250, 200), Fill);
 }
 
 } // namespace

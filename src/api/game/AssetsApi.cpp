@@ -4,6 +4,7 @@
 #include "game/assets/ItemType.h"
 #include "game/assets/LightView.h"
 #include "game/assets/Outfit.h"
+#include "game/assets/SpriteManager.h"
 #include "game/assets/ThingType.h"
 #include "game/assets/ThingTypeManager.h"
 #include "script/LuaInterface.h"
@@ -13,6 +14,7 @@
 void registerThingsSingleton()
 {
     g_lua.registerSingletonClass("g_things");
+    g_lua.bindSingletonFunction("g_things", "loadDat", &ThingTypeManager::loadDat, &g_things);
     g_lua.bindSingletonFunction("g_things", "loadQvb", &ThingTypeManager::loadQvb, &g_things);
     g_lua.bindSingletonFunction("g_things", "loadXml", &ThingTypeManager::loadXml, &g_things);
     g_lua.bindSingletonFunction("g_things", "isQvbLoaded", &ThingTypeManager::isQvbLoaded, &g_things);
@@ -30,6 +32,7 @@ void registerThingsSingleton()
 void registerSpritesSingleton()
 {
     g_lua.registerSingletonClass("g_sprites");
+    g_lua.bindSingletonFunction("g_sprites", "loadSpr", &SpriteManager::loadSpr, &g_sprites);
 }
 
 void registerShadersSingleton()
