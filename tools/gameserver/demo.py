@@ -46,12 +46,12 @@ class DemoPlay:
         self.world = DemoWorld(items)
         self.tiles = self.world.tiles
         self._script = script
-        self._load = None
+        self.load = None
         if load:
             monsters = demo_load.crowd()
             for monster in monsters:
                 self.world.place(monster, monster.position)
-            self._load = demo_load.Load(self.world, monsters)
+            self.load = demo_load.Load(self.world, monsters)
         # the containers the client has open, by its container id
         self._open = set()
         self._statement = 0
@@ -75,8 +75,8 @@ class DemoPlay:
 
     async def run(self, session):
         tasks = [asyncio.create_task(self._send_script(session))]
-        if self._load:
-            tasks.append(asyncio.create_task(self._load.run(session)))
+        if self.load:
+            tasks.append(asyncio.create_task(self.load.run(session)))
         try:
             return await self._answer(session)
         except SessionClosed as error:

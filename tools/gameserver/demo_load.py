@@ -42,24 +42,27 @@ class Counts:
 class Load:
     def __init__(self, world, monsters):
         self._world = world
-        self._monsters = monsters
-        # where each monster's home (western) tile is
+        self.monsters = monsters
+        # each monster's western tile
         self._homes = {monster.id: monster.position for monster in monsters}
         self._next_monster = 0
         self._next_effect = 0
         self.counts = Counts()
+
+    def home(self, monster):
+        return self._homes[monster.id]
 
     def _visible(self, messages, position):
         return messages.center is not None and messages.aware.contains(messages.center, position)
 
     def _moves(self, messages, wanted):
         parts = []
-        for _ in range(len(self._monsters)):
+        for _ in range(len(self.monsters)):
             if len(parts) == wanted:
                 break
-            monster = self._monsters[self._next_monster]
-            self._next_monster = (self._next_monster + 1) % len(self._monsters)
-            home = self._homes[monster.id]
+            monster = self.monsters[self._next_monster]
+            self._next_monster = (self._next_monster + 1) % len(self.monsters)
+            home = self.home(monster)
             target = home.moved(1, 0) if monster.position == home else home
             if not (self._visible(messages, monster.position) and self._visible(messages, target)):
                 continue

@@ -52,11 +52,15 @@ class GameServer:
             writer.close()
             return
         self._accepted += 1
+        number = self._accepted
         task = asyncio.current_task()
         self._sessions.add(task)
         try:
-            session = Session(reader, writer, self._config, self._key, self._items, self._accepted)
+            session = Session(reader, writer, self._config, self._key, self._items, number)
             self._results.append(await session.run())
+        except asyncio.CancelledError:
+            # the server's end: this task is the connection's own, nobody awaits its cancel
+            log.info("session %d: ended with the server", number)
         finally:
             self._sessions.discard(task)
             if self._accepted >= self._config.limits.connections and not self._sessions:
