@@ -1,7 +1,7 @@
 -- The sample work directory: a login window, a character list and a game window over the
--- things of client version 860. Started with "--port N --rsa-key MODULUS" (the demo world's
--- server at 127.0.0.1), it logs the demo account in at once; "--exit-after N" ends it after N
--- seconds.
+-- things of client version 860. Started with "--demo-port PORT --demo-key N:E" (the demo
+-- world's server at 127.0.0.1 and its public RSA key), it logs the demo account in at once;
+-- "--exit-after N" ends it after N seconds.
 
 g_window.setTitle('Quorvane')
 g_window.resize({width = 800, height = 600})
@@ -45,10 +45,10 @@ g_ui.importStyle('/ui/styles')
 g_modules.discoverModules()
 g_modules.autoLoadModules(9999)
 
-local port = options:match('%-%-port[= ](%d+)')
-local rsaModulus = options:match('%-%-rsa%-key[= ](%d+)')
-if port and rsaModulus then
-  Login.enterDemo(tonumber(port), rsaModulus, '65537')
-elseif port or rsaModulus then
-  g_logger.warning('the demo world needs both --port and --rsa-key: the login window waits')
+local port = options:match('%-%-demo%-port[= ](%d+)')
+local modulus, exponent = options:match('%-%-demo%-key[= ](%d+):(%d+)')
+if port and modulus and tonumber(port) <= 65535 then
+  Login.enterDemo(tonumber(port), modulus, exponent)
+elseif options:match('%-%-demo%-') then
+  g_logger.warning('the demo world needs --demo-port PORT and --demo-key N:E: the login window waits')
 end

@@ -2,7 +2,7 @@
 -- the settings, protected by g_crypt, and nowhere else. The password is never logged.
 
 Login = {
-  defaults = {account = 'demo', password = 'demo', character = 'Demo', world = 'Demo World'},
+  defaults = {account = 'demo', password = 'demo', character = 'Hero', world = 'Demo'},
   -- the characters the account may play: filled from the start-up options, no server lists them
   characters = {}
 }
