@@ -357,4 +357,39 @@ TEST_F(DemoGame, EntersTheGameAndPlaysTheDemoThroughToTheLogout)
         ADD_FAILURE() << line;
 }
 
+// The hostile run after the login: each message the client refuses is logged, and the client is
+// still up and online, its window drawing, and leaves cleanly on Escape after the logout.
+TEST_F(DemoGame, SurvivesTheHostileRunOnline)
+{
+    start({"--hostile"});
+    ASSERT_TRUE(readUntil("Entered the game as Hero")) << output;
+    const std::vector<std::string> refusals = {
+        "ERROR: invalid server beat 0, using 50", "ERROR: too many effects on tile 1001 999 7",
+        "ERROR: ProtocolGame parse message exception (0 bytes unread, last opcode is 100, prev opcode is -1): invalid "
+        "central position 1000 1000 255",
+        "ERROR: ProtocolGame parse message exception (9 bytes unread, last opcode is 171, prev opcode is -1): "
+        "InputMessage eof reached",
+        "ERROR: ProtocolGame parse message exception (0 bytes unread, last opcode is 254, prev opcode is -1): "
+        "unhandled "
+        "opcode 254"};
+    for (const std::string& refusal : refusals)
+        EXPECT_TRUE(readUntil(refusal)) << refusal << "\n" << output.substr(0, 8192);
+    // the map drawn on after them, the player where the first description put it
+    const Capture shown = captureWhen("DemoGameHostile", [](const Capture& c) { return isGrass(c.at(2, 7)); });
+    EXPECT_TRUE(isGrass(shown.at(2, 7))) << shown.at(2, 7);
+    EXPECT_TRUE(isPlayerOutfit(shown.at(300, 225))) << shown.at(300, 225);
+    EXPECT_TRUE(linesStartingWith("probe: onGameEnd").empty()) << output.substr(0, 8192);
+    EXPECT_TRUE(linesStartingWith("probe: onConnectionError").empty()) << output.substr(0, 8192);
+
+    tool({"xdotool", "key", "ctrl+l"});
+    EXPECT_TRUE(readUntil("probe: onGameEnd")) << output.substr(0, 8192);
+    EXPECT_EQ(server.waitForExit(), 0) << server.output();
+    tool({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(readUntil("Leaving: Escape on the login window")) << output.substr(0, 8192);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 } // namespace
