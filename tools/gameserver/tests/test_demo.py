@@ -225,11 +225,11 @@ class DemoLoopback(unittest.IsolatedAsyncioTestCase):
         self.assertEqual(await self.outcome(), 0)
 
     async def test_the_run_time_ends_an_idle_session(self):
-        client = await self.serve(run_seconds=0.3)
+        client = await self.serve(run_seconds=2)
         with self.assertLogs("gameserver", "INFO") as logs:
             self.assertIsNone(await client.receive())
             await self.outcome()
-        self.assertIn("run time of 0.3 s is over", "\n".join(logs.output))
+        self.assertIn("run time of 2.0 s is over", "\n".join(logs.output))
 
     async def test_the_scripts_messages_follow_the_login_one_by_one(self):
         monster = {"id": 0x40000009, "name": "Rat", "outfit": {"look_type": 3}}
