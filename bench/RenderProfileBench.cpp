@@ -1,11 +1,13 @@
-// What the render profile costs the main loop: the processor time of 300 frames of the sample
-// window (its init.lua, on the window under the X server, with the foreground cached as the sample
+// What the render profile costs the main loop: the processor time of 300 frames of the sample's
+// login window (its init.lua in the build's work directory, with the game's script names as the
+// program has them, on the window under the X server, with the foreground cached as the sample
 // asks) with VORLAN_RENDER_PROFILE present against the same frames without it. The background
 // limit is lifted, so that the loop draws frame after frame and its sleeps do not blur the
 // measure. Run under Xvfb: xvfb-run -a build/bench/bench_render_profile
 #include "BenchRatio.h"
 #include "ProgramBackends.h"
 #include "api/framework/FrameworkApi.h"
+#include "app/Client.h"
 #include "foundation/ResourceManager.h"
 #include "script/LuaInterface.h"
 #include "ui/GraphicalApplication.h"
@@ -62,6 +64,7 @@ int main(int argc, char** argv)
     g_app.setLuaFunctionsHook(&registerFrameworkApi);
     std::vector<std::string> args = {argv[0]};
     g_app.init(args);
+    g_client.init(args);
     g_lua.registerClass<FrameEnd, UIWidget>();
     if (!g_resources.addSearchPath(QRV_SAMPLE_DIR) || !g_lua.safeRunScript("/init.lua")) return 1;
     g_frameEnd = stdext::shared_object_ptr<FrameEnd>(new FrameEnd);
@@ -75,6 +78,7 @@ int main(int argc, char** argv)
         {{"BM_SampleWindowFrames/profiling:1/iterations:1", "BM_SampleWindowFrames/profiling:0/iterations:1"}});
     g_frameEnd = nullptr;
     g_app.deinit();
+    g_client.terminate();
     g_app.terminate();
     return result;
 }
