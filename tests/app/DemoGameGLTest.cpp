@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& out, const Pixel& p)
     return out << "(" << p.r << "," << p.g << "," << p.b << ")";
 }
 
-// the grass of the sample's things: a noise around #3c8c28, green well above red and blue
+// the grass of the sample's things, #3c8c28: green well above red and blue
 bool isGrass(const Pixel& p)
 {
     return p.g > 100 && p.g > p.r + 40 && p.g > p.b + 40;
