@@ -1,6 +1,7 @@
 #include "support/GameServerProcess.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
+#include "support/WindowCapture.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,16 +20,6 @@
 namespace
 {
 
-struct Pixel {
-    int r = -1, g = -1, b = -1;
-    bool operator==(const Pixel&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p)
-{
-    return out << "(" << p.r << "," << p.g << "," << p.b << ")";
-}
-
 // the grass of the sample's things, #3c8c28: green well above red and blue
 bool isGrass(const Pixel& p)
 {
@@ -45,19 +36,6 @@ bool isMonsterOutfit(const Pixel& p)
 {
     return p.r > p.g + 60 && p.r > p.b + 60;
 }
-
-struct Capture {
-    int width = 0, height = 0;
-    std::string rgb;
-
-    Pixel at(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height) return {};
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
-                static_cast<unsigned char>(rgb[i + 2])};
-    }
-};
 
 // Reports what the sample's game shows, from a module of its own in the copy of the work
 // directory: events as they come, and where the player, the map, the minimap and the windows are.
@@ -231,38 +209,11 @@ protected:
         EXPECT_EQ(code, 0) << args[0] << ": " << said;
     }
 
-    Capture capture(const std::string& name)
-    {
-        int code = 0;
-        const std::string xwd = dir / (name + ".xwd");
-        const std::string ppm = dir / (name + ".ppm");
-        runProgram({"xwd", "-id", window, "-silent", "-out", xwd}, code);
-        // the PNG stays beside the test for whoever wants to look at it
-        runProgram({"/usr/bin/convert", "xwd:" + xwd, name + ".png"}, code);
-        runProgram({"/usr/bin/convert", "xwd:" + xwd, "-strip", "-depth", "8", "ppm:" + ppm}, code);
-        std::ifstream in(ppm, std::ios::binary);
-        std::string magic;
-        int maximum = 0;
-        Capture c;
-        in >> magic >> std::ws;
-        while (in.peek() == '#')
-            in.ignore(1 << 20, '\n');
-        in >> c.width >> c.height >> maximum;
-        in.get();
-        c.rgb.assign(std::istreambuf_iterator<char>(in), {});
-        if (magic != "P6" || c.rgb.size() != static_cast<std::size_t>(c.width) * c.height * 3) c = Capture();
-        return c;
-    }
+    Capture capture(const std::string& name) { return captureWindow(window, dir.path(), name); }
 
-    // Captures until the condition holds, as the frame showing a change may still be on its way.
     template <class Condition> Capture captureWhen(const std::string& name, Condition condition)
     {
-        Capture c;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            c = capture(name);
-            if (condition(c)) break;
-        }
-        return c;
+        return captureWindowWhen(window, dir.path(), name, condition);
     }
 
     // the middle of the minimap's square dx east of the player, as the probe last placed it
