@@ -112,7 +112,13 @@ for _, step in ipairs(game[5].steps) do
   end
 end
 for class, make in pairs(makers) do
-  local ok, answer = pcall(function() return make():getClassName() end)
+  local ok, answer = pcall(function()
+    local object = make()
+    local name = object:getClassName()
+    -- a widget holds its layout and the layout its widget until the widget is destroyed
+    if object.destroy == UIWidget.destroy then object:destroy() end
+    return name
+  end)
   if not ok or answer ~= class then problem('%s: an object of it answered %s', class, tostring(answer)) end
 end
 
