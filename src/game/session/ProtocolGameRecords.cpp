@@ -68,12 +68,13 @@ ItemPtr ProtocolGame::getItem(const InputMessagePtr& msg, int clientId)
 {
     if (clientId == 0) clientId = msg->getU16();
     const ItemPtr item = Item::create(clientId);
-    if (item->getId() == 0)
+    // a plain Item, made just now: no virtual lookups for a message of thousands
+    if (item->Item::getId() == 0)
         throw stdext::exception(stdext::format("unable to create item with invalid id %d", clientId));
 
     // the mark is the server's own
     if (g_versions.getFeature(Qrv::GameThingMarks)) msg->getU8();
-    const ThingType* type = item->getThingTypeRaw();
+    const ThingType* type = item->Item::getThingTypeRaw();
     if (type->isStackable()) {
         item->setCount(msg->getU16());
     } else if (type->isFluidContainer() || type->isSplash() || type->isChargeable()) {
