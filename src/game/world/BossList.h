@@ -22,7 +22,8 @@ public:
     bool load(const std::string& file);
 
     // in any part
-    bool isBoss(const std::string& name) const { return m_bosses.contains(name); }
+    // without a list, as mostly, no lookup at all
+    bool isBoss(const std::string& name) const { return !m_bosses.empty() && m_bosses.contains(name); }
     bool isInPart(const std::string& name, Part part) const { return m_parts[part].contains(name); }
 
 private:

@@ -207,7 +207,16 @@ void Creature::onDeath()
 void Creature::setName(const std::string& name)
 {
     m_name = name;
-    m_nameCache.setText(name);
+    m_nameTextStale = true;
+}
+
+CachedText& Creature::nameText() const
+{
+    if (m_nameTextStale) {
+        m_nameCache.setText(m_name);
+        m_nameTextStale = false;
+    }
+    return m_nameCache;
 }
 
 void Creature::setOutfit(const Outfit& outfit)
