@@ -4,8 +4,9 @@
 namespace Fw
 {
 
-// Flags: one horizontal and one vertical flag combine into a placement.
-enum AlignmentFlag {
+// Flags: one horizontal and one vertical flag combine into a placement. Scripts pass any number:
+// every int is a value of it.
+enum AlignmentFlag : int {
     AlignNone = 0,
     AlignLeft = 1,
     AlignRight = 2,

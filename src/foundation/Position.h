@@ -8,8 +8,9 @@
 namespace Qrv
 {
 
-// The walking directions; 4 and above are diagonal.
-enum Direction {
+// The walking directions; 4 and above are diagonal. Scripts pass any number: every int is a
+// value of it, checked where it picks a step, a pattern or a message.
+enum Direction : int {
     North = 0,
     East = 1,
     South = 2,

@@ -6,6 +6,11 @@
 
 CachedText::CachedText() : m_font(g_fonts.getDefaultFont()) {}
 
+CachedText::CachedText(const BitmapFontPtr& font) : m_font(font)
+{
+    update();
+}
+
 void CachedText::draw(const Rect& rect)
 {
     if (!m_font) return;

@@ -17,6 +17,8 @@ class CachedText
 public:
     // In the default font of g_fonts.
     CachedText();
+    // as if the font were set after the default one
+    explicit CachedText(const BitmapFontPtr& font);
 
     void draw(const Rect& rect);
     // Line breaks and hyphens so that it fits maxWidth; nothing without a font.

@@ -47,10 +47,11 @@ bool FontManager::importFont(const std::string& file)
     }
 }
 
-bool FontManager::fontExists(const std::string& name) const
+const BitmapFontPtr* FontManager::findFont(const std::string& name) const
 {
-    return std::any_of(m_fonts.begin(), m_fonts.end(),
-                       [&](const BitmapFontPtr& font) { return font->getName() == name; });
+    for (const BitmapFontPtr& font : m_fonts)
+        if (font->getName() == name) return &font;
+    return nullptr;
 }
 
 void FontManager::clearFonts()
@@ -66,8 +67,7 @@ void FontManager::setDefaultFont(const std::string& name)
 
 BitmapFontPtr FontManager::getFont(const std::string& name) const
 {
-    for (const BitmapFontPtr& font : m_fonts)
-        if (font->getName() == name) return font;
+    if (const BitmapFontPtr* font = findFont(name)) return *font;
     g_logger.error(stdext::format("font '%s' not found", name));
     return m_defaultFont;
 }

@@ -16,7 +16,9 @@ public:
     // name; it becomes the default when there is none or its file says "default: true". A file
     // that fails is logged and gives false, and the font it named is gone.
     bool importFont(const std::string& file);
-    bool fontExists(const std::string& name) const;
+    bool fontExists(const std::string& name) const { return findFont(name) != nullptr; }
+    // null for an unknown name, which is not logged
+    const BitmapFontPtr* findFont(const std::string& name) const;
     // Every font dropped, the placeholder the default again.
     void clearFonts();
     // An unknown name is logged and keeps the current default.

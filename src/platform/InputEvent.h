@@ -21,7 +21,8 @@ enum InputEventType {
     MouseWheelInputEvent = 8
 };
 
-enum MouseButton {
+// scripts pass any number: every int is a value of it, checked where it picks a button
+enum MouseButton : int {
     MouseNoButton = 0,
     MouseLeftButton = 1,
     MouseRightButton = 2,

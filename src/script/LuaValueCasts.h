@@ -146,10 +146,19 @@ int push_luavalue(T e)
     return 1;
 }
 
+// An enumeration with a fixed underlying type holds every value of that type; any other one
+// holds only its enumerators' range, and a script number outside it would be no valid value.
+template <typename T>
+concept FixedEnum = std::is_enum_v<T> && requires
+{
+    T{std::underlying_type_t<T>{}};
+};
+
 template <typename T>
 requires std::is_enum_v<T>
 bool luavalue_cast(int index, T& e)
 {
+    static_assert(FixedEnum<T>, "an enumeration read from scripts needs a fixed underlying type");
     int i = 0;
     if (!luavalue_cast(index, i)) return false;
     // keeps as many low bits as the enumeration is wide

@@ -494,11 +494,11 @@ INSTANTIATE_TEST_SUITE_P(
                               "or under xvfb-run without a screen"}),
     [](const testing::TestParamInfo<NoDisplay>& info) { return std::string(info.param.name); });
 
-// What scripts see is exactly the framework's names: the audit script compares every table with
-// the list it is given and errors out, naming table and name, on any difference.
-TEST_F(Quorvane, ScriptsSeeExactlyTheFrameworkNames)
+// What scripts see is exactly the framework's and the game's names: the audit script compares
+// every table with the lists it is given and errors out, naming table and name, on any difference.
+TEST_F(Quorvane, ScriptsSeeExactlyTheFrameworkAndGameNames)
 {
-    for (const char* name : {"framework-names.lua", "audit.lua"}) {
+    for (const char* name : {"framework-names.lua", "game-names.lua", "audit.lua"}) {
         std::ifstream in(std::string(QRV_TEST_DATA_DIR) + "/api/" + name);
         std::ostringstream text;
         text << in.rdbuf();
@@ -508,6 +508,7 @@ TEST_F(Quorvane, ScriptsSeeExactlyTheFrameworkNames)
     const std::string output = start({});
     EXPECT_EQ(exitCode, 0) << output;
     EXPECT_TRUE(hasLine(output, "framework names: 669 in 12 globals, 17 singletons and 26 classes")) << output;
+    EXPECT_TRUE(hasLine(output, "game names: 704 in 5 globals, 9 singletons and 27 classes")) << output;
 }
 
 } // namespace

@@ -10,12 +10,14 @@
 #include <vector>
 
 // The framework's script names as scripts were written against them, from the one list that
-// every name test and the program's audit read: tests/data/api/framework-names.lua. Read in a
-// script state of its own, so that test parameters can come from it before any test runs.
+// every name test and the program's audit read: tests/data/api/framework-names.lua; the game's
+// the same way from game-names.lua beside it. Read in a script state of its own, so that test
+// parameters can come from it before any test runs.
 struct FrameworkNames {
     struct Step {
         std::string name;
-        // "singleton", "class", or "functions" added to the singleton of an earlier step
+        // "singleton", "class", "global" (one function), or "functions" added to the singleton
+        // of an earlier step
         std::string kind;
         // a class's base; empty for the other kinds
         std::string base;
@@ -32,11 +34,17 @@ struct FrameworkNames {
     // why the list could not be read; empty when it was
     std::string error;
 
-    static std::string path() { return std::string(QRV_TEST_DATA_DIR) + "/api/framework-names.lua"; }
+    static constexpr const char* FrameworkList = "framework-names.lua";
+    static constexpr const char* GameList = "game-names.lua";
 
-    static std::string text()
+    static std::string path(const char* list = FrameworkList)
     {
-        std::ifstream in(path());
+        return std::string(QRV_TEST_DATA_DIR) + "/api/" + list;
+    }
+
+    static std::string text(const char* list = FrameworkList)
+    {
+        std::ifstream in(path(list));
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
@@ -45,7 +53,12 @@ struct FrameworkNames {
     // read once per process
     static const FrameworkNames& get()
     {
-        static const FrameworkNames names = read();
+        static const FrameworkNames names = read(FrameworkList);
+        return names;
+    }
+    static const FrameworkNames& game()
+    {
+        static const FrameworkNames names = read(GameList);
         return names;
     }
 
@@ -62,7 +75,7 @@ private:
     static constexpr const char* Flatten = R"(
         local list = ...
         local out = {}
-        for _, name in ipairs(list.globals) do out[#out + 1] = 'G ' .. name end
+        for _, name in ipairs(list.globals or {}) do out[#out + 1] = 'G ' .. name end
         for _, step in ipairs(list.steps) do
           out[#out + 1] = table.concat({'S', step[1], step[2], step[3] or '-', step[4]}, ' ')
         end
@@ -70,10 +83,10 @@ private:
         return table.concat(out, '\n')
     )";
 
-    static FrameworkNames read()
+    static FrameworkNames read(const char* file)
     {
         FrameworkNames list;
-        const std::string source = text();
+        const std::string source = text(file);
         lua_State* L = luaL_newstate();
         luaL_openlibs(L);
         const bool flattened = luaL_loadbuffer(L, Flatten, std::char_traits<char>::length(Flatten), "=flatten") == 0 &&
@@ -83,7 +96,7 @@ private:
         const std::string lines = result ? result : "";
         lua_close(L);
         if (!flattened) {
-            list.error = path() + ": " + (lines.empty() ? "no list" : lines);
+            list.error = path(file) + ": " + (lines.empty() ? "no list" : lines);
             return list;
         }
         std::istringstream in(lines);

@@ -6,15 +6,13 @@
 #include "api/game/WidgetsApi.h"
 #include "api/game/WorldApi.h"
 
-// The order is the one scripts were written against; a class comes after its base. A part of
-// the game still to come registers its names at its own place in it.
+// The order is the one scripts were written against; a class comes after its base.
 void registerGameApi()
 {
     registerPresenceFunctions();
     registerGameSingletonApi();
     registerGameValueFunctions();
     registerGameObjectApi();
-    registerGameDrawingApi();
 }
 
 void registerGameSingletonApi()
@@ -49,9 +47,4 @@ void registerGameObjectApi()
     registerItemWidgetClasses();
     registerUIMapClass();
     registerMinimapWidgetClasses();
-}
-
-void registerGameDrawingApi()
-{
-    registerLightViewClass();
 }

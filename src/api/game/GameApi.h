@@ -12,5 +12,3 @@ void registerGameApi();
 void registerGameSingletonApi();
 // The classes of the game's objects and assets, from the game protocol to the tile, then its widgets.
 void registerGameObjectApi();
-// The classes of the drawing that scripts are handed but call nothing on, after all the others.
-void registerGameDrawingApi();

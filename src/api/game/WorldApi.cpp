@@ -272,6 +272,8 @@ void registerItemClass()
     g_lua.bindClassMemberFunction<Item>("addContainerItemIndexed", &Item::addContainerItemIndexed);
     g_lua.bindClassMemberFunction<Item>("removeContainerItem", &Item::removeContainerItem);
     g_lua.bindClassMemberFunction<Item>("clearContainerItems", &Item::clearContainerItems);
+    // bound twice, as scripts were written against: the second replaces the first
+    g_lua.bindClassMemberFunction<Item>("getContainerItem", &Item::getContainerItem);
     g_lua.bindClassMemberFunction<Item>("setCount", &Item::setCount);
     g_lua.bindClassMemberFunction<Item>("setHumidityPouchWater", &Item::setHumidityPouchWater);
     g_lua.bindClassMemberFunction<Item>("getCount", &Item::getCount);
@@ -321,6 +323,10 @@ void registerCreatureClass()
     g_lua.bindClassMemberFunction<Creature>("hasAura", &Creature::hasAura);
     g_lua.bindClassMemberFunction<Creature>("isGhostTransparent", &Creature::isGhostTransparent);
     g_lua.bindClassMemberFunction<Creature>("getDirection", &Creature::getDirection);
+    g_lua.bindClassMemberFunction<Creature>("getStepDuration", &Creature::getStepDuration);
+    g_lua.bindClassMemberFunction<Creature>("getStepProgress", &Creature::getStepProgress);
+    g_lua.bindClassMemberFunction<Creature>("getWalkTicksElapsed", &Creature::getWalkTicksElapsed);
+    g_lua.bindClassMemberFunction<Creature>("getStepTicksLeft", &Creature::getStepTicksLeft);
     g_lua.bindClassMemberFunction<Creature>("setDirection", &Creature::setDirection);
     g_lua.bindClassMemberFunction<Creature>("setSkullTexture", &Creature::setSkullTexture);
     g_lua.bindClassMemberFunction<Creature>("setShieldTexture", &Creature::setShieldTexture);
@@ -329,27 +335,18 @@ void registerCreatureClass()
     g_lua.bindClassMemberFunction<Creature>("setIconTexture", &Creature::setIconTexture);
     g_lua.bindClassMemberFunction<Creature>("showStaticSquare", &Creature::showStaticSquare);
     g_lua.bindClassMemberFunction<Creature>("hideStaticSquare", &Creature::hideStaticSquare);
+    g_lua.bindClassMemberFunction<Creature>("isWalking", &Creature::isWalking);
     g_lua.bindClassMemberFunction<Creature>("isInvisible", &Creature::isInvisible);
     g_lua.bindClassMemberFunction<Creature>("isDead", &Creature::isDead);
     g_lua.bindClassMemberFunction<Creature>("isRemoved", &Creature::isRemoved);
     g_lua.bindClassMemberFunction<Creature>("canBeSeen", &Creature::canBeSeen);
+    g_lua.bindClassMemberFunction<Creature>("jump", &Creature::jump);
     g_lua.bindClassMemberFunction<Creature>("setArmor", &Creature::setArmor);
     g_lua.bindClassMemberFunction<Creature>("getArmorMode", &Creature::getArmorMode);
-    g_lua.bindClassMemberFunction<Creature>("startFireDischarge", &Creature::startFireDischarge);
-    registerCreatureWalking();
-}
-
-void registerCreatureWalking()
-{
-    g_lua.bindClassMemberFunction<Creature>("getStepDuration", &Creature::getStepDuration);
-    g_lua.bindClassMemberFunction<Creature>("getStepProgress", &Creature::getStepProgress);
-    g_lua.bindClassMemberFunction<Creature>("getWalkTicksElapsed", &Creature::getWalkTicksElapsed);
-    g_lua.bindClassMemberFunction<Creature>("getStepTicksLeft", &Creature::getStepTicksLeft);
-    g_lua.bindClassMemberFunction<Creature>("isWalking", &Creature::isWalking);
-    g_lua.bindClassMemberFunction<Creature>("jump", &Creature::jump);
     g_lua.bindClassMemberFunction<Creature>("suspendInAir", &Creature::suspendInAir);
     g_lua.bindClassMemberFunction<Creature>("suspendInMaelstrom", &Creature::suspendInMaelstrom);
     g_lua.bindClassMemberFunction<Creature>("suspendInWater", &Creature::suspendInWater);
+    g_lua.bindClassMemberFunction<Creature>("startFireDischarge", &Creature::startFireDischarge);
     g_lua.bindClassMemberFunction<Creature>("isSuspendedInAir", &Creature::isSuspendedInAir);
 }
 

@@ -16,8 +16,6 @@ void registerItemClass();
 // Effect, Missile, StaticText and AnimatedText
 void registerMapThingClasses();
 void registerCreatureClass();
-// the ten names of a creature's steps, jumps and suspensions
-void registerCreatureWalking();
 // Player, Npc and Monster, which have no names of their own, then LocalPlayer
 void registerCreatureKindClasses();
 void registerLocalPlayerClass();

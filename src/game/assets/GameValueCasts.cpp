@@ -55,6 +55,14 @@ int push_luavalue(const MarketData& data)
     return 1;
 }
 
+int push_luavalue(const Light& light)
+{
+    g_lua.createTable(0, 2);
+    setIntegerField("color", light.color);
+    setIntegerField("intensity", light.intensity);
+    return 1;
+}
+
 int push_luavalue(const Outfit& outfit)
 {
     g_lua.createTable(0, 8);

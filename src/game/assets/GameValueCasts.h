@@ -14,6 +14,8 @@ bool luavalue_cast(int index, Position& pos);
 
 // a table of "category", "name", "requiredLevel", "restrictVocation", "showAs" and "tradeAs"
 int push_luavalue(const MarketData& data);
+// a table of "color" and "intensity"; scripts never hand one back
+int push_luavalue(const Light& light);
 
 // An outfit is a table of "type", "auxType", "addons", "head", "body", "legs", "feet" and
 // "mount": the addons only with game feature 44, the mount only with 12, on reading too. The

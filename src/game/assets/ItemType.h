@@ -38,8 +38,9 @@ public:
     // a file skips. Throws stdext::exception where the node is cut short.
     void unserialize(const BinaryTreePtr& node);
 
-    uint16 getServerId() const { return m_attribs.get<uint16>(ItemTypeAttrServerId); }
-    void setServerId(uint16 id) { m_attribs.set(ItemTypeAttrServerId, id); }
+    // every item made looks it up: a field of its own
+    uint16 getServerId() const { return m_serverId; }
+    void setServerId(uint16 id) { m_serverId = id; }
     uint16 getClientId() const { return m_attribs.get<uint16>(ItemTypeAttrClientId); }
     void setClientId(uint16 id) { m_attribs.set(ItemTypeAttrClientId, id); }
     bool hasClientId() const { return m_attribs.has(ItemTypeAttrClientId); }
@@ -55,6 +56,7 @@ public:
 
 private:
     stdext::indexed_storage m_attribs;
+    uint16 m_serverId = 0;
     ItemCategory m_category = ItemCategoryInvalid;
     bool m_null = true;
 };

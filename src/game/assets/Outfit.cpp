@@ -70,12 +70,12 @@ const std::array<Color, Outfit::PaletteSize>& palette()
 
 } // namespace
 
-Outfit::Outfit()
+Color Outfit::getColor(int index)
 {
-    resetClothes();
+    return paletteEntry(index);
 }
 
-Color Outfit::getColor(int index)
+const Color& Outfit::paletteEntry(int index)
 {
     if (index < 0 || index >= PaletteSize) index = 0;
     return palette()[index];
@@ -83,9 +83,6 @@ Color Outfit::getColor(int index)
 
 void Outfit::resetClothes()
 {
-    // every new outfit comes here: the palette is looked up once
-    const Color& first = palette()[0];
     m_head = m_body = m_legs = m_feet = 0;
-    m_headColor = m_bodyColor = m_legsColor = m_feetColor = first;
     m_mount = 0;
 }

@@ -5,14 +5,12 @@
 
 // A creature's look: the thing type that draws it (a creature's look type, or an item's client
 // id for a creature that looks like an item), its four clothing colours from the outfit palette,
-// its addons and its mount.
+// its addons and its mount; a new one is a creature of look type 128 in white. Every creature
+// record copies a few, so only the palette indexes are kept.
 class Outfit
 {
 public:
     enum { PaletteSize = 133 };
-
-    // a creature of look type 128 in white
-    Outfit();
 
     // The palette entry of the index; an index outside the palette is the first entry.
     static Color getColor(int index);
@@ -26,11 +24,11 @@ public:
     int getId() const { return m_id; }
     void setAuxId(int id) { m_auxId = id; }
     int getAuxId() const { return m_auxId; }
-    // each also sets the colour of its index
-    void setHead(int head) { dress(m_head, m_headColor, head); }
-    void setBody(int body) { dress(m_body, m_bodyColor, body); }
-    void setLegs(int legs) { dress(m_legs, m_legsColor, legs); }
-    void setFeet(int feet) { dress(m_feet, m_feetColor, feet); }
+    // the colour of each is its index's
+    void setHead(int head) { m_head = head; }
+    void setBody(int body) { m_body = body; }
+    void setLegs(int legs) { m_legs = legs; }
+    void setFeet(int feet) { m_feet = feet; }
     int getHead() const { return m_head; }
     int getBody() const { return m_body; }
     int getLegs() const { return m_legs; }
@@ -40,17 +38,14 @@ public:
     int getAddons() const { return m_addons; }
     void setMount(int mount) { m_mount = mount; }
     int getMount() const { return m_mount; }
-    const Color& getHeadColor() const { return m_headColor; }
-    const Color& getBodyColor() const { return m_bodyColor; }
-    const Color& getLegsColor() const { return m_legsColor; }
-    const Color& getFeetColor() const { return m_feetColor; }
+    const Color& getHeadColor() const { return paletteEntry(m_head); }
+    const Color& getBodyColor() const { return paletteEntry(m_body); }
+    const Color& getLegsColor() const { return paletteEntry(m_legs); }
+    const Color& getFeetColor() const { return paletteEntry(m_feet); }
 
 private:
-    static void dress(int& part, Color& color, int index)
-    {
-        part = index;
-        color = getColor(index);
-    }
+    // what getColor gives, kept by the palette
+    static const Color& paletteEntry(int index);
 
     ThingCategory m_category = ThingCategoryCreature;
     int m_id = 128;
@@ -61,8 +56,4 @@ private:
     int m_feet = 0;
     int m_addons = 0;
     int m_mount = 0;
-    Color m_headColor;
-    Color m_bodyColor;
-    Color m_legsColor;
-    Color m_feetColor;
 };

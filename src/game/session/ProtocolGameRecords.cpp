@@ -22,6 +22,12 @@ int checkedLook(int id, ThingCategory category, const char* what, const char* re
     return 0;
 }
 
+// out of the way of the item reader, which makes thousands a message
+[[noreturn, gnu::cold, gnu::noinline]] void throwInvalidItem(int clientId)
+{
+    throw stdext::exception(stdext::format("unable to create item with invalid id %d", clientId));
+}
+
 } // namespace
 
 Position ProtocolGame::getPosition(const InputMessagePtr& msg)
@@ -68,12 +74,12 @@ ItemPtr ProtocolGame::getItem(const InputMessagePtr& msg, int clientId)
 {
     if (clientId == 0) clientId = msg->getU16();
     const ItemPtr item = Item::create(clientId);
-    if (item->getId() == 0)
-        throw stdext::exception(stdext::format("unable to create item with invalid id %d", clientId));
+    // a plain Item, made just now: no virtual lookups for a message of thousands
+    if (item->Item::getId() == 0) throwInvalidItem(clientId);
 
     // the mark is the server's own
     if (g_versions.getFeature(Qrv::GameThingMarks)) msg->getU8();
-    const ThingType* type = item->getThingTypeRaw();
+    const ThingType* type = item->Item::getThingTypeRaw();
     if (type->isStackable()) {
         item->setCount(msg->getU16());
     } else if (type->isFluidContainer() || type->isSplash() || type->isChargeable()) {

@@ -35,6 +35,7 @@ void BossList::terminate()
 {
     for (auto& part : m_parts)
         part.clear();
+    m_bosses.clear();
 }
 
 bool BossList::load(const std::string& file)
@@ -53,14 +54,11 @@ bool BossList::load(const std::string& file)
             }
         }
         m_parts = std::move(parts);
+        for (const auto& part : m_parts)
+            m_bosses.insert(part.begin(), part.end());
         return true;
     } catch (const std::exception& e) {
         g_logger.error(stdext::format("Failed to read boss list '%s': %s", stdext::log_excerpt(file), e.what()));
         return false;
     }
-}
-
-bool BossList::isBoss(const std::string& name) const
-{
-    return std::any_of(m_parts.begin(), m_parts.end(), [&](const auto& part) { return part.contains(name); });
 }

@@ -22,11 +22,14 @@ public:
     bool load(const std::string& file);
 
     // in any part
-    bool isBoss(const std::string& name) const;
+    // without a list, as mostly, no lookup at all
+    bool isBoss(const std::string& name) const { return !m_bosses.empty() && m_bosses.contains(name); }
     bool isInPart(const std::string& name, Part part) const { return m_parts[part].contains(name); }
 
 private:
     std::array<std::unordered_set<std::string>, PartCount> m_parts;
+    // every part's: a creature's health asks for each change
+    std::unordered_set<std::string> m_bosses;
 };
 
 extern BossList g_bosses;

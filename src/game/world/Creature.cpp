@@ -66,11 +66,11 @@ bool isValidId(int id, ThingCategory category)
 // Player, Npc and Monster are creatures of the same size; the local player is larger
 using CreatureBlocks = stdext::block_pool<sizeof(Creature), 1024>;
 
-BitmapFontPtr nameFont()
+const BitmapFontPtr& nameFont()
 {
     // one text for every creature made
     static const std::string name = Creature::NameFont;
-    if (g_fonts.fontExists(name)) return g_fonts.getFont(name);
+    if (const BitmapFontPtr* font = g_fonts.findFont(name)) return *font;
     static bool told = false;
     if (!told) g_logger.error(stdext::format("font '%s' not found", Creature::NameFont));
     told = true;
@@ -79,10 +79,7 @@ BitmapFontPtr nameFont()
 
 } // namespace
 
-Creature::Creature()
-{
-    m_nameCache.setFont(nameFont());
-}
+Creature::Creature() : m_nameCache(nameFont()) {}
 
 Creature::~Creature() = default;
 
@@ -210,7 +207,16 @@ void Creature::onDeath()
 void Creature::setName(const std::string& name)
 {
     m_name = name;
-    m_nameCache.setText(name);
+    m_nameTextStale = true;
+}
+
+CachedText& Creature::nameText() const
+{
+    if (m_nameTextStale) {
+        m_nameCache.setText(m_name);
+        m_nameTextStale = false;
+    }
+    return m_nameCache;
 }
 
 void Creature::setOutfit(const Outfit& outfit)

@@ -121,7 +121,7 @@ public:
 
     void setName(const std::string& name);
     const std::string& getName() const { return m_name; }
-    const CachedText& getNameCache() const { return m_nameCache; }
+    const CachedText& getNameCache() const { return nameText(); }
     void setDirection(Qrv::Direction direction) { m_direction = direction; }
     Qrv::Direction getDirection() const { return m_direction; }
 
@@ -309,6 +309,8 @@ private:
     void drawArrowOverlay(const Point& dest, float scaleFactor);
     void drawEyesOverlay(const Point& dest, float scaleFactor);
 
+    // the name's text, given the name when it changed since
+    CachedText& nameText() const;
     void startVertical(float height, float duration, bool air, bool water);
     void updateJump();
     // the pace factor of the destination's ground, 1 without a tile
@@ -354,7 +356,9 @@ private:
 
     uint32 m_id = 0;
     std::string m_name;
-    CachedText m_nameCache;
+    // Most creatures' names are never drawn: the text takes the name when first asked for.
+    mutable CachedText m_nameCache;
+    mutable bool m_nameTextStale = false;
     uint8 m_healthPercent = 100;
     Qrv::Direction m_direction = Qrv::South;
     Light m_light;

@@ -129,8 +129,9 @@ void Creature::drawInformation(const Point& point, bool useGray, const Rect& par
     if (m_healthPercent == 0) return;
     Color fillColor = useGray ? Gray : m_informationColor;
     Rect bar(int(float(point.x) - 13.5f), point.y, Size(27, 4));
-    if (isTargetMarker() && m_nameCache.getText() != TrainerName) m_nameCache.setText(TrainerName);
-    const Size& nameSize = m_nameCache.getTextSize();
+    CachedText& nameCache = nameText();
+    if (isTargetMarker() && nameCache.getText() != TrainerName) nameCache.setText(TrainerName);
+    const Size& nameSize = nameCache.getTextSize();
     Rect name(int(float(point.x) - float(nameSize.width()) * 0.5f), point.y - NameAbove, nameSize);
     name.keepInside(parentRect);
     // pushed in at the top, the bar goes with the name; at the bottom the name goes with the bar
@@ -149,7 +150,7 @@ void Creature::drawInformation(const Point& point, bool useGray, const Rect& par
     }
     if (drawFlags & Qrv::DrawFlagNames) {
         if (g_painter->getColor() != fillColor) g_painter->setColor(fillColor);
-        m_nameCache.draw(name);
+        nameCache.draw(name);
         drawNameMarks(name, bar, parentRect);
     }
     drawIcons(bar);

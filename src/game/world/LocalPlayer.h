@@ -11,9 +11,11 @@
 namespace Qrv
 {
 
-enum Skill { Fist = 0, Club, Sword, Axe, Distance, Shielding, Fishing, LastSkill = Fishing };
+// scripts pass any number as a skill or a slot: every int is a value of them, checked where
+// they index the player's tables
+enum Skill : int { Fist = 0, Club, Sword, Axe, Distance, Shielding, Fishing, LastSkill = Fishing };
 
-enum InventorySlot {
+enum InventorySlot : int {
     InventorySlotHead = 0,
     InventorySlotNecklace,
     InventorySlotBackpack,

@@ -4,6 +4,7 @@
 #include "foundation/Position.h"
 #include "foundation/Size.h"
 #include "game/assets/ThingType.h"
+#include "game/world/KnownCreatureTable.h"
 #include "game/world/VorlanPathSearch.h"
 #include "game/world/WorldDeclarations.h"
 
@@ -196,7 +197,7 @@ private:
 
     std::array<std::unordered_map<uint32, TileBlock>, FloorCount> m_tileBlocks;
     uint64 m_revision = 1;
-    std::unordered_map<uint32, CreaturePtr> m_knownCreatures;
+    KnownCreatureTable m_knownCreatures;
     std::array<std::vector<MissilePtr>, FloorCount> m_floorMissiles;
     std::vector<AnimatedTextPtr> m_animatedTexts;
     std::vector<StaticTextPtr> m_staticTexts;

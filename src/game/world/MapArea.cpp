@@ -48,8 +48,8 @@ void Map::clearCreaturesAndMissiles()
 {
     g_things.resetTexturePreload();
     // a copy: leaving a tile may reach back into the map
-    const auto known = m_knownCreatures;
-    for (const auto& [id, creature] : known)
+    const CreatureVector known = m_knownCreatures.getCreatures();
+    for (const CreaturePtr& creature : known)
         removeThing(creature);
     m_knownCreatures.clear();
     for (auto& missiles : m_floorMissiles)
@@ -59,13 +59,12 @@ void Map::clearCreaturesAndMissiles()
 
 void Map::addCreature(const CreaturePtr& creature)
 {
-    m_knownCreatures[creature->getId()] = creature;
+    m_knownCreatures.insert(creature->getId(), creature);
 }
 
 CreaturePtr Map::getCreatureById(uint32 id) const
 {
-    const auto it = m_knownCreatures.find(id);
-    return it == m_knownCreatures.end() ? nullptr : it->second;
+    return m_knownCreatures.find(id);
 }
 
 void Map::removeCreatureById(uint32 id)
@@ -181,8 +180,8 @@ bool Map::isAwareOfPosition(const Position& pos) const
 
 void Map::removeUnawareThings()
 {
-    const auto known = m_knownCreatures;
-    for (const auto& [id, creature] : known)
+    const CreatureVector known = m_knownCreatures.getCreatures();
+    for (const CreaturePtr& creature : known)
         if (!isAwareOfPosition(creature->getPosition())) removeThing(creature);
     std::erase_if(m_staticTexts, [&](const StaticTextPtr& text) {
         return text->getMessageMode() == 0 && !isAwareOfPosition(text->getPosition());

@@ -146,6 +146,21 @@ TEST_F(GameValueCasts, MarketDataGoesAsATableOfItsSixFields)
     data.showAs = 3031;
     data.tradeAs = 3032;
     EXPECT_EQ(pushed(data), "category=6 name=gold coin requiredLevel=8 restrictVocation=2 showAs=3031 tradeAs=3032");
+    // a name of digits stays a string, and the table has no array part
+    data.name = "3031";
+    push_luavalue(data);
+    g_lua.setGlobal("pushed");
+    EXPECT_EQ(evalString("type(pushed.name) .. ' ' .. #pushed"), "string 0");
+}
+
+TEST_F(GameValueCasts, ALightGoesAsItsColourAndIntensity)
+{
+    Light light;
+    light.color = 255;
+    light.intensity = 7;
+    EXPECT_EQ(pushed(light), "color=255 intensity=7");
+    EXPECT_EQ(pushed(Light{}), "color=215 intensity=0");
+    EXPECT_EQ(g_lua.stackSize(), 0);
 }
 
 } // namespace

@@ -197,6 +197,16 @@ TEST_F(CreatureTest, NoHealthLeftIsADeath)
     EXPECT_TRUE(c->isDead());
 }
 
+TEST_F(CreatureTest, TheNameTextIsTheLatestName)
+{
+    const CreaturePtr c = creature<Monster>("Rat");
+    EXPECT_EQ(c->getNameCache().getText(), "Rat");
+    c->setName("Cave Rat");
+    c->setName("Old Cave Rat");
+    EXPECT_EQ(c->getNameCache().getText(), "Old Cave Rat");
+    EXPECT_EQ(c->getName(), "Old Cave Rat");
+}
+
 TEST_F(CreatureTest, ATimedSquareShowsForASecondFromTheFirstCall)
 {
     const CreaturePtr c = creature();
