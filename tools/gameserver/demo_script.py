@@ -8,11 +8,10 @@ A message is written as in scenarios ({"message": builder, its arguments...} or 
 a list of them goes as one message; a pause waits before the next (at most 10 s each).
 """
 
-import json
 from dataclasses import dataclass, field
 
 from demo_world import PLAYER_ID, PLAYER_LOOK, START, outfit
-from scenario import MessageSpec, ScenarioError, checked_keys, message_batch
+from scenario import MessageSpec, ScenarioError, checked_keys, message_batch, read_json
 from wire import Position
 
 MAX_PAUSE = 10.0
@@ -62,12 +61,7 @@ def parse(document):
 
 
 def load(path):
-    try:
-        with open(path, encoding="utf-8") as file:
-            document = json.load(file)
-    except (OSError, ValueError) as error:
-        raise ScenarioError(f"cannot read the script {path}: {error}") from None
-    return parse(document)
+    return parse(read_json(path, "script"))
 
 
 def hostile(script):

@@ -339,14 +339,18 @@ def parse(document):
     return config
 
 
-def load(path):
-    """The Config of a scenario file; its manifest is found from the file's folder."""
+def read_json(path, what):
+    """The parsed JSON of a file; ScenarioError names what it is when it cannot be read."""
     try:
         with open(path, encoding="utf-8") as file:
-            document = json.load(file)
+            return json.load(file)
     except (OSError, ValueError) as error:
-        raise ScenarioError(f"cannot read the scenario {path}: {error}") from None
-    config = parse(document)
+        raise ScenarioError(f"cannot read the {what} {path}: {error}") from None
+
+
+def load(path):
+    """The Config of a scenario file; its manifest is found from the file's folder."""
+    config = parse(read_json(path, "scenario"))
     if config.manifest:
         config.manifest = os.path.join(os.path.dirname(os.path.abspath(path)), config.manifest)
     return config
