@@ -103,13 +103,15 @@ int main(int, char** argv)
     setenv("HOME", scratch.path().c_str(), 1);
     bench::installProgramBackends();
     g_app.setLuaFunctionsHook(&registerFrameworkApi);
-    std::vector<std::string> args = {argv[0], "--demo-port", server.info("port"), "--demo-key",
-                                     server.info("rsa_n") + ":" + server.info("rsa_e")};
+    std::vector<std::string> args = {argv[0]};
     g_app.init(args);
     g_client.init(args);
     g_lua.registerClass<FrameClock, UIWidget>();
     if (!g_resources.addSearchPath(QRV_SAMPLE_DIR) || !g_lua.safeRunScript("/init.lua")) return 1;
     const long loginResident = residentBytes();
+    // The application takes its options from the process's command line, which holds none of
+    // the demo's here: the benchmark logs in as init.lua does when it is given them.
+    g_lua.callGlobalField("Login", "enterDemo", server.port(), server.info("rsa_n"), server.info("rsa_e"));
     const stdext::shared_object_ptr<FrameClock> clock(new FrameClock);
     clock->setParent(g_ui.getRootWidget());
     // a widget without a rect is not drawn

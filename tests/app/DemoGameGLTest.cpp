@@ -269,7 +269,7 @@ TEST_F(DemoGame, EntersTheGameAndPlaysTheDemoThroughToTheLogout)
     tool({"xdotool", "type", "--delay", "40", "hello"});
     tool({"xdotool", "key", "Return"});
     EXPECT_TRUE(readUntil("probe: onTalk Hero 8 1 hello 0 1000 1000 7")) << output;
-    EXPECT_TRUE(hasLine("probe: chat Hero [8]: hello")) << output;
+    EXPECT_TRUE(readUntil("probe: chat Hero [8]: hello")) << output;
 
     // a right click on the bag two squares west and two south of the player uses it
     tool({"xdotool", "mousemove", "--window", window, "220", "305", "click", "3"});
@@ -314,17 +314,22 @@ TEST_F(DemoGame, SurvivesTheHostileRunOnline)
 {
     start({"--hostile"});
     ASSERT_TRUE(readUntil("Entered the game as Hero")) << output;
+    // an outfit at 860 carries no mount: the server's mount 65535 never reaches the client
     const std::vector<std::string> refusals = {
-        "ERROR: invalid server beat 0, using 50", "ERROR: too many effects on tile 1001 999 7",
+        "ERROR: invalid server beat 0, using 50",
+        "WARNING: the server set the player's speed to 0: it cannot walk until the speed changes",
+        "ERROR: too many effects on tile 1001 999 7",
         "ERROR: ProtocolGame parse message exception (0 bytes unread, last opcode is 100, prev opcode is -1): invalid "
         "central position 1000 1000 255",
         "ERROR: ProtocolGame parse message exception (9 bytes unread, last opcode is 171, prev opcode is -1): "
         "InputMessage eof reached",
+        "ERROR: extended opcode 231: the number 12345678901234567890 does not fit in 32 bits, its text is dropped",
         "ERROR: ProtocolGame parse message exception (0 bytes unread, last opcode is 254, prev opcode is -1): "
-        "unhandled "
-        "opcode 254"};
+        "unhandled opcode 254"};
     for (const std::string& refusal : refusals)
         EXPECT_TRUE(readUntil(refusal)) << refusal << "\n" << output.substr(0, 8192);
+    // the 300 effects on one tile are one line
+    EXPECT_EQ(linesStartingWith("ERROR: too many effects").size(), 1u) << output.substr(0, 8192);
     // the map drawn on after them, the player where the first description put it
     const Capture shown = captureWhen("DemoGameHostile", [](const Capture& c) { return isGrass(c.at(2, 7)); });
     EXPECT_TRUE(isGrass(shown.at(2, 7))) << shown.at(2, 7);
