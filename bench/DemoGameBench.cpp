@@ -3,10 +3,8 @@
 // beside the same of the idle game, in one run, and how much the resident memory grew from the
 // login window to the game. Goals: walking p95 <= 33 ms, growth < 100 MB. Run a Release tree
 // under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_demo_game
-#include "ProgramBackends.h"
-#include "api/framework/FrameworkApi.h"
-#include "app/Client.h"
-#include "foundation/ResourceManager.h"
+#include "SampleProgram.h"
+#include "foundation/EventDispatcher.h"
 #include "game/session/Game.h"
 #include "game/session/ProtocolGame.h"
 #include "game/world/LocalPlayer.h"
@@ -14,7 +12,6 @@
 #include "support/GameServerProcess.h"
 #include "support/ScratchDir.h"
 #include "ui/GraphicalApplication.h"
-#include "ui/UIManager.h"
 #include "ui/UIWidget.h"
 
 #include <unistd.h>
@@ -23,13 +20,14 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-enum { FramesPerPhase = 600, MaxWaitFrames = 20000 };
+enum { LoginFrames = 60, WarmUpFrames = 60, FramesPerPhase = 600, MaxWaitFrames = 20000 };
 
 long residentBytes()
 {
@@ -39,16 +37,26 @@ long residentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Times every drawn frame: the idle game first, then the player walking east and west, then the
-// loop ends. Before the game starts the frames only wait for it.
+// Times every drawn frame: the login window's first, its resident memory read after them, then
+// the login; the idle game, then the player walking east and west, then the loop ends. Before the
+// game starts the frames only wait for it; its first frames, which load what the map first shows,
+// are not counted.
 class FrameClock : public UIWidget
 {
 public:
+    explicit FrameClock(std::function<void()> login) : m_login(std::move(login)) {}
+
     void drawSelf(Fw::DrawPane drawPane) override
     {
         if (!(drawPane & Fw::BackgroundPane)) return;
         const auto now = std::chrono::steady_clock::now();
-        if (!g_game.isOnline()) {
+        if (++m_loginFrames == LoginFrames) {
+            m_loginResident = residentBytes();
+            // after the frame: the login makes the game's widgets
+            g_dispatcher.addEvent(m_login);
+        }
+        if (!g_game.isOnline() || m_warmedUp < WarmUpFrames) {
+            if (g_game.isOnline()) ++m_warmedUp;
             if (++m_waited == MaxWaitFrames) g_app.exit();
             m_last = now;
             return;
@@ -70,7 +78,8 @@ public:
     }
 
     std::vector<double> m_idle, m_walking;
-    long m_gameResident = 0;
+    long m_loginResident = 0, m_gameResident = 0;
+    int m_steps = 0;
 
 private:
     // four steps east, four west, one at a time
@@ -82,8 +91,10 @@ private:
         if (g_game.walk(direction)) ++m_steps;
     }
 
+    std::function<void()> m_login;
+    int m_loginFrames = 0;
     int m_waited = 0;
-    int m_steps = 0;
+    int m_warmedUp = 0;
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
@@ -101,34 +112,24 @@ int main(int, char** argv)
     }
     // the sample's settings go to the scratch directory
     setenv("HOME", scratch.path().c_str(), 1);
-    bench::installProgramBackends();
-    g_app.setLuaFunctionsHook(&registerFrameworkApi);
-    std::vector<std::string> args = {argv[0]};
-    g_app.init(args);
-    g_client.init(args);
-    g_lua.registerClass<FrameClock, UIWidget>();
-    if (!g_resources.addSearchPath(QRV_SAMPLE_DIR) || !g_lua.safeRunScript("/init.lua")) return 1;
-    const long loginResident = residentBytes();
+    if (!bench::startSample<FrameClock>(argv[0])) return 1;
     // The application takes its options from the process's command line, which holds none of
     // the demo's here: the benchmark logs in as init.lua does when it is given them.
-    g_lua.callGlobalField("Login", "enterDemo", server.port(), server.info("rsa_n"), server.info("rsa_e"));
-    const stdext::shared_object_ptr<FrameClock> clock(new FrameClock);
-    clock->setParent(g_ui.getRootWidget());
-    // a widget without a rect is not drawn
-    clock->setRect(Rect(0, 0, Size(1, 1)));
-    g_app.setBackgroundPaneMaxFps(0);
+    const stdext::shared_object_ptr<FrameClock> clock(new FrameClock([&server] {
+        g_lua.callGlobalField("Login", "enterDemo", server.port(), server.info("rsa_n"), server.info("rsa_e"));
+    }));
+    bench::drawEveryFrame(clock);
     g_app.run();
 
     const double idle = FrameClock::p95(clock->m_idle), walking = FrameClock::p95(clock->m_walking);
     const bool played = clock->m_walking.size() == FramesPerPhase;
-    std::printf("frames: %zu idle, %zu walking\n", clock->m_idle.size(), clock->m_walking.size());
+    std::printf("frames: %zu idle, %zu walking (%d steps)\n", clock->m_idle.size(), clock->m_walking.size(),
+                clock->m_steps);
     std::printf("frame p95: walking %.2f ms, idle %.2f ms (goal: walking <= 33 ms)\n", walking, idle);
     std::printf("ratio walking / idle = %.2f x\n", idle > 0 ? walking / idle : 0.0);
     std::printf("resident growth from the login window to the game: %.1f MB (goal < 100 MB)\n",
-                double(clock->m_gameResident - loginResident) / (1024 * 1024));
+                double(clock->m_gameResident - clock->m_loginResident) / (1024 * 1024));
     clock->destroy();
-    g_app.deinit();
-    g_client.terminate();
-    g_app.terminate();
+    bench::endSample();
     return played ? 0 : 1;
 }

@@ -1,18 +1,11 @@
 #include "support/GameServerProcess.h"
+#include "support/ProgramWindow.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
-#include "support/WindowCapture.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,17 +121,7 @@ protected:
         dir.write("script.json", MonsterScript);
     }
 
-    void TearDown() override
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            readUntil("", 30);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-        }
-        if (out >= 0) ::close(out);
-    }
+    void TearDown() override { EXPECT_TRUE(program.stop()) << program.output; }
 
     void start(const std::vector<std::string>& serverOptions)
     {
@@ -146,58 +129,12 @@ protected:
                                          "300"};
         args.insert(args.end(), serverOptions.begin(), serverOptions.end());
         ASSERT_TRUE(server.startWith(QRV_SOURCE_DIR, dir / "demo.info", args)) << server.output();
-        // The program's leaks are the class tests' to check: the sanitizer's full unwind for them
-        // makes a drawing program too slow to drive.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const StartedProgram program = startProgram(
-            {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0", "HOME=" + dir.path(),
-             "timeout", "-k", "5", "280", QRV_QUORVANE, "--demo-port", server.info("port"), "--demo-key",
-             server.info("rsa_n") + ":" + server.info("rsa_e"), "--exit-after", "240"},
-            dir / "data");
-        pid = program.pid;
-        out = program.output;
-        ASSERT_GT(pid, 0);
-        int code = 0;
-        window = runProgram({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                             std::to_string(pid), "--name", "^Quorvane"},
-                            code);
-        window = window.substr(0, window.find('\n'));
-        ASSERT_EQ(code, 0) << window;
-        tool({"xdotool", "windowfocus", "--sync", window});
-    }
-
-    bool hasLine(const std::string& line) const
-    {
-        std::istringstream lines(output);
-        for (std::string seen; std::getline(lines, seen);)
-            if (seen == line) return true;
-        return false;
-    }
-
-    std::vector<std::string> linesStartingWith(const std::string& start) const
-    {
-        std::vector<std::string> found;
-        std::istringstream lines(output);
-        for (std::string seen; std::getline(lines, seen);)
-            if (seen.starts_with(start)) found.push_back(seen);
-        return found;
-    }
-
-    // Reads the program's output until a line equal to the text, its end or the bound.
-    bool readUntil(const std::string& line, int seconds = 60)
-    {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        char buffer[4096];
-        while (!(hasLine(line) && !line.empty())) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
-            pollfd ready{out, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0) return false;
-            const ssize_t n = ::read(out, buffer, sizeof(buffer));
-            if (n <= 0) return false;
-            output.append(buffer, static_cast<std::size_t>(n));
-        }
-        return true;
+        ASSERT_TRUE(
+            program.start({"timeout", "-k", "5", "280", QRV_QUORVANE, "--demo-port", server.info("port"), "--demo-key",
+                           server.info("rsa_n") + ":" + server.info("rsa_e"), "--exit-after", "240"},
+                          dir.path(), dir / "data", 60))
+            << program.window;
+        tool({"xdotool", "windowfocus", "--sync", program.window});
     }
 
     void tool(const std::vector<std::string>& args)
@@ -209,17 +146,10 @@ protected:
         EXPECT_EQ(code, 0) << args[0] << ": " << said;
     }
 
-    Capture capture(const std::string& name) { return captureWindow(window, dir.path(), name); }
-
-    template <class Condition> Capture captureWhen(const std::string& name, Condition condition)
-    {
-        return captureWindowWhen(window, dir.path(), name, condition);
-    }
-
     // the middle of the minimap's square dx east of the player, as the probe last placed it
     Pixel minimapColumn(const Capture& c, int dx) const
     {
-        const std::vector<std::string> reports = linesStartingWith("probe: minimap player at ");
+        const std::vector<std::string> reports = program.linesStartingWith("probe: minimap player at ");
         if (reports.empty()) return {};
         std::istringstream report(reports.back().substr(std::string("probe: minimap player at ").size()));
         int x = -1, y = -1, scale = 0;
@@ -239,10 +169,7 @@ protected:
 
     ScratchDir dir;
     GameServerProcess server;
-    pid_t pid = -1;
-    int out = -1;
-    std::string output;
-    std::string window;
+    ProgramWindow program;
 };
 
 // The map fills (0,0)-(599,449) with 15 x 11 squares of 40 pixels, (0,5)-(599,444): the player's
@@ -250,15 +177,16 @@ protected:
 TEST_F(DemoGame, EntersTheGameAndPlaysTheDemoThroughToTheLogout)
 {
     start({"--script", dir / "script.json"});
-    ASSERT_TRUE(readUntil("probe: onMapKnown")) << output;
-    ASSERT_TRUE(readUntil("probe: camera 1000 1000 7")) << output;
-    EXPECT_TRUE(hasLine("Entered the game as Hero")) << output;
-    EXPECT_TRUE(hasLine("probe: online true")) << output;
-    EXPECT_TRUE(hasLine("probe: player at 1000 1000 7")) << output;
-    EXPECT_TRUE(hasLine("probe: centre 100,player")) << output;
-    ASSERT_TRUE(readUntil("probe: monster Rat at 997 1000 7: 100,Rat")) << output;
+    ASSERT_TRUE(program.readUntil("probe: onMapKnown")) << program.output;
+    ASSERT_TRUE(program.readUntil("probe: camera 1000 1000 7")) << program.output;
+    EXPECT_TRUE(program.hasLine("Entered the game as Hero")) << program.output;
+    EXPECT_TRUE(program.hasLine("probe: online true")) << program.output;
+    EXPECT_TRUE(program.hasLine("probe: player at 1000 1000 7")) << program.output;
+    EXPECT_TRUE(program.hasLine("probe: centre 100,player")) << program.output;
+    ASSERT_TRUE(program.readUntil("probe: monster Rat at 997 1000 7: 100,Rat")) << program.output;
 
-    const Capture game = captureWhen("DemoGame", [](const Capture& c) { return isMonsterOutfit(c.at(180, 225)); });
+    const Capture game =
+        program.captureWhen("DemoGame", [](const Capture& c) { return isMonsterOutfit(c.at(180, 225)); });
     for (const auto& [x, y] : {std::pair{2, 7}, {597, 7}, {2, 442}, {597, 442}, {260, 225}, {340, 225}})
         EXPECT_TRUE(isGrass(game.at(x, y))) << x << "," << y << " " << game.at(x, y);
     EXPECT_TRUE(isPlayerOutfit(game.at(300, 225))) << game.at(300, 225);
@@ -268,28 +196,29 @@ TEST_F(DemoGame, EntersTheGameAndPlaysTheDemoThroughToTheLogout)
     tool({"xdotool", "key", "Return"});
     tool({"xdotool", "type", "--delay", "40", "hello"});
     tool({"xdotool", "key", "Return"});
-    EXPECT_TRUE(readUntil("probe: onTalk Hero 8 1 hello 0 1000 1000 7")) << output;
-    EXPECT_TRUE(readUntil("probe: chat Hero [8]: hello")) << output;
+    EXPECT_TRUE(program.readUntil("probe: onTalk Hero 8 1 hello 0 1000 1000 7")) << program.output;
+    EXPECT_TRUE(program.readUntil("probe: chat Hero [8]: hello")) << program.output;
 
     // a right click on the bag two squares west and two south of the player uses it
-    tool({"xdotool", "mousemove", "--window", window, "220", "305", "click", "3"});
-    EXPECT_TRUE(readUntil("probe: container Bag 20 holds 102x100 102x37 102x5 104x1, window shows 102x100 102x37 "
+    tool({"xdotool", "mousemove", "--window", program.window, "220", "305", "click", "3"});
+    EXPECT_TRUE(
+        program.readUntil("probe: container Bag 20 holds 102x100 102x37 102x5 104x1, window shows 102x100 102x37 "
                           "102x5 104x1 of 20"))
-        << output;
+        << program.output;
 
     // the minimap knows the squares east of the player up to a column; the square beside the
     // player is ground it knows
-    const Capture before = capture("DemoGameBeforeStep");
+    const Capture before = program.capture("DemoGameBeforeStep");
     const Pixel known = minimapColumn(before, 1);
     const int unknown = firstUnknownColumn(before);
     ASSERT_LT(unknown, 60) << known;
     tool({"xdotool", "key", "Right"});
-    ASSERT_TRUE(readUntil("probe: moved")) << output;
-    EXPECT_TRUE(readUntil("probe: player at 1001 1000 7")) << output;
-    EXPECT_TRUE(readUntil("probe: camera 1001 1000 7")) << output;
-    ASSERT_EQ(linesStartingWith("probe: minimap player at ").size(), 2u) << output;
+    ASSERT_TRUE(program.readUntil("probe: moved")) << program.output;
+    EXPECT_TRUE(program.readUntil("probe: player at 1001 1000 7")) << program.output;
+    EXPECT_TRUE(program.readUntil("probe: camera 1001 1000 7")) << program.output;
+    ASSERT_EQ(program.linesStartingWith("probe: minimap player at ").size(), 2u) << program.output;
     // and the map follows: the player stays at its centre, the monster is a square further west
-    const Capture stepped = captureWhen("DemoGameStepped", [&](const Capture& c) {
+    const Capture stepped = program.captureWhen("DemoGameStepped", [&](const Capture& c) {
         return minimapColumn(c, unknown - 1) == known && isMonsterOutfit(c.at(140, 225));
     });
     // the step brought that column into view: it is on the minimap now, the one past it not yet
@@ -299,12 +228,12 @@ TEST_F(DemoGame, EntersTheGameAndPlaysTheDemoThroughToTheLogout)
     EXPECT_TRUE(isMonsterOutfit(stepped.at(140, 225))) << stepped.at(140, 225);
     EXPECT_TRUE(isGrass(stepped.at(180, 225))) << stepped.at(180, 225);
 
-    tool({"xdotool", "mousemove", "--window", window, "751", "580", "click", "1"});
-    EXPECT_TRUE(readUntil("probe: onGameEnd")) << output;
-    EXPECT_TRUE(linesStartingWith("probe: onConnectionError").empty()) << output;
+    tool({"xdotool", "mousemove", "--window", program.window, "751", "580", "click", "1"});
+    EXPECT_TRUE(program.readUntil("probe: onGameEnd")) << program.output;
+    EXPECT_TRUE(program.linesStartingWith("probe: onConnectionError").empty()) << program.output;
     EXPECT_EQ(server.waitForExit(), 0) << server.output();
     EXPECT_NE(server.output().find("the client logged out"), std::string::npos) << server.output();
-    for (const std::string& line : linesStartingWith("ERROR"))
+    for (const std::string& line : program.linesStartingWith("ERROR"))
         ADD_FAILURE() << line;
 }
 
@@ -313,7 +242,7 @@ TEST_F(DemoGame, EntersTheGameAndPlaysTheDemoThroughToTheLogout)
 TEST_F(DemoGame, SurvivesTheHostileRunOnline)
 {
     start({"--hostile"});
-    ASSERT_TRUE(readUntil("Entered the game as Hero")) << output;
+    ASSERT_TRUE(program.readUntil("Entered the game as Hero")) << program.output;
     // an outfit at 860 carries no mount: the server's mount 65535 never reaches the client
     const std::vector<std::string> refusals = {
         "ERROR: invalid server beat 0, using 50",
@@ -327,25 +256,22 @@ TEST_F(DemoGame, SurvivesTheHostileRunOnline)
         "ERROR: ProtocolGame parse message exception (0 bytes unread, last opcode is 254, prev opcode is -1): "
         "unhandled opcode 254"};
     for (const std::string& refusal : refusals)
-        EXPECT_TRUE(readUntil(refusal)) << refusal << "\n" << output.substr(0, 8192);
+        EXPECT_TRUE(program.readUntil(refusal)) << refusal << "\n" << program.output.substr(0, 8192);
     // the 300 effects on one tile are one line
-    EXPECT_EQ(linesStartingWith("ERROR: too many effects").size(), 1u) << output.substr(0, 8192);
+    EXPECT_EQ(program.linesStartingWith("ERROR: too many effects").size(), 1u) << program.output.substr(0, 8192);
     // the map drawn on after them, the player where the first description put it
-    const Capture shown = captureWhen("DemoGameHostile", [](const Capture& c) { return isGrass(c.at(2, 7)); });
+    const Capture shown = program.captureWhen("DemoGameHostile", [](const Capture& c) { return isGrass(c.at(2, 7)); });
     EXPECT_TRUE(isGrass(shown.at(2, 7))) << shown.at(2, 7);
     EXPECT_TRUE(isPlayerOutfit(shown.at(300, 225))) << shown.at(300, 225);
-    EXPECT_TRUE(linesStartingWith("probe: onGameEnd").empty()) << output.substr(0, 8192);
-    EXPECT_TRUE(linesStartingWith("probe: onConnectionError").empty()) << output.substr(0, 8192);
+    EXPECT_TRUE(program.linesStartingWith("probe: onGameEnd").empty()) << program.output.substr(0, 8192);
+    EXPECT_TRUE(program.linesStartingWith("probe: onConnectionError").empty()) << program.output.substr(0, 8192);
 
     tool({"xdotool", "key", "ctrl+l"});
-    EXPECT_TRUE(readUntil("probe: onGameEnd")) << output.substr(0, 8192);
+    EXPECT_TRUE(program.readUntil("probe: onGameEnd")) << program.output.substr(0, 8192);
     EXPECT_EQ(server.waitForExit(), 0) << server.output();
     tool({"xdotool", "key", "Escape"});
-    EXPECT_TRUE(readUntil("Leaving: Escape on the login window")) << output.substr(0, 8192);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(program.readUntil("Leaving: Escape on the login window")) << program.output.substr(0, 8192);
+    EXPECT_TRUE(program.waitForCleanExit()) << program.output.substr(0, 8192);
 }
 
 } // namespace
