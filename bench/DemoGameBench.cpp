@@ -27,7 +27,7 @@
 namespace
 {
 
-enum { LoginFrames = 60, WarmUpFrames = 60, FramesPerPhase = 600, MaxWaitFrames = 20000 };
+enum { LoginFrames = 60, WarmUpFrames = 60, FramesPerPhase = 1500, MaxWaitFrames = 20000 };
 
 long residentBytes()
 {
