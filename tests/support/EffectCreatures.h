@@ -23,13 +23,14 @@
 // scratch directory by the test that wants them; each test starts without any looked up.
 class EffectCreatures : public WorldFixtureOn<GraphicsFixture>
 {
-protected:
+public:
     static constexpr int Look = 1;
     static constexpr int VocationAura = 157, AirSuspension = 134, WaterSuspension = 1020;
     static constexpr int FirstAura = 1042, SecondAura = 1043, FirstOpening = 1044, SecondOpening = 1045;
     static constexpr int DoubleAuraOpening = 1046, DoubleAura = 1047, Frost = 1054;
     static constexpr int AuraPhases = 16, FrostPhases = 4, WaterPhases = 14;
 
+protected:
     void SetUp() override
     {
         WorldFixtureOn<GraphicsFixture>::SetUp();
