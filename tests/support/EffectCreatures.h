@@ -5,7 +5,7 @@
 #include "game/world/Creature.h"
 #include "game/world/CreatureEffectImages.h"
 #include "game/world/Map.h"
-#include "graphics/TextureManager.h"
+#include "support/BackBuffer.h"
 #include "support/GraphicsFixture.h"
 #include "support/RecordingPainter.h"
 #include "support/SimulatedTime.h"
@@ -40,7 +40,6 @@ protected:
     void TearDown() override
     {
         g_creatureEffectImages.terminate();
-        g_textures.clearCache();
         g_map.clean();
         g_clock.update(0);
         WorldFixtureOn<GraphicsFixture>::TearDown();
@@ -151,8 +150,23 @@ protected:
         return painter.draws().empty() ? Rect() : painter.draws()[0].rect;
     }
 
-    // the drawing's texture of a picture of the work directory
-    static const Texture* imageOf(const std::string& file) { return g_textures.getTexture(file).get(); }
+    // the texture a picture of the work directory is drawn from
+    static const Texture* imageOf(CreatureEffectImages::Picture picture)
+    {
+        return g_creatureEffectImages.get(picture).get();
+    }
+
+    // the creature drawn at dest over black, the size's top left corner read back opaque
+    static ImagePtr drawnOnBlack(const CreaturePtr& creature, const Point& dest, const Size& size)
+    {
+        g_painter->clear(Color::black);
+        creature->draw(dest, 1.0f, true, nullptr);
+        g_painter->flushBatch();
+        const ImagePtr image = readBackBuffer(Rect(Point(0, 0), size));
+        for (int i = 0; i < image->getPixelCount(); ++i)
+            image->getPixelData()[i * 4 + 3] = 255;
+        return image;
+    }
 
     SimulatedTime time;
 };

@@ -1,5 +1,4 @@
 #include "game/world/LocalPlayer.h"
-#include "support/BackBuffer.h"
 #include "support/CaseNames.h"
 #include "support/EffectCreatures.h"
 
@@ -25,17 +24,6 @@ protected:
     {
         const float a = std::min({(420.0f - float(ms)) / 220.0f, float(ms) / 100.0f, 1.0f});
         return (3.0f - 2.0f * a) * a * a;
-    }
-
-    static ImagePtr drawnOnBlack(const CreaturePtr& creature, const Size& size)
-    {
-        g_painter->clear(Color::black);
-        creature->draw(Point(32, 32), 1.0f, true, nullptr);
-        g_painter->flushBatch();
-        const ImagePtr image = readBackBuffer(Rect(Point(0, 0), size));
-        for (int i = 0; i < image->getPixelCount(); ++i)
-            image->getPixelData()[i * 4 + 3] = 255;
-        return image;
     }
 };
 
@@ -144,14 +132,14 @@ TEST_F(CreatureAuras, AnOpeningDoubleAuraLooksRight)
     creature->setAuraEffect(DoubleAuraOpening);
     at(AuraFrameMs);
     // red behind the grey creature, blue in front, each under its half-faded opening
-    expectMatchesGolden(drawnOnBlack(creature, Size(96, 96)), "aura-double-opening", 2);
+    expectMatchesGolden(drawnOnBlack(creature, Point(32, 32), Size(96, 96)), "aura-double-opening", 2);
 }
 
 struct SheetCase {
     std::string name;
     uint8 mode;
     uint8 emblem;
-    std::string file;
+    CreatureEffectImages::Picture sheet;
 };
 
 class ElementalSheets : public CreatureAuras, public testing::WithParamInterface<SheetCase>
@@ -166,7 +154,7 @@ TEST_P(ElementalSheets, AreChosenByVocationAndMode)
     player->setVocationEmblem(GetParam().emblem);
     RecordingPainter painter;
     player->draw(Dest, 1.0f, false, nullptr);
-    const Texture* sheet = imageOf(GetParam().file);
+    const Texture* sheet = imageOf(GetParam().sheet);
     ASSERT_EQ(painter.draws().size(), 3u);
     EXPECT_EQ(painter.draws()[0].texture, sheet);
     EXPECT_EQ(whatDrew(painter.draws()[1]), "outfit");
@@ -175,14 +163,14 @@ TEST_P(ElementalSheets, AreChosenByVocationAndMode)
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, ElementalSheets,
-    testing::Values(SheetCase{"Fire", 1, 1, "/images/elemental-auras/fire.png"},
-                    SheetCase{"Water", 1, 2, "/images/elemental-auras/water.png"},
-                    SheetCase{"Air", 1, 3, "/images/elemental-auras/air.png"},
-                    SheetCase{"Earth", 1, 4, "/images/elemental-auras/earth.png"},
-                    SheetCase{"FifthVocationIsFire", 1, 5, "/images/elemental-auras/fire.png"},
-                    SheetCase{"RedrawnFire", 2, 1, "/images/elemental-auras/redesenhadas/fire.png"},
-                    SheetCase{"RedrawnWaterOfTheSixth", 2, 6, "/images/elemental-auras/redesenhadas/water.png"},
-                    SheetCase{"AnyOtherModeIsTheFirstLook", 7, 4, "/images/elemental-auras/earth.png"}),
+    testing::Values(SheetCase{"Fire", 1, 1, CreatureEffectImages::FireSheet},
+                    SheetCase{"Water", 1, 2, CreatureEffectImages::WaterSheet},
+                    SheetCase{"Air", 1, 3, CreatureEffectImages::AirSheet},
+                    SheetCase{"Earth", 1, 4, CreatureEffectImages::EarthSheet},
+                    SheetCase{"FifthVocationIsFire", 1, 5, CreatureEffectImages::FireSheet},
+                    SheetCase{"RedrawnFire", 2, 1, CreatureEffectImages::RedrawnFireSheet},
+                    SheetCase{"RedrawnWaterOfTheSixth", 2, 6, CreatureEffectImages::RedrawnWaterSheet},
+                    SheetCase{"AnyOtherModeIsTheFirstLook", 7, 4, CreatureEffectImages::EarthSheet}),
     CaseByName());
 
 struct SheetFrameCase {
@@ -249,7 +237,7 @@ TEST_F(CreatureAuras, AMissingSheetLeavesTheVocationAuraUntilItIsThere)
     at(11);
     painter.take();
     player->draw(Dest, 1.0f, false, nullptr);
-    const Texture* sheet = imageOf("/images/elemental-auras/fire.png");
+    const Texture* sheet = imageOf(CreatureEffectImages::FireSheet);
     ASSERT_EQ(painter.draws().size(), 3u);
     EXPECT_EQ(painter.draws()[0].texture, sheet);
     EXPECT_EQ(painter.draws()[2].texture, sheet);
@@ -281,7 +269,7 @@ TEST_F(CreatureAuras, AFireSheetLooksRight)
     player->setVocationEmblem(1);
     // frame 5 with a third of frame 6
     at(5 * 65 + 22);
-    expectMatchesGolden(drawnOnBlack(player, Size(96, 96)), "elemental-sheet-fire", 2);
+    expectMatchesGolden(drawnOnBlack(player, Point(32, 32), Size(96, 96)), "elemental-sheet-fire", 2);
 }
 
 } // namespace

@@ -14,7 +14,6 @@ namespace
 {
 
 const Point Dest(100, 100);
-const Color Sparkle(uint8(242), uint8(191), uint8(104));
 
 class CreatureOrbits : public EffectCreatures
 {
@@ -27,11 +26,12 @@ protected:
         bool behind;
         const Texture* texture;
     };
-    static std::vector<Placed> drawsOf(const RecordingPainter& painter, const std::vector<std::string>& files)
+    static std::vector<Placed> drawsOf(const RecordingPainter& painter,
+                                       const std::vector<CreatureEffectImages::Picture>& pictures)
     {
         std::vector<const Texture*> textures;
-        for (const std::string& file : files)
-            textures.push_back(imageOf(file));
+        for (const CreatureEffectImages::Picture picture : pictures)
+            textures.push_back(imageOf(picture));
         std::vector<Placed> placed;
         bool behind = true;
         for (const RecordingPainter::Draw& draw : painter.draws()) {
@@ -41,20 +41,22 @@ protected:
         }
         return placed;
     }
+    // the texture's pixels as the driver holds them
+    static ImagePtr readBackOf(const TexturePtr& texture)
+    {
+        const Size size = texture->getGLSize();
+        std::vector<uint8> pixels(size_t(size.width()) * size_t(size.height()) * 4);
+        texture->bind();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const ImagePtr image(new Image(texture->getSize()));
+        for (int y = 0; y < image->getHeight(); ++y)
+            std::copy_n(&pixels[size_t(y) * size.width() * 4], size_t(image->getWidth()) * 4, image->getPixel(0, y));
+        return image;
+    }
     static std::vector<Placed> rocksOf(const RecordingPainter& painter)
     {
-        return drawsOf(painter, {"/images/earth-rock-orbit.png"});
-    }
-
-    static ImagePtr drawnOnBlack(const CreaturePtr& creature, const Size& size)
-    {
-        g_painter->clear(Color::black);
-        creature->draw(Point(40, 40), 1.0f, true, nullptr);
-        g_painter->flushBatch();
-        const ImagePtr image = readBackBuffer(Rect(Point(0, 0), size));
-        for (int i = 0; i < image->getPixelCount(); ++i)
-            image->getPixelData()[i * 4 + 3] = 255;
-        return image;
+        return drawsOf(painter, {CreatureEffectImages::EarthRocks});
     }
 };
 
@@ -83,14 +85,14 @@ TEST_P(ForgeOrbits, CircleInTheirCountAndRadii)
     at(100);
     RecordingPainter painter;
     creature->draw(Dest, 1.0f, false, nullptr);
-    const std::vector<Placed> drawn = drawsOf(painter, {"/game_vorlanforge/star-on", "/game_vorlanforge/star-half"});
+    const std::vector<Placed> drawn = drawsOf(painter, {CreatureEffectImages::StarOn, CreatureEffectImages::StarHalf});
     // behind first, in order, then in front
     std::vector<StarAt> expected;
     for (const bool behind : {true, false})
         for (const StarAt& star : GetParam().stars)
             if (star.behind == behind) expected.push_back(star);
     ASSERT_EQ(drawn.size(), expected.size());
-    const Texture* half = imageOf("/game_vorlanforge/star-half");
+    const Texture* half = imageOf(CreatureEffectImages::StarHalf);
     for (size_t i = 0; i < drawn.size(); ++i) {
         // from the ring's centre 14 right and 9 down of the creature's point
         EXPECT_EQ(drawn[i].rect, Rect(Dest + Point(14, 9) + Point(expected[i].x, expected[i].y), Size(13, 13))) << i;
@@ -141,25 +143,45 @@ TEST_F(CreatureOrbits, ForgeSparklesRiseAndFade)
     RecordingPainter painter;
     painter.setOpacity(0.5f);
     creature->draw(Dest, 1.0f, false, nullptr);
+    // the stars are missing: the outfit and the sparkles alone
+    const Texture* sparkleTexture = g_creatureEffectImages.getSparkles().get();
     std::vector<RecordingPainter::Draw> sparkles;
     for (const RecordingPainter::Draw& draw : painter.draws())
-        if (draw.line.rfind("fill", 0) == 0) sparkles.push_back(draw);
+        if (draw.texture == sparkleTexture) sparkles.push_back(draw);
+    ASSERT_EQ(painter.draws().size(), sparkles.size() + 1);
     // three stars: sparkles 0 to 6, three of them behind
     ASSERT_EQ(sparkles.size(), 7u);
     for (const RecordingPainter::Draw& sparkle : sparkles) {
-        EXPECT_EQ(sparkle.color, Sparkle);
         EXPECT_EQ(sparkle.rect.size(), Size(2, 2));
+        // their fading is the picture's: all at the opacity given, in one batch
+        EXPECT_FLOAT_EQ(sparkle.opacity, 0.5f);
+        EXPECT_EQ(sparkle.color, Color::white);
     }
-    // the first two in front: a tenth of its life gone, and 0.273 of it
+    // the first two in front: a tenth of its life gone at alpha 0.3375, and 0.273 of it at 0.545
     const Point center = Dest + Point(14, 9);
     EXPECT_EQ(sparkles[3].rect.topLeft(), center + Point(13, 1));
-    EXPECT_NEAR(sparkles[3].opacity, 0.5f * 0.3375f, 1e-5f);
+    EXPECT_EQ(sparkles[3].source, CreatureEffectImages::sparkleSource(21));
     EXPECT_EQ(sparkles[4].rect.topLeft(), center + Point(-13, 2));
-    EXPECT_NEAR(sparkles[4].opacity, 0.5f * 0.54525f, 1e-5f);
-    // the stars are missing: nothing else was drawn but the outfit, and the painter is as it was
-    EXPECT_EQ(painter.draws().size(), 8u);
+    EXPECT_EQ(sparkles[4].source, CreatureEffectImages::sparkleSource(34));
     EXPECT_EQ(painter.getColor(), Color::white);
     EXPECT_FLOAT_EQ(painter.getOpacity(), 0.5f);
+}
+
+TEST_F(CreatureOrbits, TheSparklesPictureHoldsItsAlphasInOrder)
+{
+    const ImagePtr pixels = readBackOf(g_creatureEffectImages.getSparkles());
+    ASSERT_EQ(pixels->getSize(), Size(CreatureEffectImages::SparkleLevels * 4, 4));
+    for (const int level : {0, 1, 21, 34, CreatureEffectImages::SparkleLevels - 1}) {
+        const Rect source = CreatureEffectImages::sparkleSource(level);
+        // the middle and the cell around it alike
+        for (const Point& p : {source.topLeft(), source.bottomRight(), source.topLeft() - Point(1, 1)}) {
+            const uint8* pixel = pixels->getPixel(p.x, p.y);
+            EXPECT_EQ(int(pixel[0]), 242) << level;
+            EXPECT_EQ(int(pixel[1]), 191) << level;
+            EXPECT_EQ(int(pixel[2]), 104) << level;
+            EXPECT_EQ(int(pixel[3]), level * 255 / (CreatureEffectImages::SparkleLevels - 1)) << level;
+        }
+    }
 }
 
 struct RockAt {
@@ -377,7 +399,7 @@ TEST_F(CreatureOrbits, AnOrbitOfStarsAndRocksLooksRight)
     at(1000);
     creature->startRockOrbit(3, 2000, true, Position(102, 99, 7));
     at(1150);
-    expectMatchesGolden(drawnOnBlack(creature, Size(112, 96)), "forge-stars-rock-orbit", 2);
+    expectMatchesGolden(drawnOnBlack(creature, Point(40, 40), Size(112, 96)), "forge-stars-rock-orbit", 2);
 }
 
 TEST_F(CreatureOrbits, FallingFrostLooksRight)
@@ -385,7 +407,7 @@ TEST_F(CreatureOrbits, FallingFrostLooksRight)
     const auto player = dressed<Player>();
     player->setFrostSetLevel(8);
     at(700);
-    expectMatchesGolden(drawnOnBlack(player, Size(112, 96)), "frost-set", 2);
+    expectMatchesGolden(drawnOnBlack(player, Point(40, 40), Size(112, 96)), "frost-set", 2);
 }
 
 } // namespace
