@@ -1,9 +1,8 @@
 #include "game/world/Creature.h"
 
 // The visuals the server switches on for a creature: auras, elemental sheets, forge stars, earth
-// rocks, frost, the suspension effects, and those drawn through shaders. Their pictures are not
-// drawn yet; each is called at its place in the creature's drawing, so they fit in without a
-// change there.
+// rocks, frost and the suspension effects. Their pictures are not drawn yet; each is called at its
+// place in the creature's drawing, so they fit in without a change there.
 
 int Creature::selectAuraVisual(uint8 flags, uint16 auraEffect, int64 auraMillis)
 {
@@ -20,11 +19,6 @@ int Creature::selectAuraVisual(uint8 flags, uint16 auraEffect, int64 auraMillis)
     }
 }
 
-bool Creature::drawSuspensionShader(const std::string&, const Point&, float)
-{
-    return false;
-}
-
 void Creature::drawAuraVisual(int, const Point&, float, bool, bool, LightView*, int) {}
 
 void Creature::drawRockOrbit(const Point&, float, int) {}
@@ -38,31 +32,6 @@ TexturePtr Creature::getElementalSheet()
 
 void Creature::drawElementalSheet(const TexturePtr&, const Point&, float, bool, int) {}
 
-void Creature::drawPetGlow(const Point&, float) {}
-
 void Creature::drawFrostSet(const Point&, float, bool, int) {}
 
 void Creature::drawWaterSuspension(const Point&, const Point&, float, LightView*) {}
-
-Point Creature::getOutfitSizeOffset(const Size&, float)
-{
-    return Point();
-}
-
-bool Creature::beginArmor(const Point&, float)
-{
-    return false;
-}
-
-void Creature::drawArmorLayer(const Point&, float, int) {}
-
-bool Creature::bindPetOutfitShader(int)
-{
-    return false;
-}
-
-void Creature::releasePetOutfitShader() {}
-
-void Creature::drawArrowOverlay(const Point&, float) {}
-
-void Creature::drawEyesOverlay(const Point&, float) {}
