@@ -6,6 +6,7 @@
 #include "game/world/Map.h"
 #include "graphics/PainterShaderProgram.h"
 #include "support/BackBuffer.h"
+#include "support/DressedCreature.h"
 #include "support/GraphicsFixture.h"
 #include "support/RecordingPainter.h"
 #include "support/SimulatedTime.h"
@@ -121,16 +122,13 @@ protected:
         return file;
     }
 
+    // facing south
     template <class Kind = Monster> static stdext::shared_object_ptr<Kind> dressed(int lookType, int addons = 0)
     {
-        const stdext::shared_object_ptr<Kind> creature(new Kind);
         Outfit outfit;
         outfit.setId(lookType);
         outfit.setAddons(addons);
-        creature->setOutfit(outfit);
-        creature->setDirection(Qrv::South);
-        creature->setPosition(Position(100, 100, 7));
-        return creature;
+        return dressedCreature<Kind>(outfit);
     }
 
     static ThingType& lookType(int id) { return *g_things.rawGetThingType(uint16(id), ThingCategoryCreature); }
