@@ -290,17 +290,24 @@ private:
     int drawTag(const TexturePtr& tag, const Rect& nameRect, int tagTop, const Rect& parentRect);
     void drawSecondStatusBar(const Rect& nameRect, int tagTop, const Rect& parentRect);
     void drawIcons(const Rect& barRect);
-    // The visuals of the auras, orbits and frost, drawn at their steps of draw; until they are
-    // built they draw nothing (CreatureVisuals.cpp).
+    // The visuals the server switches on, drawn at their steps of draw, each leaving the
+    // painter's state as it found it (CreatureEffects.cpp).
     // the aura drawn for the element bits and the aura effect set auraMillis ago
     static int selectAuraVisual(uint8 flags, uint16 auraEffect, int64 auraMillis);
+    // The frames of the pass (behind the outfit or in front of it) of the aura visual and of its
+    // opening; part -1 both parts of a double aura, 0 or 1 that part alone. A single aura's
+    // opening ends its aura effect once it is over.
     void drawAuraVisual(int visual, const Point& point, float scaleFactor, bool animate, bool behind,
                         LightView* lightView, int part);
+    // layer 0 the half behind the creature, 1 the half in front
     void drawRockOrbit(const Point& point, float scaleFactor, int layer);
     void drawForgeStars(const Point& point, float scaleFactor, int layer);
+    // the sheet of a player's vocation in its gif-aura look; null for none or while it is missing
     TexturePtr getElementalSheet();
     void drawElementalSheet(const TexturePtr& sheet, const Point& point, float scaleFactor, bool animate, int layer);
+    // only in front (layer 1)
     void drawFrostSet(const Point& point, float scaleFactor, bool animate, int layer);
+    // at 0.8 of the opacity
     void drawWaterSuspension(const Point& dest, const Point& walk, float scaleFactor, LightView* lightView);
 
     // The visuals drawn through the scripts' shaders and the pet's glow, each with what it draws

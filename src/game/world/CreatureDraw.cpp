@@ -2,9 +2,8 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Image.h"
-#include "foundation/stdext/math.h"
 #include "game/assets/LightView.h"
-#include "game/assets/ThingTypeManager.h"
+#include "game/world/CreatureDrawParts.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
 #include "game/world/OrbitPath.h"
@@ -14,13 +13,16 @@
 #include "graphics/Texture.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
 
+using creaturedraw::phasesOf;
+using creaturedraw::rounded;
+using creaturedraw::typeOf;
+
 constexpr uint16 SquareEffect = 171;
-constexpr uint16 AirSuspensionEffect = 134, WaterSuspensionEffect = 1020;
+constexpr uint16 AirSuspensionEffect = 134;
 // by vocation emblem 1 to 4
 constexpr uint16 VocationAuraEffects[] = {157, 160, 158, 159};
 constexpr uint16 TargetMarkerItem = 18175;
@@ -36,24 +38,6 @@ constexpr int ArrowLooks[] = {1065, 1066, 1067, 1099, 1124, 1150};
 constexpr std::pair<uint16, uint16> WaterGrounds[] = {{622, 622},   {629, 634},     {880, 891},     {4597, 4602},
                                                       {4609, 4614}, {4653, 4655},   {4809, 4814},   {4817, 4820},
                                                       {5404, 5409}, {12456, 12456}, {14216, 14221}, {14234, 14239}};
-
-// A thing type by id, null where the list has none: server values, styles and a smaller file
-// loaded while creatures stand on the map all come here, and none may read past the list.
-ThingType* typeOf(int id, ThingCategory category)
-{
-    if (id <= 0 || id > 0xFFFF || !g_things.isValidDatId(uint16(id), category)) return nullptr;
-    return g_things.rawGetThingType(uint16(id), category).get();
-}
-
-int phasesOf(const ThingType* type)
-{
-    return std::max(1, type->getAnimationPhases());
-}
-
-Point rounded(const PointF& offset, float scaleFactor)
-{
-    return Point(int(stdext::round(offset.x * scaleFactor)), int(stdext::round(offset.y * scaleFactor)));
-}
 
 bool isWaterGround(const TilePtr& tile)
 {
@@ -129,13 +113,8 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
         drawVocationAura(point, s, animate, lightView);
     if (visual == 1043 || visual == 1046 || visual == 1047)
         drawAuraVisual(visual, point, s, animate, false, lightView, 1);
-    if (m_suspendedInWater && (m_suspendedInAir || isLeavingWaterSuspension()) &&
-        typeOf(WaterSuspensionEffect, ThingCategoryEffect)) {
-        const float current = g_painter->getOpacity();
-        g_painter->setOpacity(current * 0.8f);
+    if (m_suspendedInWater && (m_suspendedInAir || isLeavingWaterSuspension()))
         drawWaterSuspension(dest, walk, s, lightView);
-        g_painter->setOpacity(current);
-    }
     if (m_suspendedInAir && !m_suspendedInWater && !m_gliding &&
         !drawSuspensionShader("Vorlan Air Suspension", dest, walk, s))
         drawAirSuspension(dest, walk, s, lightView);

@@ -1,13 +1,12 @@
 #include "game/world/Creature.h"
 
 #include "foundation/Clock.h"
-#include "foundation/stdext/math.h"
 #include "game/assets/ThingType.h"
-#include "game/assets/ThingTypeManager.h"
+#include "game/world/CreatureDrawParts.h"
 #include "game/world/IlvraTargetAura.h"
 #include "game/world/OrbitPath.h"
 #include "graphics/Painter.h"
-#include "graphics/ScopedPainterState.h"
+#include "graphics/PainterStateScope.h"
 #include "graphics/TextureManager.h"
 
 #include <algorithm>
@@ -26,15 +25,11 @@ constexpr float GhostOpacity = 0.21f;
 constexpr int EffectPhaseMillis = 140;
 constexpr int SpearFrameMillis = 90, SpearFrameSide = 80, SpearColumns = 4;
 
+using creaturedraw::phasesOf;
+
 ThingType* effectType(uint16 id)
 {
-    if (!g_things.isValidDatId(id, ThingCategoryEffect)) return nullptr;
-    return g_things.rawGetThingType(id, ThingCategoryEffect).get();
-}
-
-int phasesOf(const ThingType* type)
-{
-    return std::max(1, type->getAnimationPhases());
+    return creaturedraw::typeOf(id, ThingCategoryEffect);
 }
 
 // null when the sheet is not there
@@ -63,12 +58,12 @@ void Creature::drawOverlays(const Point& dest, float scaleFactor, bool animate)
     const float s = scaleFactor;
     Point shift = animate ? getGlideOffset() : Point();
     if (m_gliding) shift += orbitpath::getEasedOrbitOffset(int(m_jumpDuration), m_jumpTimer.ticksElapsed());
-    const Point lifted = dest - Point(int(stdext::round(s * m_jumpOffset.x)), int(stdext::round(s * m_jumpOffset.y)));
+    const Point lifted = dest - creaturedraw::rounded(m_jumpOffset, s);
 
     drawTargetAura(lifted, shift, s);
     if (m_auraFlags & FirstElementBit) {
         // the front frames of the first element's aura, which the creature's own pass leaves out
-        ScopedPainterState state;
+        PainterStateScope state;
         if (isLocalPlayer() && m_ghostTransparent) g_painter->setOpacity(state.opacity() * GhostOpacity);
         const int visual = selectAuraVisual(m_auraFlags, m_auraEffect, m_auraTimer.ticksElapsed());
         drawAuraVisual(visual, lifted + (shift - getDisplacement()) * s, s, animate, false, nullptr, 0);

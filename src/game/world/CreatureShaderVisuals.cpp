@@ -5,10 +5,11 @@
 #include "foundation/stdext/math.h"
 #include "game/assets/ShaderManager.h"
 #include "game/assets/ThingType.h"
+#include "game/world/CreatureDrawParts.h"
 #include "graphics/Graphics.h"
 #include "graphics/Painter.h"
 #include "graphics/PainterShaderProgram.h"
-#include "graphics/ScopedPainterState.h"
+#include "graphics/PainterStateScope.h"
 #include "graphics/Texture.h"
 
 #include <algorithm>
@@ -181,11 +182,6 @@ Point framePoint(const ThingType* type, int xPattern, const Point& inFrame)
     return inFrame - type->getDisplacement() + type->getDrawOffset(xPattern) - cells;
 }
 
-Point jumpLift(const PointF& jumpOffset, float scaleFactor)
-{
-    return Point(nearest(jumpOffset.x * scaleFactor), nearest(jumpOffset.y * scaleFactor));
-}
-
 } // namespace
 
 Point Creature::getOutfitSizeOffset(const Size& typeSize, float scaleFactor)
@@ -227,7 +223,7 @@ void Creature::drawPetGlow(const Point& dest, float scaleFactor)
     const float t = float(age) / 1000.0f;
     const bool airGlow = m_petPassiveMode == AirGlowMode;
 
-    ScopedPainterState state;
+    PainterStateScope state;
     g_painter->setColor(Color::white);
     g_painter->setOpacity(alpha * state.opacity());
     const PainterShaderProgramPtr shader =
@@ -251,14 +247,14 @@ bool Creature::drawSuspensionShader(const std::string& shaderName, const Point& 
     const PainterShaderProgramPtr shader = usableShader(shaderName);
     if (!shader) return false;
     const float s = scaleFactor;
-    const Point lift = jumpLift(m_jumpOffset, s);
+    const Point lift = creaturedraw::rounded(m_jumpOffset, s);
     const Point displacement = getDisplacement();
     const Point centre = dest + Point(walk.x + 16 - displacement.x, walk.y + 12 - displacement.y) * s;
     const int side = std::max(1, nearest(108.0f * s));
     const float elapsed = float(m_jumpTimer.ticksElapsed());
     const float fade = std::clamp(std::min((m_jumpDuration - elapsed) / 180.0f, elapsed / 160.0f), 0.0f, 1.0f);
 
-    ScopedPainterState state;
+    PainterStateScope state;
     g_painter->setOpacity(state.opacity() * fade);
     g_painter->setColor(Color::white);
     useShader(shader);
@@ -283,7 +279,7 @@ void Creature::drawOutfitBase(const OutfitFrame& frame, const Point& dest, float
     }
     const Size texture = type->getTexture(frame.phase)->getSize();
     const float texW = float(texture.width()), texH = float(texture.height());
-    ScopedPainterState state;
+    PainterStateScope state;
     useShader(shader);
     shader->setUniformByName("u_PetFrame", float(r.left()) / texW, float(r.top()) / texH, float(r.width()) / texW,
                              float(r.height()) / texH);
@@ -359,8 +355,8 @@ void Creature::drawArmorLayer(const ArmorPass& armor, const OutfitFrame& frame, 
     const float range = float(std::max(1, armor.maxBottom - armor.top));
     const CreatureSpans spans = size_t(index) < frames->spans.size() ? frames->spans[size_t(index)] : CreatureSpans();
 
-    ScopedPainterState state;
-    g_painter->setColor(Color(1.0f, 1.0f, 1.0f, state.color().aF() * type->getOpacity()));
+    PainterStateScope state;
+    g_painter->setColor(Color(1.0f, 1.0f, 1.0f, g_painter->getColor().aF() * type->getOpacity()));
     const PainterShaderProgramPtr& shader = armor.shader;
     useShader(shader);
     shader->setUniformByName("u_ArmorFrame", float(r.left()) / texW, float(r.top()) / texH, float(r.width()) / texW,
@@ -393,7 +389,7 @@ void Creature::drawArrowOverlay(const OutfitFrame& frame, const Point& dest, flo
     const Size size(16, 15);
     const TexturePtr& texture = type->getTexture(frame.phase);
 
-    ScopedPainterState state;
+    PainterStateScope state;
     g_painter->setColor(Color::white);
     useShader(shader);
     shader->setUniformByName("u_ArrowTexel", 1.0f / float(texture->getWidth()), 1.0f / float(texture->getHeight()));
@@ -412,7 +408,7 @@ void Creature::drawEyesOverlay(const OutfitFrame& frame, const Point& dest, floa
     const Point base = dest + framePoint(type, frame.xPattern, Point()) * s;
     const PainterShaderProgramPtr shader = usableShader("Vorlan Eyes");
 
-    ScopedPainterState state;
+    PainterStateScope state;
     g_painter->setColor(Color::white);
     if (!shader) {
         for (const Point& eye : eyes)

@@ -1,6 +1,7 @@
 #include "foundation/EventDispatcher.h"
 #include "game/world/CreatureVisualsFixture.h"
 #include "game/world/IlvraTargetAura.h"
+#include "game/world/LocalPlayer.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -238,10 +239,32 @@ TEST_F(Overlays, FollowTheCreaturesJumpAndHideWithIt)
     EXPECT_TRUE(painter.uses.empty());
 }
 
+TEST_F(Overlays, TheFirstElementsAuraShowsItsFrontFramesHereAndAGhostFaintly)
+{
+    const CreaturePtr creature = dressed(Pet);
+    const LocalPlayerPtr ghost = dressed<LocalPlayer>(Pet);
+    ghost->setGhostTransparent(true);
+    TexturePainter painter;
+    for (const CreaturePtr& one : {creature, CreaturePtr(ghost)}) {
+        one->setAuraFlags(0x02);
+        // phases 0 to 9 are in front, the rest behind
+        for (const int tick : {3, 10}) {
+            advanceTo(140 * tick);
+            one->drawOverlays(Point(100, 100), 1.0f, true);
+        }
+    }
+    EXPECT_EQ(phasesDrawn(painter, FirstAuraEffect), (std::vector<int>{3, 3}));
+    ASSERT_EQ(painter.uses.size(), 2u);
+    EXPECT_EQ(painter.uses[0].dest.topLeft(), Point(115, 114));
+    EXPECT_FLOAT_EQ(painter.uses[0].opacity, 1.0f);
+    EXPECT_FLOAT_EQ(painter.uses[1].opacity, 0.21f);
+    EXPECT_FLOAT_EQ(painter.getOpacity(), 1.0f);
+}
+
 TEST_F(Overlays, EffectsWithoutPhasesAndDischargesWithoutTimeDrawNoFault)
 {
     fixturegen::DatFile file = things();
-    for (const int id : {TargetEffect, MarkEffect, SplashEffect, FireEffect})
+    for (const int id : {TargetEffect, MarkEffect, SplashEffect, FireEffect, FirstAuraEffect})
         file.things[2][size_t(id - 1)] = effect(0);
     ASSERT_TRUE(loadDat(file, fixturegen::Layout::of(860)));
     const CreaturePtr creature = dressed(Pet);

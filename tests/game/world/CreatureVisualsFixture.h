@@ -55,8 +55,9 @@ public:
     // looks: four directions and a hat; two directions (an arrow look); a reduced one; one direction
     static constexpr int Pet = 1, Archer = 1066, Small = 1564, OneWay = 2;
     // effects and how many phases they have
-    static constexpr int AirEffect = 134, MarkEffect = 135, SplashEffect = 1020, FireEffect = 1024, TargetEffect = 1049;
-    static constexpr int MarkPhases = 3, SplashPhases = 12, FirePhases = 5, TargetPhases = 4;
+    static constexpr int AirEffect = 134, MarkEffect = 135, SplashEffect = 1020, FireEffect = 1024,
+                         FirstAuraEffect = 1042, TargetEffect = 1049;
+    static constexpr int MarkPhases = 3, SplashPhases = 12, FirePhases = 5, FirstAuraPhases = 12, TargetPhases = 4;
 
 protected:
     void SetUp() override
@@ -118,6 +119,7 @@ protected:
         file.things[2][MarkEffect - 1] = effect(MarkPhases);
         file.things[2][SplashEffect - 1] = effect(SplashPhases);
         file.things[2][FireEffect - 1] = effect(FirePhases);
+        file.things[2][FirstAuraEffect - 1] = effect(FirstAuraPhases);
         file.things[2][TargetEffect - 1] = effect(TargetPhases);
         return file;
     }
