@@ -5,25 +5,18 @@
 // single-pixel eyes, the suspension's effect, no armour, arrow or outfit program. Printed: the
 // median frame time and frames a second of both and the ratio of their frame rates.
 // Run under X: LP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_creature_visuals
+#include "DrawnThings.h"
 #include "GraphicsOnX.h"
-#include "ScratchResources.h"
-#include "api/framework/FrameworkApi.h"
-#include "api/game/GameApi.h"
 #include "foundation/Clock.h"
 #include "foundation/EventDispatcher.h"
-#include "game/assets/GameVersions.h"
 #include "game/assets/ShaderManager.h"
-#include "game/assets/SpriteManager.h"
-#include "game/assets/ThingTypeManager.h"
 #include "game/world/Creature.h"
 #include "graphics/FrameBuffer.h"
 #include "graphics/FrameBufferManager.h"
 #include "graphics/Graphics.h"
 #include "graphics/Painter.h"
-#include "script/LuaInterface.h"
 #include "tools/fixturegen/DatFixture.h"
 #include "tools/fixturegen/FramePicture.h"
-#include "tools/fixturegen/SprFixture.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -104,19 +97,7 @@ void makeScriptShaders()
 void setUp()
 {
     bench::startGraphicsOnX();
-    bench::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    g_versions.setFeature(Qrv::GameSpriteAlpha, true);
-    if (!g_resources.writeFileContents("/bench.dat", fixturegen::datFile(things(), fixturegen::Layout::of(860))) ||
-        !g_things.loadDat("/bench.dat") ||
-        !g_resources.writeFileContents("/bench.spr",
-                                       fixturegen::sprFile(0x5350, sprites(), fixturegen::SprLayout{false, true})) ||
-        !g_sprites.loadSpr("/bench.spr"))
-        std::abort();
+    bench::loadDrawnThings(things(), sprites());
     g_clock.update(0);
 }
 
@@ -199,16 +180,7 @@ void drawFrames(benchmark::State& state, bool programs)
     g_graphics.setShouldUseShaders(true);
 }
 
-void BM_CreatureShaderVisuals(benchmark::State& state)
-{
-    drawFrames(state, true);
-}
-BENCHMARK(BM_CreatureShaderVisuals)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_CreatureVisualFallbacks(benchmark::State& state)
-{
-    drawFrames(state, false);
-}
-BENCHMARK(BM_CreatureVisualFallbacks)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawFrames, ShaderVisuals, true)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawFrames, Fallbacks, false)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,7 +10,7 @@
 // layers with their four masks, beside the scene without them in the same run; goals: at least
 // half its frames a second and at least 30.
 // Run under X: LP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_map_view
-#include "ScratchResources.h"
+#include "DrawnThings.h"
 #include "api/framework/FrameworkApi.h"
 #include "api/game/GameApi.h"
 #include "foundation/ApplicationIdentity.h"
@@ -108,19 +108,7 @@ void setUp()
     g_window->init();
     g_graphics.init();
     g_graphics.resize(g_window->getSize());
-    bench::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    g_versions.setFeature(Qrv::GameSpriteAlpha, true);
-    if (!g_resources.writeFileContents("/bench.dat", fixturegen::datFile(things(), fixturegen::Layout::of(860))) ||
-        !g_things.loadDat("/bench.dat") ||
-        !g_resources.writeFileContents(
-            "/bench.spr", fixturegen::sprFile(0x5350, spritePictures(), fixturegen::SprLayout{false, true})) ||
-        !g_sprites.loadSpr("/bench.spr"))
-        std::abort();
+    bench::loadDrawnThings(things(), spritePictures());
     g_map.init();
     g_clock.update(0);
     g_map.setCentralPosition(Camera);
