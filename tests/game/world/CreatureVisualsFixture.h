@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Clock.h"
+#include "foundation/EventDispatcher.h"
 #include "game/assets/ShaderManager.h"
 #include "game/world/Creature.h"
 #include "game/world/Map.h"
@@ -70,6 +71,10 @@ protected:
     }
     void TearDown() override
     {
+        // the jumps' and auras' events run out, letting go of their creatures
+        g_clock.update(g_clock.micros() + int64(3600) * 1000 * 1000);
+        for (int i = 0; i < 3; ++i)
+            g_dispatcher.poll();
         g_shaders.terminate();
         g_map.clean();
         g_clock.update(0);
