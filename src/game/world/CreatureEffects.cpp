@@ -43,7 +43,6 @@ constexpr int SheetFrames = 16, SheetFrameMillis = 65, SheetFrameWidth = 64, She
 constexpr int SheetColumns = 8, SheetLayerTop = 192;
 
 constexpr int64 ForgeCycleMillis = 61000;
-constexpr Color Sparkle(uint8(242), uint8(191), uint8(104));
 constexpr int StarSide = 13;
 
 constexpr int RockSide = 18;
@@ -211,19 +210,21 @@ void Creature::drawForgeStars(const Point& point, float scaleFactor, int layer)
     const bool front = layer != 0;
 
     // sparkles rise and fade as they drift outwards; the lower half of the ring is in front
+    const TexturePtr& sparkles = g_creatureEffectImages.getSparkles();
     const int sparkleSide = int(2.0f * s);
-    g_painter->setColor(Sparkle);
+    g_painter->setColor(Color::white);
     for (int j = 0; j <= stars / 2 + 5; ++j) {
         const float angle = float(j) * 2.39996f + t * 0.002f;
         if ((std::sin(angle) >= 0.0f) != front) continue;
         const float life = std::fmod(float(j * 173) + t, 1000.0f) / 1000.0f;
+        const float alpha = 0.75f * std::min(5.0f * life, 1.0f) * (1.0f - life);
+        const int level = nearest(alpha * float(CreatureEffectImages::SparkleLevels - 1));
+        if (level <= 0) continue;
         const Point offset(nearest((12.0f + 12.0f * life) * std::cos(angle)),
                            nearest(8.0f * std::sin(angle) - 9.0f * life));
-        g_painter->setOpacity(0.75f * state.opacity() * std::min(5.0f * life, 1.0f) * (1.0f - life));
-        g_painter->drawFilledRect(Rect(center + offset * s, Size(sparkleSide, sparkleSide)));
+        g_painter->drawTexturedRect(Rect(center + offset * s, Size(sparkleSide, sparkleSide)), sparkles,
+                                    CreatureEffectImages::sparkleSource(level));
     }
-    g_painter->setColor(Color::white);
-    g_painter->setOpacity(state.opacity());
 
     const TexturePtr& on = g_creatureEffectImages.get(CreatureEffectImages::StarOn);
     const TexturePtr& half = g_creatureEffectImages.get(CreatureEffectImages::StarHalf);

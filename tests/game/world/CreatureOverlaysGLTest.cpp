@@ -15,7 +15,7 @@
 namespace
 {
 
-using Use = TexturePainter::Use;
+using Use = RecordingPainter::Draw;
 
 class Overlays : public CreatureVisualsFixture
 {
@@ -45,10 +45,10 @@ protected:
         return -1;
     }
     // the phases of the effect drawn, in order
-    static std::vector<int> phasesDrawn(const TexturePainter& painter, int effect)
+    static std::vector<int> phasesDrawn(const RecordingPainter& painter, int effect)
     {
         std::vector<int> phases;
-        for (const Use& use : painter.uses)
+        for (const Use& use : painter.draws())
             if (const int phase = phaseOf(effect, use); phase >= 0) phases.push_back(phase);
         return phases;
     }
@@ -100,12 +100,12 @@ TEST_F(Overlays, TheTargetAuraSpreadsItsPhasesOver1200MsAndHoldsTheLast)
 {
     const CreaturePtr target = dressed(Pet);
     g_targetAura.start(target);
-    TexturePainter painter;
+    RecordingPainter painter;
     std::vector<int> phases;
     // the last of 4 phases from 900 ms
     for (const int64 millis : {0, 299, 300, 899, 900, 1199}) {
         runUntil(millis);
-        painter.uses.clear();
+        painter.take();
         target->drawOverlays(Point(100, 100), 1.0f, true);
         const std::vector<int> drawn = phasesDrawn(painter, TargetEffect);
         ASSERT_EQ(drawn.size(), 1u) << millis;
@@ -113,11 +113,11 @@ TEST_F(Overlays, TheTargetAuraSpreadsItsPhasesOver1200MsAndHoldsTheLast)
     }
     EXPECT_EQ(phases, (std::vector<int>{0, 0, 1, 2, 3, 3}));
     // a 1 x 1 effect a half tile up
-    EXPECT_EQ(painter.uses[0].dest.topLeft(), Point(100, 100 - 16));
+    EXPECT_EQ(painter.draws()[0].rect.topLeft(), Point(100, 100 - 16));
     runUntil(1200);
-    painter.uses.clear();
+    painter.take();
     target->drawOverlays(Point(100, 100), 1.0f, true);
-    EXPECT_TRUE(painter.uses.empty());
+    EXPECT_TRUE(painter.draws().empty());
     EXPECT_FALSE(target->hasOverlays());
 }
 
@@ -127,7 +127,7 @@ TEST_F(Overlays, AMarkAgainKeepsTheAuraFor1200MsMore)
     g_targetAura.start(target);
     runUntil(500);
     g_targetAura.start(target);
-    TexturePainter painter;
+    RecordingPainter painter;
     // the first mark's end erased nothing: 1000 ms into the second, its last phase
     runUntil(1500);
     target->drawOverlays(Point(100, 100), 1.0f, true);
@@ -142,21 +142,21 @@ TEST_F(Overlays, APetHitBySpearDrawsTheEffectsOfItsBitsToo)
     pet->setAuraFlags(0x58);
     advanceTo(140 * 7);
     pet->markSpearHit();
-    TexturePainter painter;
+    RecordingPainter painter;
     pet->drawOverlays(Point(100, 100), 1.0f, true);
     // the mark's phase of the 140-ms tick; the splash in its phases 6 to 10
     EXPECT_EQ(phasesDrawn(painter, MarkEffect), std::vector<int>{7 % MarkPhases});
     EXPECT_EQ(phasesDrawn(painter, SplashEffect), std::vector<int>{6 + 7 % 5});
     // still: the first of each
-    painter.uses.clear();
+    painter.take();
     pet->drawOverlays(Point(100, 100), 1.0f, false);
     EXPECT_EQ(phasesDrawn(painter, MarkEffect), std::vector<int>{0});
     EXPECT_EQ(phasesDrawn(painter, SplashEffect), std::vector<int>{6});
     // without the hit nothing
     advanceTo(140 * 7 + 720);
-    painter.uses.clear();
+    painter.take();
     pet->drawOverlays(Point(100, 100), 1.0f, true);
-    EXPECT_TRUE(painter.uses.empty());
+    EXPECT_TRUE(painter.draws().empty());
 }
 
 struct ImpactCase {
@@ -176,17 +176,17 @@ TEST_P(SpearImpact, PlaysItsEightFramesOrHoldsTheFirstOnAStillMap)
     const CreaturePtr creature = dressed(Pet);
     creature->markSpearHit();
     advanceTo(GetParam().millis);
-    TexturePainter painter;
+    RecordingPainter painter;
     creature->drawOverlays(Point(100, 100), 2.0f, GetParam().animate);
     if (GetParam().frame < 0) {
-        EXPECT_TRUE(painter.uses.empty());
+        EXPECT_TRUE(painter.draws().empty());
         return;
     }
-    ASSERT_EQ(painter.uses.size(), 1u);
+    ASSERT_EQ(painter.draws().size(), 1u);
     const int frame = GetParam().frame;
-    EXPECT_EQ(painter.uses[0].source, Rect(frame % 4 * 80, frame / 4 * 80, Size(80, 80)));
+    EXPECT_EQ(painter.draws()[0].source, Rect(frame % 4 * 80, frame / 4 * 80, Size(80, 80)));
     // (16, 16) into the tile, its anchor (40, 64) of the frame
-    EXPECT_EQ(painter.uses[0].dest, Rect(100 + 32 - 80, 100 + 32 - 128, Size(160, 160)));
+    EXPECT_EQ(painter.draws()[0].rect, Rect(100 + 32 - 80, 100 + 32 - 128, Size(160, 160)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, SpearImpact,
@@ -201,18 +201,18 @@ TEST_F(Overlays, TheFireDischargeRunsItsPhasesOverItsDuration)
 {
     const CreaturePtr creature = dressed(Pet);
     creature->startFireDischarge(500);
-    TexturePainter painter;
+    RecordingPainter painter;
     std::vector<int> phases;
     for (const int64 millis : {0, 99, 100, 499}) {
         advanceTo(millis);
-        painter.uses.clear();
+        painter.take();
         creature->drawOverlays(Point(100, 100), 1.0f, true);
         const std::vector<int> drawn = phasesDrawn(painter, FireEffect);
         ASSERT_EQ(drawn.size(), 1u);
         phases.push_back(drawn[0]);
     }
     EXPECT_EQ(phases, (std::vector<int>{0, 0, 1, 4}));
-    EXPECT_EQ(painter.uses[0].dest.topLeft(), Point(132, 132));
+    EXPECT_EQ(painter.draws()[0].rect.topLeft(), Point(132, 132));
 }
 
 TEST_F(Overlays, FollowTheCreaturesJumpAndHideWithIt)
@@ -224,19 +224,19 @@ TEST_F(Overlays, FollowTheCreaturesJumpAndHideWithIt)
     g_dispatcher.poll();
     const PointF jump = creature->getJumpOffset();
     ASSERT_NE(jump, PointF(0, 0));
-    TexturePainter painter;
+    RecordingPainter painter;
     creature->drawOverlays(Point(100, 100), 2.0f, true);
-    ASSERT_EQ(painter.uses.size(), 1u);
-    EXPECT_EQ(painter.uses[0].dest.topLeft(),
+    ASSERT_EQ(painter.draws().size(), 1u);
+    EXPECT_EQ(painter.draws()[0].rect.topLeft(),
               Point(100 + 64, 100 + 64) - Point(int(std::round(2 * jump.x)), int(std::round(2 * jump.y))));
     // an invisible monster has none
     Outfit invisible;
     invisible.setCategory(ThingCategoryEffect);
     invisible.setAuxId(13);
     creature->setOutfit(invisible);
-    painter.uses.clear();
+    painter.take();
     creature->drawOverlays(Point(100, 100), 2.0f, true);
-    EXPECT_TRUE(painter.uses.empty());
+    EXPECT_TRUE(painter.draws().empty());
 }
 
 TEST_F(Overlays, TheFirstElementsAuraShowsItsFrontFramesHereAndAGhostFaintly)
@@ -244,7 +244,7 @@ TEST_F(Overlays, TheFirstElementsAuraShowsItsFrontFramesHereAndAGhostFaintly)
     const CreaturePtr creature = dressed(Pet);
     const LocalPlayerPtr ghost = dressed<LocalPlayer>(Pet);
     ghost->setGhostTransparent(true);
-    TexturePainter painter;
+    RecordingPainter painter;
     for (const CreaturePtr& one : {creature, CreaturePtr(ghost)}) {
         one->setAuraFlags(0x02);
         // phases 0 to 9 are in front, the rest behind
@@ -254,10 +254,10 @@ TEST_F(Overlays, TheFirstElementsAuraShowsItsFrontFramesHereAndAGhostFaintly)
         }
     }
     EXPECT_EQ(phasesDrawn(painter, FirstAuraEffect), (std::vector<int>{3, 3}));
-    ASSERT_EQ(painter.uses.size(), 2u);
-    EXPECT_EQ(painter.uses[0].dest.topLeft(), Point(115, 114));
-    EXPECT_FLOAT_EQ(painter.uses[0].opacity, 1.0f);
-    EXPECT_FLOAT_EQ(painter.uses[1].opacity, 0.21f);
+    ASSERT_EQ(painter.draws().size(), 2u);
+    EXPECT_EQ(painter.draws()[0].rect.topLeft(), Point(115, 114));
+    EXPECT_FLOAT_EQ(painter.draws()[0].opacity, 1.0f);
+    EXPECT_FLOAT_EQ(painter.draws()[1].opacity, 0.21f);
     EXPECT_FLOAT_EQ(painter.getOpacity(), 1.0f);
 }
 
@@ -273,12 +273,12 @@ TEST_F(Overlays, EffectsWithoutPhasesAndDischargesWithoutTimeDrawNoFault)
     g_targetAura.start(creature);
     const CreaturePtr burning = dressed(Pet);
     burning->startFireDischarge(1);
-    TexturePainter painter;
+    RecordingPainter painter;
     for (const bool animate : {true, false}) {
         creature->drawOverlays(Point(100, 100), 1.0f, animate);
         burning->drawOverlays(Point(100, 100), 1.0f, animate);
     }
-    EXPECT_TRUE(painter.uses.empty());
+    EXPECT_TRUE(painter.draws().empty());
     EXPECT_FLOAT_EQ(painter.getOpacity(), 1.0f);
 }
 

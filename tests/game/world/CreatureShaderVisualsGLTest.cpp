@@ -14,7 +14,7 @@
 namespace
 {
 
-using Use = TexturePainter::Use;
+using Use = RecordingPainter::Draw;
 
 constexpr uint8 Overlays = 0x80, PetOutfit = 0x10;
 
@@ -22,11 +22,11 @@ class ShaderVisuals : public CreatureVisualsFixture
 {
 protected:
     // the draws of a program, or of none for a null one
-    static std::vector<Use> drawnWith(const TexturePainter& painter, const PainterShaderProgramPtr& shader)
+    static std::vector<Use> drawnWith(const RecordingPainter& painter, const PainterShaderProgramPtr& shader)
     {
         std::vector<Use> uses;
-        for (const Use& use : painter.uses)
-            if (use.program == shader.get()) uses.push_back(use);
+        for (const Use& use : painter.draws())
+            if (use.shaderProgram == shader.get()) uses.push_back(use);
         return uses;
     }
 
@@ -74,7 +74,7 @@ TEST_P(PetGlowFade, FadesInOver220MsAndOutOverTheLast650)
     const CreaturePtr pet = dressed(Pet);
     pet->setPetPassive(2, 1000);
     advanceTo(GetParam().millis);
-    TexturePainter painter;
+    RecordingPainter painter;
     pet->draw(Point(100, 100), 1.0f, true, nullptr);
     const std::vector<Use> glows = drawnWith(painter, nullptr);
     // the body is the last draw
@@ -87,7 +87,7 @@ TEST_P(PetGlowFade, FadesInOver220MsAndOutOverTheLast650)
     EXPECT_NEAR(glows[0].opacity / pulse(GetParam().millis), GetParam().alpha, 1e-3);
     EXPECT_EQ(glows[0].color, Color::white);
     // over the frame's box of 24 x 30 at (4, 2), its centre at (16, 17)
-    EXPECT_EQ(glows[0].dest, Rect(116 - 19, 117 - 22, Size(39, 44)));
+    EXPECT_EQ(glows[0].rect, Rect(116 - 19, 117 - 22, Size(39, 44)));
     EXPECT_FLOAT_EQ(painter.getOpacity(), 1.0f);
 }
 
@@ -102,26 +102,26 @@ TEST_F(ShaderVisuals, TheFallbackDiscPulsesBetween076And1OfItsAlpha)
     const CreaturePtr pet = dressed(Pet);
     pet->setPetPassive(2, 12000);
     float lowest = 2, highest = 0;
-    TexturePainter painter;
+    RecordingPainter painter;
     // two turns of the pulse, at whole alpha
     for (int64 millis = 300; millis < 300 + 2 * 1084; millis += 7) {
         advanceTo(millis);
-        painter.uses.clear();
+        painter.take();
         pet->draw(Point(100, 100), 1.0f, true, nullptr);
-        ASSERT_EQ(painter.uses.size(), 2u);
-        lowest = std::min(lowest, painter.uses[0].opacity);
-        highest = std::max(highest, painter.uses[0].opacity);
+        ASSERT_EQ(painter.draws().size(), 2u);
+        lowest = std::min(lowest, painter.draws()[0].opacity);
+        highest = std::max(highest, painter.draws()[0].opacity);
     }
     EXPECT_NEAR(lowest, 0.76f, 2e-3);
     EXPECT_NEAR(highest, 1.0f, 2e-3);
     // one turn is 2 pi / 5.8 s
     advanceTo(1000);
-    painter.uses.clear();
+    painter.take();
     pet->draw(Point(100, 100), 1.0f, true, nullptr);
     advanceTo(1000 + 1083);
     pet->draw(Point(100, 100), 1.0f, true, nullptr);
-    ASSERT_EQ(painter.uses.size(), 4u);
-    EXPECT_NEAR(painter.uses[0].opacity, painter.uses[2].opacity, 2e-3);
+    ASSERT_EQ(painter.draws().size(), 4u);
+    EXPECT_NEAR(painter.draws()[0].opacity, painter.draws()[2].opacity, 2e-3);
 }
 
 TEST_F(ShaderVisuals, TheReducedLooksGlowSmallerAndShifted)
@@ -129,11 +129,11 @@ TEST_F(ShaderVisuals, TheReducedLooksGlowSmallerAndShifted)
     const CreaturePtr pet = dressed(Small);
     pet->setPetPassive(3, 2000);
     advanceTo(400);
-    TexturePainter painter;
+    RecordingPainter painter;
     pet->draw(Point(100, 100), 2.0f, true, nullptr);
-    ASSERT_FALSE(painter.uses.empty());
+    ASSERT_FALSE(painter.draws().empty());
     // at 0.8: the size offset of a 1 x 1 look at scale 2 is 6, the centre (16, 17) x 1.6
-    EXPECT_EQ(painter.uses[0].dest, Rect(132 - 29, 133 - 34, Size(58, 68)));
+    EXPECT_EQ(painter.draws()[0].rect, Rect(132 - 29, 133 - 34, Size(58, 68)));
 }
 
 TEST_F(ShaderVisuals, TheBuiltInGlowCompilesAndTakesItsAgeAndElement)
@@ -169,13 +169,13 @@ TEST_F(ShaderVisuals, MetalArmourAtFullRevealHasNoMargins)
     const CreaturePtr knight = dressed(Pet);
     knight->setArmor(2, 5000);
     advanceTo(1400);
-    TexturePainter painter;
+    RecordingPainter painter;
     knight->draw(Point(100, 100), 1.0f, true, nullptr);
     const std::vector<Use> layers = drawnWith(painter, armor);
     ASSERT_EQ(layers.size(), 1u);
     const Rect box = boxOf(Pet, Qrv::South, 0);
     EXPECT_EQ(layers[0].source, box);
-    EXPECT_EQ(layers[0].dest, drawnWith(painter, nullptr).back().dest);
+    EXPECT_EQ(layers[0].rect, drawnWith(painter, nullptr).back().rect);
     EXPECT_EQ(uniformOf(armor, "u_ArmorMetal", 1), std::vector<float>{1.0f});
     EXPECT_EQ(uniformOf(armor, "u_ArmorReveal", 1), std::vector<float>{1.0f});
     const Size texture = textureSize(Pet);
@@ -194,17 +194,17 @@ TEST_F(ShaderVisuals, RisingEarthArmourReachesDownToTheFeet)
     const CreaturePtr knight = dressed(Pet, 1);
     knight->setArmor(1, 5000);
     advanceTo(700);
-    TexturePainter painter;
+    RecordingPainter painter;
     knight->draw(Point(100, 100), 1.0f, true, nullptr);
     const std::vector<Use> layers = drawnWith(painter, armor);
     ASSERT_EQ(layers.size(), 2u);
     // the feet: the middle of the body's lowest span, at its bottom (15, 32) of the cell
     const Rect body = boxOf(Pet, Qrv::South, 0), hat = boxOf(Pet, Qrv::South, 1);
     EXPECT_EQ(layers[0].source, Rect(body.left() - 10, body.top() - 10, Size(24 + 20, 30 + 20)));
-    EXPECT_EQ(layers[0].dest, Rect(104 - 10, 102 - 10, Size(44, 50)));
+    EXPECT_EQ(layers[0].rect, Rect(104 - 10, 102 - 10, Size(44, 50)));
     // the hat of 12 x 6 at (10, 0) reaches 34 rows down
     EXPECT_EQ(layers[1].source, Rect(hat.left() - 10, hat.top() - 34, Size(12 + 20, 6 + 68)));
-    EXPECT_EQ(layers[1].dest, Rect(110 - 10, 100 - 34, Size(32, 74)));
+    EXPECT_EQ(layers[1].rect, Rect(110 - 10, 100 - 34, Size(32, 74)));
     EXPECT_EQ(uniformOf(armor, "u_ArmorMetal", 1), std::vector<float>{0.0f});
     EXPECT_EQ(uniformOf(armor, "u_ArmorReveal", 1), std::vector<float>{0.5f});
     // the last layer's: the hat's ground and place in the outfit's rows 0 to 32
@@ -217,9 +217,9 @@ TEST_F(ShaderVisuals, ArmourWithoutItsProgramIsLeftOut)
 {
     const CreaturePtr knight = dressed(Pet, 1);
     knight->setArmor(2, 5000);
-    TexturePainter painter;
+    RecordingPainter painter;
     knight->draw(Point(100, 100), 1.0f, true, nullptr);
-    EXPECT_EQ(painter.uses.size(), 2u);
+    EXPECT_EQ(painter.draws().size(), 2u);
 }
 
 struct EyesCase {
@@ -239,20 +239,20 @@ TEST_P(Eyes, AreSquaresOfTheirProgramOrSinglePixels)
     const CreaturePtr creature = dressed(Pet);
     creature->setAuraFlags(Overlays);
     const float s = GetParam().scale;
-    TexturePainter painter;
+    RecordingPainter painter;
     creature->draw(Point(100, 100), s, true, nullptr);
     const std::vector<Point>& eyes = lookType(Pet).getFramePixels(0, Qrv::South, 0, 0);
     ASSERT_EQ(eyes.size(), 2u);
     std::vector<Rect> drawn;
-    for (const Use& use : painter.uses)
-        if (use.program == shader.get() && use.dest.width() == GetParam().side) drawn.push_back(use.dest);
+    for (const Use& use : painter.draws())
+        if (use.shaderProgram == shader.get() && use.rect.width() == GetParam().side) drawn.push_back(use.rect);
     std::vector<Rect> expected;
     const int k = GetParam().side / 2;
     for (const Point& eye : eyes)
         expected.push_back(Rect(Point(100, 100) + eye * s - Point(k, k), Size(GetParam().side, GetParam().side)));
     EXPECT_EQ(drawn, expected);
-    EXPECT_EQ(painter.uses.size(), 1 + eyes.size());
-    EXPECT_EQ(painter.uses.back().color, Color::white);
+    EXPECT_EQ(painter.draws().size(), 1 + eyes.size());
+    EXPECT_EQ(painter.draws().back().color, Color::white);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Eyes,
@@ -277,7 +277,7 @@ TEST_P(ArcherFacing, HasTheArrowWhereItsLookHasTheDirectionAndEyesOnlyEastOrSout
     const PainterShaderProgramPtr arrow = makeShader("Vorlan Arrow", {{"u_ArrowTexel", 2}});
     const PainterShaderProgramPtr eyes = makeShader("Vorlan Eyes", {});
     const CreaturePtr archer = dressed(Archer), other = dressed(Pet);
-    TexturePainter painter;
+    RecordingPainter painter;
     for (const CreaturePtr& creature : {archer, other}) {
         creature->setAuraFlags(Overlays);
         creature->setDirection(GetParam().direction);
@@ -297,7 +297,7 @@ TEST_P(ArcherFacing, HasTheArrowWhereItsLookHasTheDirectionAndEyesOnlyEastOrSout
     const PhaseFrames& frames = framesOf(Archer);
     const Rect& cell = frames.originRects[size_t(lookType(Archer).getTextureIndex(0, facing, 0, 0))];
     EXPECT_EQ(arrows[0].source, Rect(cell.left() + 29, cell.top() + 30, Size(16, 15)));
-    EXPECT_EQ(arrows[0].dest, Rect(129, 130, Size(16, 15)));
+    EXPECT_EQ(arrows[0].rect, Rect(129, 130, Size(16, 15)));
     const Size texture = textureSize(Archer);
     EXPECT_EQ(uniformOf(arrow, "u_ArrowTexel", 2),
               (std::vector<float>{1.0f / float(texture.width()), 1.0f / float(texture.height())}));
@@ -317,9 +317,9 @@ TEST_F(ShaderVisuals, AnArrowWithoutItsProgramIsLeftOut)
     const CreaturePtr archer = dressed(Archer);
     archer->setAuraFlags(Overlays);
     archer->setDirection(Qrv::North);
-    TexturePainter painter;
+    RecordingPainter painter;
     archer->draw(Point(100, 100), 1.0f, true, nullptr);
-    EXPECT_EQ(painter.uses.size(), 1u);
+    EXPECT_EQ(painter.draws().size(), 1u);
 }
 
 TEST_F(ShaderVisuals, APetsOutfitTakesTheProgramItsBitsName)
@@ -328,7 +328,7 @@ TEST_F(ShaderVisuals, APetsOutfitTakesTheProgramItsBitsName)
     const CreaturePtr pet = dressed(Pet, 1);
     // index 2 in bits 5 and 6
     pet->setAuraFlags(PetOutfit | 0x40);
-    TexturePainter painter;
+    RecordingPainter painter;
     pet->draw(Point(100, 100), 1.0f, true, nullptr);
     // the body and the hat, each with the program
     ASSERT_EQ(drawnWith(painter, rainbow).size(), 2u);
@@ -340,7 +340,7 @@ TEST_F(ShaderVisuals, APetsOutfitTakesTheProgramItsBitsName)
     player->setAuraFlags(PetOutfit | 0x40);
     const CreaturePtr heat = dressed(Pet);
     heat->setAuraFlags(PetOutfit | 0x60);
-    painter.uses.clear();
+    painter.take();
     player->draw(Point(100, 100), 1.0f, true, nullptr);
     heat->draw(Point(100, 100), 1.0f, true, nullptr);
     EXPECT_EQ(drawnWith(painter, nullptr).size(), 2u);
@@ -351,29 +351,29 @@ TEST_F(ShaderVisuals, TheAirSuspensionProgramFadesInItsSquareAndStandsInForItsEf
     const CreaturePtr creature = dressed(Pet);
     creature->suspendInAir(20, 1000);
     advanceTo(80);
-    TexturePainter painter;
+    RecordingPainter painter;
     creature->draw(Point(100, 100), 1.0f, true, nullptr);
     // without the programs the effect, in its first phase of 100 ms
-    ASSERT_EQ(painter.uses.size(), 2u);
-    EXPECT_EQ(painter.uses[1].texture, effectType(AirEffect).getTexture(0).get());
+    ASSERT_EQ(painter.draws().size(), 2u);
+    EXPECT_EQ(painter.draws()[1].texture, effectType(AirEffect).getTexture(0).get());
 
     const PainterShaderProgramPtr front = makeShader("Vorlan Air Suspension", {});
     const PainterShaderProgramPtr back = makeShader("Vorlan Air Suspension Back", {});
-    painter.uses.clear();
+    painter.take();
     creature->draw(Point(100, 100), 1.0f, true, nullptr);
-    ASSERT_EQ(painter.uses.size(), 3u);
-    EXPECT_EQ(painter.uses[0].program, back.get());
-    EXPECT_EQ(painter.uses[2].program, front.get());
+    ASSERT_EQ(painter.draws().size(), 3u);
+    EXPECT_EQ(painter.draws()[0].shaderProgram, back.get());
+    EXPECT_EQ(painter.draws()[2].shaderProgram, front.get());
     const Point lift(int(std::round(creature->getJumpOffset().x)), int(std::round(creature->getJumpOffset().y)));
-    EXPECT_EQ(painter.uses[2].dest, Rect(116 - lift.x - 54, 112 - lift.y - 54, Size(108, 108)));
+    EXPECT_EQ(painter.draws()[2].rect, Rect(116 - lift.x - 54, 112 - lift.y - 54, Size(108, 108)));
     // 80 of the 160 ms it fades in over
-    EXPECT_FLOAT_EQ(painter.uses[2].opacity, 0.5f);
+    EXPECT_FLOAT_EQ(painter.draws()[2].opacity, 0.5f);
     EXPECT_FLOAT_EQ(painter.getOpacity(), 1.0f);
 
     // none in water
     const CreaturePtr swimmer = dressed(Pet);
     swimmer->suspendInWater(20, 1000);
-    painter.uses.clear();
+    painter.take();
     swimmer->draw(Point(100, 100), 1.0f, true, nullptr);
     EXPECT_TRUE(drawnWith(painter, front).empty());
 }
@@ -405,7 +405,7 @@ TEST_P(PainterState, IsWhatItWasAfterEveryVisual)
     GetParam().setUp(*creature);
     advanceTo(300);
     for (const bool shaderPainter : {false, true}) {
-        std::unique_ptr<TexturePainter> recording(shaderPainter ? nullptr : new TexturePainter);
+        std::unique_ptr<RecordingPainter> recording(shaderPainter ? nullptr : new RecordingPainter);
         g_painter->setOpacity(0.5f);
         g_painter->setCompositionMode(Painter::CompositionAdd);
         g_painter->setShaderProgram(outer);
@@ -455,12 +455,12 @@ TEST_F(ShaderVisuals, NothingIsDrawnThroughProgramsTheGraphicsCannotUse)
     creature->setArmor(2, 5000);
     creature->suspendInAir(30, 2000);
     advanceTo(300);
-    TexturePainter painter;
+    RecordingPainter painter;
     creature->draw(Point(100, 100), 1.0f, true, nullptr);
     // the body, the eyes' single pixels and the suspension's effect
-    for (const Use& use : painter.uses)
-        EXPECT_EQ(use.program, nullptr);
-    EXPECT_EQ(painter.uses.size(), 1u + 2u + 1u);
+    for (const Use& use : painter.draws())
+        EXPECT_EQ(use.shaderProgram, nullptr);
+    EXPECT_EQ(painter.draws().size(), 1u + 2u + 1u);
 }
 
 } // namespace

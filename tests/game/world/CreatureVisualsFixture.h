@@ -21,31 +21,6 @@
 #include <utility>
 #include <vector>
 
-// What each textured or filled draw used: the texture, the program set on the painter, the state.
-class TexturePainter : public RecordingPainter
-{
-public:
-    struct Use {
-        const Texture* texture;
-        PainterShaderProgram* program;
-        Rect dest;
-        Rect source;
-        Color color;
-        float opacity;
-    };
-    void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override
-    {
-        uses.push_back({texture.get(), getShaderProgram(), dest, src, getColor(), getOpacity()});
-        RecordingPainter::drawTexturedRect(dest, texture, src);
-    }
-    void drawFilledRect(const Rect& dest) override
-    {
-        uses.push_back({nullptr, getShaderProgram(), dest, Rect(), getColor(), getOpacity()});
-        RecordingPainter::drawFilledRect(dest);
-    }
-    std::vector<Use> uses;
-};
-
 // Creatures whose visuals are drawn through the scripts' programs, over looks and effects of the
 // ids those visuals name. Every look shows a grey body from (4, 2) to (27, 31) of its cell with a
 // face and two dark eyes; the first y pattern's addon is a hat from (10, 0) to (21, 5). Time is
