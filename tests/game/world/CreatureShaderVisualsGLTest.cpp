@@ -1,6 +1,7 @@
 #include "game/world/CreatureVisualsFixture.h"
 #include "game/world/LocalPlayer.h"
 #include "support/CaseNames.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,26 @@ INSTANTIATE_TEST_SUITE_P(Scales, Eyes,
                                          EyesCase{"AtScale2", 2.0f, true, 9},
                                          EyesCase{"WithoutTheirProgram", 1.0f, false, 1}),
                          CaseByName());
+
+TEST_F(ShaderVisuals, AProgramThatFailedCountsAsMissing)
+{
+    LogCapture log;
+    // the manager keeps what failed, unlinked: drawing with it would only log the failure again
+    EXPECT_FALSE(g_shaders.createFragmentShaderFromCode("Vorlan Eyes", "void main() {"));
+    const PainterShaderProgramPtr failed = g_shaders.getShader("Vorlan Eyes");
+    ASSERT_TRUE(failed);
+    ASSERT_FALSE(failed->isLinked());
+    const CreaturePtr creature = dressed(Pet);
+    creature->setAuraFlags(Overlays);
+    RecordingPainter painter;
+    const size_t said = log.all().size();
+    creature->draw(Point(100, 100), 1.0f, true, nullptr);
+    // the body and two single pixels
+    ASSERT_EQ(painter.draws().size(), 3u);
+    EXPECT_EQ(painter.draws()[1].rect.size(), Size(1, 1));
+    EXPECT_EQ(painter.draws()[2].shaderProgram, nullptr);
+    EXPECT_EQ(log.all().size(), said);
+}
 
 struct FacingCase {
     std::string name;
