@@ -39,6 +39,9 @@ protected:
     }
     void TearDown() override
     {
+        // a jump's updates hold its creature until it has ended
+        g_clock.update(int64(3600) * 1000 * 1000);
+        g_dispatcher.poll();
         g_creatureEffectImages.terminate();
         g_map.clean();
         g_clock.update(0);
