@@ -12,7 +12,7 @@
 // stars and three circling rocks, beside the plain walkers of the second; goal: at least 0.7 of
 // their frames a second.
 // Run under X: LP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_map_view
-#include "ScratchResources.h"
+#include "DrawnThings.h"
 #include "api/framework/FrameworkApi.h"
 #include "api/game/GameApi.h"
 #include "foundation/ApplicationIdentity.h"
@@ -123,19 +123,7 @@ void setUp()
     g_window->init();
     g_graphics.init();
     g_graphics.resize(g_window->getSize());
-    bench::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    g_versions.setFeature(Qrv::GameSpriteAlpha, true);
-    if (!g_resources.writeFileContents("/bench.dat", fixturegen::datFile(things(), fixturegen::Layout::of(860))) ||
-        !g_things.loadDat("/bench.dat") ||
-        !g_resources.writeFileContents(
-            "/bench.spr", fixturegen::sprFile(0x5350, spritePictures(), fixturegen::SprLayout{false, true})) ||
-        !g_sprites.loadSpr("/bench.spr"))
-        std::abort();
+    bench::loadDrawnThings(things(), spritePictures());
     for (const fixturegen::ImageFile& file : fixturegen::effectImageFiles()) {
         const std::filesystem::path name = std::filesystem::path("/") / file.name;
         if (!g_resources.makeDir(name.parent_path().string()) ||

@@ -9,6 +9,7 @@
 #include "game/world/OrbitPath.h"
 #include "game/world/Tile.h"
 #include "graphics/Painter.h"
+#include "graphics/PainterShaderProgram.h"
 #include "graphics/Texture.h"
 
 #include <algorithm>
@@ -65,24 +66,10 @@ const TexturePtr& glideShadow()
     return texture;
 }
 
-// The pattern x of a direction, the diagonals facing east or west; a look of fewer patterns
-// than directions shows one of those it has.
+// A look of fewer patterns than directions shows one of those it has.
 int patternOfDirection(Qrv::Direction direction, const ThingType* type)
 {
-    int facing = int(direction);
-    switch (direction) {
-    case Qrv::NorthEast:
-    case Qrv::SouthEast:
-        facing = Qrv::East;
-        break;
-    case Qrv::SouthWest:
-    case Qrv::NorthWest:
-        facing = Qrv::West;
-        break;
-    default:
-        break;
-    }
-    return std::max(0, facing) % std::max(1, type->getNumPatternX());
+    return std::max(0, Creature::facingOf(direction)) % std::max(1, type->getNumPatternX());
 }
 
 } // namespace
@@ -103,7 +90,7 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
 
     const float opacity = g_painter->getOpacity();
     if (isLocalPlayer() && m_ghostTransparent) g_painter->setOpacity(opacity * GhostOpacity);
-    drawSuspensionShader("Vorlan Air Suspension Back", dest, s);
+    drawSuspensionShader("Vorlan Air Suspension Back", dest, walk, s);
     const int visual = selectAuraVisual(m_auraFlags, m_auraEffect, m_auraTimer.ticksElapsed());
     const Point point = dest + (walk - displacement) * s - rounded(m_jumpOffset, s);
     drawAuraVisual(visual, point, s, animate, true, lightView, -1);
@@ -129,11 +116,25 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
     if (m_suspendedInWater && (m_suspendedInAir || isLeavingWaterSuspension()))
         drawWaterSuspension(dest, walk, s, lightView);
     if (m_suspendedInAir && !m_suspendedInWater && !m_gliding &&
-        !drawSuspensionShader("Vorlan Air Suspension", dest, s))
+        !drawSuspensionShader("Vorlan Air Suspension", dest, walk, s))
         drawAirSuspension(dest, walk, s, lightView);
     g_painter->setOpacity(opacity);
     markFootstepDrawn();
     addLight(dest, walk, s, lightView);
+}
+
+int Creature::facingOf(Qrv::Direction direction)
+{
+    switch (direction) {
+    case Qrv::NorthEast:
+    case Qrv::SouthEast:
+        return Qrv::East;
+    case Qrv::SouthWest:
+    case Qrv::NorthWest:
+        return Qrv::West;
+    default:
+        return int(direction);
+    }
 }
 
 void Creature::drawSquare(const Point& dest, float scaleFactor, const Point& offset, const Color& color)
@@ -201,8 +202,7 @@ void Creature::drawOutfitLayers(Point dest, float scaleFactor, bool animateWalk,
         const int64 step = g_clock.millis() / 150;
         phase = type->getAnimationPhases() == 2 ? int(step % 2) : int(step % (type->getAnimationPhases() - 1)) + 1;
     }
-    const int xPattern = patternOfDirection(direction, type);
-    int zPattern = 0;
+    OutfitFrame frame{type, facingOf(direction), patternOfDirection(direction, type), 0, phase};
     if (m_outfit.getMount() != 0) {
         ThingType* mount = typeOf(m_outfit.getMount(), ThingCategoryCreature);
         if (mount) {
@@ -210,22 +210,20 @@ void Creature::drawOutfitLayers(Point dest, float scaleFactor, bool animateWalk,
             mount->draw(dest, s, 0, patternOfDirection(direction, mount), 0, 0, phase, lightView);
             dest += getDisplacement() * s;
         }
-        zPattern = std::clamp(type->getNumPatternZ() - 1, 0, 1);
+        frame.zPattern = std::clamp(type->getNumPatternZ() - 1, 0, 1);
     }
     dest -= rounded(m_jumpOffset, s);
-    const bool armor = beginArmor(dest, s);
+    const ArmorPass armor = beginArmor(frame);
     for (int y = 0; y < type->getNumPatternY(); ++y) {
         if (y > 0 && !(m_outfit.getAddons() & (1 << (y - 1)))) continue;
-        const bool petShader = !isPlayer() && (m_auraFlags & 0x10) && bindPetOutfitShader(y);
-        type->draw(dest, s, 0, xPattern, y, zPattern, phase, y == 0 ? lightView : nullptr);
-        if (petShader) releasePetOutfitShader();
-        if (type->getLayers() > 1) drawMasks(type, dest, s, xPattern, y, zPattern, phase);
-        if (armor && phase < type->getAnimationPhases()) drawArmorLayer(dest, s, y);
+        drawOutfitBase(frame, dest, s, y, lightView);
+        if (type->getLayers() > 1) drawMasks(type, dest, s, frame.xPattern, y, frame.zPattern, phase);
+        if (armor.shader && phase < type->getAnimationPhases()) drawArmorLayer(armor, frame, dest, s, y);
     }
     if (overlays) {
         if (std::find(std::begin(ArrowLooks), std::end(ArrowLooks), look) != std::end(ArrowLooks))
-            drawArrowOverlay(dest, s);
-        drawEyesOverlay(dest, s);
+            drawArrowOverlay(frame, dest, s);
+        drawEyesOverlay(frame, dest, s);
     }
     g_painter->setColor(Color::white);
 }

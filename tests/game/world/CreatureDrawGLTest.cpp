@@ -4,6 +4,7 @@
 #include "game/world/Map.h"
 #include "support/BackBuffer.h"
 #include "support/CaseNames.h"
+#include "support/DressedCreature.h"
 #include "support/GraphicsFixture.h"
 #include "support/RecordingPainter.h"
 #include "support/SimulatedTime.h"
@@ -79,13 +80,10 @@ protected:
 
     template <class Kind = Creature> static stdext::shared_object_ptr<Kind> dressed(int lookType, int mount = 0)
     {
-        const stdext::shared_object_ptr<Kind> creature(new Kind);
         Outfit outfit;
         outfit.setId(lookType);
         outfit.setMount(mount);
-        creature->setOutfit(outfit);
-        creature->setPosition(Position(100, 100, 7));
-        return creature;
+        return dressedCreature<Kind>(outfit);
     }
 
     // the frame of the type's phase texture a draw took, -1 for none of its frames
