@@ -225,12 +225,12 @@ private:
     mutable std::vector<uint32> m_linesBefore;
 };
 
-// A counted arena beside three flags of the node that holds it, which take the low bits of its
+// A counted arena beside four flags of the node that holds it, which take the low bits of its
 // address: an arena is allocated for any object, so they are always free.
 class QVMLFlaggedArena
 {
 public:
-    static constexpr uintptr_t FlagBits = 7;
+    static constexpr uintptr_t FlagBits = 15;
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > FlagBits);
 
     QVMLFlaggedArena() = default;
