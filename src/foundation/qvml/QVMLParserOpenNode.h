@@ -7,6 +7,7 @@
 #include "foundation/qvml/QVMLParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -148,10 +149,13 @@ private:
             std::memcpy(&word, at, sizeof(word));
             return static_cast<uint64>(word);
         };
-        if (size >= 8) {
+        if (size > 16) {
             for (std::size_t at = 0; at + 8 < size; at += 8)
                 mix(load(data + at, uint64{}));
             mix(load(data + size - 8, uint64{}));
+        } else if (size >= 8) {
+            // the first and last eight bytes, turned apart so that neither cancels the other
+            mix(load(data, uint64{}) ^ std::rotl(load(data + size - 8, uint64{}), 32));
         } else if (size >= 4) {
             mix(load(data, uint32{}) << 32 | load(data + size - 4, uint32{}));
         } else if (size > 0) {
@@ -266,12 +270,9 @@ private:
     Key keyAt(uint32 position) const { return m_children[position].has(QVMLEntry::Removed) ? Key() : m_keys[position]; }
 
     // The first child with the tag, or None; slot: where the index has it, once there is one.
-    uint32 firstOf(const Key& key, TagIndex::Slot& slot)
+    [[gnu::always_inline]] uint32 firstOf(Key key, TagIndex::Slot& slot)
     {
-        if (m_indexed) {
-            slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
-            return m_index.first(slot);
-        }
+        if (m_indexed) return indexedFirstOf(key, slot);
         // Siblings mostly have tags of their own: those are told apart by a bit of their hash.
         if ((m_seen & seenBit(key)) == 0) return None;
         // a removed child comes after the first of its tag, which is never removed
@@ -279,6 +280,14 @@ private:
             if (m_keys[i] == key) return i;
         }
         return None;
+    }
+
+    // The key goes by value, in registers, to the calls out of the line loop: one in memory would
+    // be read back whole just after being written in halves.
+    [[gnu::noinline]] uint32 indexedFirstOf(Key key, TagIndex::Slot& slot)
+    {
+        slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
+        return m_index.first(slot);
     }
 
     // The index of the children so far, as adding them one by one would have made it.
@@ -324,7 +333,7 @@ private:
         return *entry.node;
     }
 
-    void replace(uint32 first, QVMLEntry child, const Key& key)
+    [[gnu::noinline]] void replace(uint32 first, QVMLEntry child, Key key)
     {
         QVMLEntry& old = m_children[first];
         child.flags |= QVMLEntry::Unique;
