@@ -107,6 +107,28 @@ public:
         stored.tag = {tagAt, tag.size()};
         return stored;
     }
+    // A record beside the text without a line nor a tag, whose value of at most most bytes the
+    // caller writes from the place given on; endItem() takes its end and gives back the room it
+    // did not take. Nothing else comes into the arena in between.
+    char* beginItem(std::size_t most, Record& record)
+    {
+        char* const cursor = reserveText(LinePrefix + 1 + lengthSize(ShortLength) + most, record);
+        const int32 line = NoSource;
+        std::memcpy(cursor, &line, LinePrefix);
+        writeLength(cursor + LinePrefix, 0);
+        // after a length of one byte, which a long one makes room for
+        return cursor + LinePrefix + 2;
+    }
+    void endItem(char* value, char* end)
+    {
+        const auto size = static_cast<std::size_t>(end - value);
+        if (size >= ShortLength) {
+            std::memmove(value + LongBytes, value, size);
+            end += LongBytes;
+        }
+        writeLength(value - 1, size);
+        m_texts.used = static_cast<std::size_t>(end - m_texts.current);
+    }
     // The same with a source text of its own.
     Record addWithSource(std::string_view tag, std::string_view value, std::string_view source);
 

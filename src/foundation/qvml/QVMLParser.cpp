@@ -249,50 +249,71 @@ std::string_view QVMLParser::readBlock(char chomping)
 }
 
 // Commas part the items, double quotes switch that off and are left out, a backslash takes the
-// next character; each item is trimmed afterwards. An item without either is a part of the line
-// as it stands; the others are put together apart.
+// next character; each item is trimmed afterwards. Each item's record is written in one go: its
+// end is found first, which bounds its text, and only an item with quotes or backslashes is put
+// together character by character.
 void QVMLParser::parseInlineList(std::string_view items, int lineNumber)
 {
     if (items.empty()) return;
-    const char* text = items.data();
-    std::size_t pos = 0;
-    for (;;) {
+    const char* const text = items.data();
+    const std::size_t size = items.size();
+    for (std::size_t pos = 0;; ++pos) {
         const std::size_t start = pos;
-        // the part of the item not yet taken into m_item, once there is one
-        std::size_t run = pos;
-        bool assembled = false;
+        bool plain = true;
         bool quoted = false;
-        for (; pos < items.size(); ++pos) {
+        for (; pos < size; ++pos) {
             const char c = text[pos];
             if (c == ',' && !quoted) break;
-            if (c != '"' && c != '\\') continue;
-            if (!assembled) m_item.clear();
-            assembled = true;
-            m_item.append(text + run, pos - run);
-            run = pos + 1;
             if (c == '"') {
                 quoted = !quoted;
-                continue;
+                plain = false;
+            } else if (c == '\\') {
+                plain = false;
+                // what it escapes is never the item's end; a last one fails below
+                if (pos + 1 < size) ++pos;
             }
-            if (++pos == items.size()) fail("cannot end with escape", lineNumber);
-            const char escaped = text[pos];
-            if (escaped == 'n')
-                m_item += '\n';
-            else if (escaped == '"' || escaped == ',' || escaped == '\\')
-                m_item += escaped;
-            else
-                fail("unknown escape sequence", lineNumber);
-            run = pos + 1;
         }
-        std::string_view item(text + start, pos - start);
-        if (assembled) item = m_item.append(text + run, pos - run);
-        const std::size_t itemStart = skipSpace(item.data(), 0, item.size(), m_whiteSpace);
-        item = item.substr(itemStart, dropSpace(item.data(), itemStart, item.size(), m_whiteSpace) - itemStart);
-        m_items.emplace_back().record = m_arena->add(QVMLArena::NoSource, {}, item).record;
+        QVMLArena::Record record = 0;
+        char* const value = m_arena->beginItem(pos - start, record);
+        char* end = value;
+        if (plain) {
+            const std::string_view item = m_whiteSpace.trim({text + start, pos - start});
+            if (!item.empty()) std::memcpy(value, item.data(), item.size());
+            end += item.size();
+        } else {
+            end = assembleItem(text + start, text + pos, value, lineNumber);
+        }
+        m_arena->endItem(value, end);
+        m_items.emplace_back().record = record;
         // a comma at the end leaves one more, empty item
-        if (pos == items.size()) break;
-        ++pos;
+        if (pos == size) break;
     }
+}
+
+char* QVMLParser::assembleItem(const char* first, const char* last, char* out, int lineNumber) const
+{
+    char* const start = out;
+    bool quoted = false;
+    for (; first != last; ++first) {
+        char c = *first;
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (c == '\\') {
+            if (++first == last) fail("cannot end with escape", lineNumber);
+            c = *first;
+            if (c == 'n')
+                c = '\n';
+            else if (c != '"' && c != ',' && c != '\\')
+                fail("unknown escape sequence", lineNumber);
+        }
+        // white space before the item's first other character is trimmed away
+        if (out != start || !m_whiteSpace.contains(c)) *out++ = c;
+    }
+    while (out != start && m_whiteSpace.contains(out[-1]))
+        --out;
+    return out;
 }
 
 void QVMLParser::completeText()

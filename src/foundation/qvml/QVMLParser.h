@@ -61,6 +61,9 @@ private:
     std::string_view readBlock(char chomping);
     // into m_items
     void parseInlineList(std::string_view items, int lineNumber);
+    // The text of the item in [first, last) that has quotes or backslashes, trimmed, written from
+    // out on; its end.
+    char* assembleItem(const char* first, const char* last, char* out, int lineNumber) const;
     // the text not read yet into the arena at once
     void completeText();
     // the node of the last node line
@@ -93,6 +96,5 @@ private:
     static constexpr uint32 NoNode = 0xFFFFFFFF;
     uint32 m_previous = NoNode;
     std::string m_blockText;
-    std::string m_item;
     std::vector<QVMLEntry> m_items;
 };
