@@ -86,11 +86,12 @@ public:
             return true;
         }
         writeLength(data + tagAt - tagLength, tag.size());
-        // mostly the colon alone, nothing for an empty value
+        // Mostly the colon alone, nothing for an empty value: the value's length then takes the
+        // filler's place, so that one byte is always written.
         const std::size_t fill = valueAt - valueLength - tagEnd;
-        if (fill == 1)
+        if (fill <= 1)
             data[tagEnd] = static_cast<char>(Filler);
-        else if (fill > 1)
+        else
             std::memset(data + tagEnd, Filler, fill);
         writeLength(data + valueAt - valueLength, value.size());
         stored = {static_cast<Record>(tagAt - tagLength), tag};
