@@ -2,11 +2,15 @@
 
 #include "graphics/gl/PainterOGL.h"
 
+#include <array>
+#include <vector>
+
 // The painter of every driver with OpenGL 2.0: it draws through GLSL programs, its two built-in
 // ones or the one set on it, from client-side vertex attribute arrays. While the map is drawn
 // (between beginMapBatch and endMapBatch) unscaled sprites are taken from the sprite atlas, and
 // runs of up to 64 rects of one texture become one draw unless VORLAN_MAP_BATCH starts with '0'.
-// Anything that could change how the rects held back look draws them first.
+// Rects held back keep the colour they were added in: a run of several colours is drawn with a
+// colour for each vertex. Anything else that could change how they look draws them first.
 class PainterOGL2 : public PainterOGL
 {
 public:
@@ -61,6 +65,10 @@ private:
     void replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& src);
     void addToBatch(const Rect& dest, const TexturePtr& texture, const Rect& src);
     void drawSingleRect(const Rect& dest, Texture* texture, const Rect& src);
+    // the rects held back from the second on, each in its own colour
+    void drawColouredBatch(int count);
+    // colors: four floats a vertex, or null for the painter's colour
+    void drawCoordsWith(CoordsBuffer& coordsBuffer, DrawMode drawMode, const float* colors);
 
     bool m_mapDrawing = false;
     bool m_batching = false;
@@ -71,8 +79,14 @@ private:
     // a run of one is drawn as a strip of its own
     CoordsBuffer m_batchBuffer;
     int m_batchCount = 0;
+    std::array<Color, MaxBatchRects> m_batchColors;
+    bool m_batchColorsDiffer = false;
+    // the vertex colours of a run of several colours, refilled at each such draw
+    std::vector<float> m_vertexColors;
     PainterShaderProgramPtr m_texturedProgram;
     PainterShaderProgramPtr m_solidProgram;
     // texels unchanged: on a software renderer a fraction of the textured program's cost per pixel
     PainterShaderProgramPtr m_copyProgram;
+    // the textured program with a colour for each vertex instead of the colour uniform
+    PainterShaderProgramPtr m_vertexColorProgram;
 };
