@@ -65,7 +65,7 @@ private:
     void replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& src);
     void addToBatch(const Rect& dest, const TexturePtr& texture, const Rect& src);
     void drawSingleRect(const Rect& dest, Texture* texture, const Rect& src);
-    // the rects held back from the second on, each in its own colour
+    // the batch buffer's rects, each in the colour it was added in
     void drawColouredBatch(int count);
     // colors: four floats a vertex, or null for the painter's colour
     void drawCoordsWith(CoordsBuffer& coordsBuffer, DrawMode drawMode, const float* colors);
@@ -79,6 +79,7 @@ private:
     // a run of one is drawn as a strip of its own
     CoordsBuffer m_batchBuffer;
     int m_batchCount = 0;
+    // by rect held back, the painter's colour when it was added
     std::array<Color, MaxBatchRects> m_batchColors;
     bool m_batchColorsDiffer = false;
     // the vertex colours of a run of several colours, refilled at each such draw
