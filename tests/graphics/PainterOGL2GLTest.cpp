@@ -262,6 +262,41 @@ TEST_F(MapBatchOnX, SixtyFiveRectsOfOneTextureAreOneDrawOf64AndAStrip)
     EXPECT_EQ(pixelAt(batched, 5 * 12 + 3, 5 * 4 + 3), (Rgba{180, 180, 90, 255}));
 }
 
+// The map's draws go to the driver 200 at a time; other draws wait for the frame's end.
+TEST_F(MapBatchOnX, EveryTwoHundredMapDrawsAreHandedOver)
+{
+    struct Case {
+        const char* what;
+        int draws;
+        bool inTheMap;
+        int flushes;
+    };
+    const Case cases[] = {
+        {"199 in the map", 199, true, 0},
+        {"401 in the map", 401, true, 2},
+        {"401 outside it", 401, false, 0},
+    };
+    for (const Case& c : cases) {
+        GLCallLog log;
+        if (c.inTheMap) painter->beginMapBatch();
+        // of two textures in turn, each rect a draw of its own
+        for (int i = 0; i < c.draws; ++i)
+            painter->drawTexturedRect(at(i % 13, i / 13 % 5), i % 2 ? b : a, whole);
+        if (c.inTheMap) painter->endMapBatch();
+        EXPECT_EQ(log.draws.size(), size_t(c.draws)) << c.what;
+        EXPECT_EQ(log.flushes, c.flushes) << c.what;
+    }
+    // the count starts again with each map
+    GLCallLog log;
+    for (int map = 0; map < 2; ++map) {
+        painter->beginMapBatch();
+        for (int i = 0; i < 150; ++i)
+            painter->drawTexturedRect(at(i % 13), i % 2 ? b : a, whole);
+        painter->endMapBatch();
+    }
+    EXPECT_EQ(log.flushes, 0);
+}
+
 TEST_F(MapBatchOnX, RunsOfAnotherTextureAreBatchesOfTheirOwn)
 {
     GLCallLog log;

@@ -74,6 +74,7 @@ void PainterOGL2::beginMapBatch()
 {
     SpriteAtlas::instance().processPending();
     m_mapDrawing = true;
+    m_mapDrawsSinceFlush = 0;
     m_batching = mapBatchingSwitchedOn();
 }
 
@@ -178,6 +179,10 @@ void PainterOGL2::drawCoordsWith(CoordsBuffer& coordsBuffer, DrawMode drawMode, 
         // never read past the shorter array
         glDrawArrays(GLenum(drawMode), 0,
                      textured ? std::min(vertexCount, coordsBuffer.getTextureCoordCount()) : vertexCount);
+        if (m_mapDrawing && ++m_mapDrawsSinceFlush == MapDrawsPerFlush) {
+            m_mapDrawsSinceFlush = 0;
+            glFlush();
+        }
     }
     if (!textured) glEnableVertexAttribArray(PainterShaderProgram::TexCoordAttr);
     if (vertexColors) glDisableVertexAttribArray(PainterShaderProgram::ColorAttr);

@@ -10,11 +10,13 @@
 // (between beginMapBatch and endMapBatch) unscaled sprites are taken from the sprite atlas, and
 // runs of up to 64 rects of one texture become one draw unless VORLAN_MAP_BATCH starts with '0'.
 // Rects held back keep the colour they were added in: a run of several colours is drawn with a
-// colour for each vertex. Anything else that could change how they look draws them first.
+// colour for each vertex. Anything else that could change how they look draws them first. Every
+// 200 draws of the map are handed to the driver, so that a renderer that starts only then (a
+// software one) draws them while the rest of the map is prepared.
 class PainterOGL2 : public PainterOGL
 {
 public:
-    enum { MaxBatchRects = 64 };
+    enum { MaxBatchRects = 64, MapDrawsPerFlush = 200 };
 
     // A built-in program that does not compile or link is logged; its draws then do nothing.
     PainterOGL2();
@@ -71,6 +73,7 @@ private:
     void drawCoordsWith(CoordsBuffer& coordsBuffer, DrawMode drawMode, const float* colors);
 
     bool m_mapDrawing = false;
+    int m_mapDrawsSinceFlush = 0;
     bool m_batching = false;
     TexturePtr m_batchTexture;
     Rect m_firstDest;
