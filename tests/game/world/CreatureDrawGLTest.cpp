@@ -89,6 +89,20 @@ protected:
         return creature;
     }
 
+    // the dressed look in the four palette colours of its masks
+    static CreaturePtr coloured(int head, int body, int legs, int feet, int addons = 0)
+    {
+        const CreaturePtr creature = dressed(Dressed);
+        Outfit outfit = creature->getOutfit();
+        outfit.setHead(head);
+        outfit.setBody(body);
+        outfit.setLegs(legs);
+        outfit.setFeet(feet);
+        outfit.setAddons(addons);
+        creature->setOutfit(outfit);
+        return creature;
+    }
+
     // the frame of the type's phase texture a draw took, -1 for none of its frames
     static int frameOf(const ThingTypePtr& type, int phase, const Rect& source)
     {
@@ -110,13 +124,7 @@ protected:
 
 TEST_F(CreatureDrawing, TheMasksTakeTheirPaletteColours)
 {
-    const CreaturePtr creature = dressed(Dressed);
-    Outfit outfit = creature->getOutfit();
-    outfit.setHead(94);
-    outfit.setBody(19);
-    outfit.setLegs(0);
-    outfit.setFeet(0);
-    creature->setOutfit(outfit);
+    const CreaturePtr creature = coloured(94, 19, 0, 0);
     const Rect screen(0, 0, Size(64, 64));
     g_painter->clear(Color::black);
     creature->draw(Point(16, 16), 1.0f, false, nullptr);
@@ -136,14 +144,7 @@ TEST_F(CreatureDrawing, TheMasksTakeTheirPaletteColours)
 // outside it.
 TEST_F(CreatureDrawing, MasksInTheMapAreOneDrawOfTheSamePicture)
 {
-    const CreaturePtr creature = dressed(Dressed);
-    Outfit outfit = creature->getOutfit();
-    outfit.setHead(94);
-    outfit.setBody(19);
-    outfit.setLegs(52);
-    outfit.setFeet(113);
-    outfit.setAddons(1);
-    creature->setOutfit(outfit);
+    const CreaturePtr creature = coloured(94, 19, 52, 113, 1);
     const auto drawn = [&](bool inTheMap) {
         g_painter->clear(Color::black);
         if (inTheMap) g_painter->beginMapBatch();
