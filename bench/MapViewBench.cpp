@@ -8,9 +8,11 @@
 // VORLAN_MAP_BATCH and VORLAN_SPRITE_ATLAS once, so each way is a process of its own. A second
 // case draws the same scene with 200 creatures walking in place over the view, in outfits of two
 // layers with their four masks, beside the scene without them in the same run; goals: at least
-// half its frames a second and at least 30.
+// half its frames a second and at least 30. A third draws them each with a double aura, nine forge
+// stars and three circling rocks, beside the plain walkers of the second; goal: at least 0.7 of
+// their frames a second.
 // Run under X: LP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_map_view
-#include "ScratchResources.h"
+#include "DrawnThings.h"
 #include "api/framework/FrameworkApi.h"
 #include "api/game/GameApi.h"
 #include "foundation/ApplicationIdentity.h"
@@ -34,6 +36,7 @@
 #include "script/LuaInterface.h"
 #include "support/RecordingPainter.h"
 #include "tools/fixturegen/DatFixture.h"
+#include "tools/fixturegen/EffectPictures.h"
 #include "tools/fixturegen/Pictures.h"
 #include "tools/fixturegen/SprFixture.h"
 
@@ -44,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -57,7 +61,9 @@ enum { Ground = 100, Border = 101, Stone = 102, Coin = 103, Roof = 104 };
 // the walkers' look: two layers, four directions, three phases
 constexpr int WalkerLook = 2, Walkers = 200;
 constexpr int Effects = 10;
-constexpr int Pictures = 7 + Effects, WalkerBase = Pictures + 1, WalkerMask = Pictures + 2;
+constexpr int Pictures = 7 + Effects, WalkerBase = Pictures + 1, WalkerMask = Pictures + 2, AuraDisc = Pictures + 3;
+// the effects of the double aura, the first part's the first of them
+constexpr int FirstAura = 1042, LastAura = 1047, AuraPhases = 16;
 constexpr int Frames = 600, WarmUpFrames = 30;
 const Position Camera(1000, 1000, 7);
 const Rect Dest(Point(0, 0), Size(960, 704));
@@ -81,6 +87,14 @@ fixturegen::DatFile things()
     file.things[1] = {thing({}, 6), walker};
     for (int i = 0; i < Effects; ++i)
         file.things[2].push_back(thing({}, uint32(7 + i)));
+    while (file.things[2].size() < FirstAura - 1)
+        file.things[2].push_back(thing({}, 1));
+    for (int id = FirstAura; id <= LastAura; ++id) {
+        fixturegen::Thing aura;
+        aura.phases = AuraPhases;
+        aura.sprites.assign(AuraPhases, AuraDisc);
+        file.things[2].push_back(aura);
+    }
     file.things[3] = {thing({}, 6)};
     return file;
 }
@@ -92,6 +106,7 @@ std::vector<fixturegen::Picture> spritePictures()
         pictures.push_back(fixturegen::checkers({uint8(30 * i), 120, 60}, {90, uint8(11 * i), 200}, 4));
     pictures.push_back(fixturegen::disc({230, 230, 230}, 12));
     pictures.push_back(fixturegen::outfitMask());
+    pictures.push_back(fixturegen::disc({240, 120, 40, 200}, 14));
     return pictures;
 }
 
@@ -108,19 +123,13 @@ void setUp()
     g_window->init();
     g_graphics.init();
     g_graphics.resize(g_window->getSize());
-    bench::mountScratchDirectory();
-    g_lua.init();
-    registerFrameworkApi();
-    registerGameApi();
-    g_things.init();
-    g_versions.setClientVersion(860);
-    g_versions.setFeature(Qrv::GameSpriteAlpha, true);
-    if (!g_resources.writeFileContents("/bench.dat", fixturegen::datFile(things(), fixturegen::Layout::of(860))) ||
-        !g_things.loadDat("/bench.dat") ||
-        !g_resources.writeFileContents(
-            "/bench.spr", fixturegen::sprFile(0x5350, spritePictures(), fixturegen::SprLayout{false, true})) ||
-        !g_sprites.loadSpr("/bench.spr"))
-        std::abort();
+    bench::loadDrawnThings(things(), spritePictures());
+    for (const fixturegen::ImageFile& file : fixturegen::effectImageFiles()) {
+        const std::filesystem::path name = std::filesystem::path("/") / file.name;
+        if (!g_resources.makeDir(name.parent_path().string()) ||
+            !g_resources.writeFileContents(name.string(), file.bytes))
+            std::abort();
+    }
     g_map.init();
     g_clock.update(0);
     g_map.setCentralPosition(Camera);
@@ -137,8 +146,9 @@ void setUp()
         }
 }
 
-// 200 creatures over the 15 × 11 tiles of the view, some two to a tile, each in its own colours
-std::vector<CreaturePtr> placeWalkers()
+// 200 creatures over the 15 × 11 tiles of the view, some two to a tile, each in its own colours;
+// decorated, each with a double aura, nine forge stars and three rocks circling for the whole run
+std::vector<CreaturePtr> placeWalkers(bool decorated)
 {
     std::vector<CreaturePtr> walkers;
     for (int i = 0; i < Walkers; ++i) {
@@ -151,6 +161,11 @@ std::vector<CreaturePtr> placeWalkers()
         outfit.setFeet((i * 29) % 133);
         walker->setOutfit(outfit);
         walker->setDirection(Qrv::Direction(i % 4));
+        if (decorated) {
+            walker->setAuraFlags(AuraElementFirst | AuraElementSecond);
+            walker->setForgeOrbit(17);
+            walker->startRockOrbit(3, 60000, true, Position());
+        }
         g_map.addThing(walker, Camera.translated(i % 15 - 7, i / 15 % 11 - 5), Tile::StackByPriority);
         walkers.push_back(walker);
     }
@@ -204,14 +219,18 @@ double millisSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// the median frame of the scene without creatures, for the case with them
-double g_sceneMedian = 0;
+enum class Scene { Plain, Walkers, DecoratedWalkers };
 
-void drawFrames(benchmark::State& state, bool withWalkers)
+// the median frames of the scene without creatures and with plain walkers, for the cases after
+double g_sceneMedian = 0, g_walkersMedian = 0;
+
+void drawFrames(benchmark::State& state, Scene scene)
 {
     static const bool ready = (setUp(), true);
     (void)ready;
-    const std::vector<CreaturePtr> walkers = withWalkers ? placeWalkers() : std::vector<CreaturePtr>();
+    const bool withWalkers = scene != Scene::Plain;
+    const std::vector<CreaturePtr> walkers =
+        withWalkers ? placeWalkers(scene == Scene::DecoratedWalkers) : std::vector<CreaturePtr>();
     const MapViewPtr view(new MapView);
     g_map.addMapView(view.get());
     view->optimizeForSize(Dest.size());
@@ -283,10 +302,14 @@ void drawFrames(benchmark::State& state, bool withWalkers)
                 percentile(reference, 0.95), percentile(ours, 0.5) / percentile(reference, 0.5),
                 1000 / percentile(ours, 0.5), stats.spriteDraws / redraws, stats.batches / redraws,
                 stats.textureChanges / redraws, stats.notInAtlasDraws / redraws, sprites.size());
-    if (withWalkers && g_sceneMedian > 0)
+    if (scene == Scene::Walkers && g_sceneMedian > 0)
         std::printf("with %d walkers: %.0f fps, %.2f of the scene without them (%.0f fps)\n", Walkers,
                     1000 / percentile(ours, 0.5), g_sceneMedian / percentile(ours, 0.5), 1000 / g_sceneMedian);
-    if (!withWalkers) g_sceneMedian = percentile(ours, 0.5);
+    if (scene == Scene::DecoratedWalkers && g_walkersMedian > 0)
+        std::printf("with %d decorated walkers: %.0f fps, %.2f of the plain walkers' (%.0f fps)\n", Walkers,
+                    1000 / percentile(ours, 0.5), g_walkersMedian / percentile(ours, 0.5), 1000 / g_walkersMedian);
+    if (scene == Scene::Plain) g_sceneMedian = percentile(ours, 0.5);
+    if (scene == Scene::Walkers) g_walkersMedian = percentile(ours, 0.5);
     for (const CreaturePtr& walker : walkers) {
         walker->stopWalk();
         g_map.removeThing(walker);
@@ -296,14 +319,20 @@ void drawFrames(benchmark::State& state, bool withWalkers)
 
 void BM_MapViewFrame(benchmark::State& state)
 {
-    drawFrames(state, false);
+    drawFrames(state, Scene::Plain);
 }
 BENCHMARK(BM_MapViewFrame)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MapViewWalkers(benchmark::State& state)
 {
-    drawFrames(state, true);
+    drawFrames(state, Scene::Walkers);
 }
 BENCHMARK(BM_MapViewWalkers)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MapViewDecoratedWalkers(benchmark::State& state)
+{
+    drawFrames(state, Scene::DecoratedWalkers);
+}
+BENCHMARK(BM_MapViewDecoratedWalkers)->Iterations(Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/assets/ThingTypeManager.h"
 #include "game/session/Game.h"
 #include "game/session/ProtocolGame.h"
+#include "game/world/CreatureEffectImages.h"
 #include "game/world/CreatureManager.h"
 #include "game/world/Map.h"
 #include "game/world/Minimap.h"
@@ -26,6 +27,7 @@ void Client::init(const std::vector<std::string>&)
 void Client::terminate()
 {
     g_creatures.terminate();
+    g_creatureEffectImages.terminate();
     g_game.terminate();
     g_map.terminate();
     g_minimap.terminate();

@@ -9,7 +9,19 @@
 #include "graphics/TextureManager.h"
 #include "graphics/gl/PainterOGL1.h"
 #include "graphics/gl/PainterOGL2.h"
+#include "platform/Platform.h"
 #include "platform/PlatformWindow.h"
+
+namespace
+{
+
+// Mesa's rasterizers on the processor, by the names they report
+bool isSoftwareRenderer(const std::string& renderer)
+{
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+}
+
+} // namespace
 
 Graphics g_graphics;
 PainterOGL* g_ogl1Painter = nullptr;
@@ -27,7 +39,12 @@ Graphics::~Graphics()
 
 void Graphics::init()
 {
-    g_logger.info(stdext::format("GPU %s", graphicsdriver::renderer()));
+    const std::string renderer = graphicsdriver::renderer();
+    g_logger.info(stdext::format("GPU %s", renderer));
+    // A software renderer keeps each frame's draws, tens of megabytes with many sprites, in
+    // memory it frees once the frame is drawn: given back to the system, it would be faulted in
+    // again every frame.
+    if (isSoftwareRenderer(renderer)) g_platform.keepFreedMemory(256);
     g_logger.info(stdext::format("OpenGL %s", graphicsdriver::version()));
 
     const std::string error = graphicsdriver::loadEntryPoints();

@@ -9,8 +9,8 @@
 #include <vector>
 
 // The program type the shader painter draws with: eleven standard uniforms, the vertex and
-// texel attributes at 0 and 1, up to three extra textures on units 1 to 3 and a time value.
-// It remembers what it last uploaded, so its setters cost OpenGL calls only for changes.
+// texel attributes at 0 and 1 (and a vertex colour at 2 where a program has one), up to three extra textures on units 1
+// to 3 and a time value. It remembers what it last uploaded, so its setters cost OpenGL calls only for changes.
 class PainterShaderProgram : public ShaderProgram
 {
 public:
@@ -28,7 +28,7 @@ public:
         ResolutionUniform = 9,
         TransformMatrixUniform = 10
     };
-    enum { VertexAttr = 0, TexCoordAttr = 1 };
+    enum { VertexAttr = 0, TexCoordAttr = 1, ColorAttr = 2 };
     enum { MaxMultiTextures = 3 };
 
     PainterShaderProgram();

@@ -23,6 +23,22 @@ inline constexpr char kVertexMainWithTexCoordsSource[] =
     "        v_TexCoord = (u_TextureMatrix * vec3(a_TexCoord,1.0)).xy;\n"
     "    }\n";
 
+// the same with a colour for each vertex, for rects of several colours in one draw
+inline constexpr char kVertexMainWithTexCoordsAndColorSource[] =
+    "\n"
+    "    attribute highp vec2 a_TexCoord;\n"
+    "    attribute lowp vec4 a_Color;\n"
+    "    uniform highp mat3 u_TextureMatrix;\n"
+    "    varying highp vec2 v_TexCoord;\n"
+    "    varying lowp vec4 v_Color;\n"
+    "    highp vec4 calculatePosition();\n"
+    "    void main()\n"
+    "    {\n"
+    "        gl_Position = calculatePosition();\n"
+    "        v_TexCoord = (u_TextureMatrix * vec3(a_TexCoord,1.0)).xy;\n"
+    "        v_Color = a_Color;\n"
+    "    }\n";
+
 inline constexpr char kVertexPositionSource[] =
     "\n"
     "    attribute highp vec2 a_Vertex;\n"
@@ -48,6 +64,15 @@ inline constexpr char kFragmentTextureSource[] = "\n"
                                                  "    lowp vec4 calculatePixel() {\n"
                                                  "        return texture2D(u_Tex0, v_TexCoord) * u_Color;\n"
                                                  "    }\n";
+
+// the texture part tinted by the v_Color of the vertex main part with a colour
+inline constexpr char kFragmentTextureVertexColorSource[] = "\n"
+                                                            "    varying mediump vec2 v_TexCoord;\n"
+                                                            "    varying lowp vec4 v_Color;\n"
+                                                            "    uniform sampler2D u_Tex0;\n"
+                                                            "    lowp vec4 calculatePixel() {\n"
+                                                            "        return texture2D(u_Tex0, v_TexCoord) * v_Color;\n"
+                                                            "    }\n";
 
 inline constexpr char kFragmentSolidColorSource[] = "\n"
                                                     "    uniform lowp vec4 u_Color;\n"

@@ -132,6 +132,21 @@ void ShaderProgram::setUniformValue(int uniformIndex, float x, float y)
     upload(uniformIndex, __PRETTY_FUNCTION__, [&](int location) { graphicsdriver::setUniform(location, x, y); });
 }
 
+void ShaderProgram::setUniformByName(const char* name, float value)
+{
+    graphicsdriver::setUniform(graphicsdriver::uniformLocation(m_programId, name), value);
+}
+
+void ShaderProgram::setUniformByName(const char* name, float x, float y)
+{
+    graphicsdriver::setUniform(graphicsdriver::uniformLocation(m_programId, name), x, y);
+}
+
+void ShaderProgram::setUniformByName(const char* name, float x, float y, float z, float w)
+{
+    graphicsdriver::setUniform(graphicsdriver::uniformLocation(m_programId, name), x, y, z, w);
+}
+
 bool ShaderProgram::inTable(int uniformIndex, const char* operation)
 {
     if (uniformIndex >= 0 && uniformIndex < MaxUniforms) return true;

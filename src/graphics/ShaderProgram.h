@@ -53,6 +53,10 @@ public:
     void setUniformValue(int uniformIndex, const Color& color);
     void setUniformValue(int uniformIndex, const Matrix3& matrix);
     void setUniformValue(int uniformIndex, float x, float y);
+    // To the uniform of that name, looked up at every call; nothing for a name the program lacks.
+    void setUniformByName(const char* name, float value);
+    void setUniformByName(const char* name, float x, float y);
+    void setUniformByName(const char* name, float x, float y, float z, float w);
 
     bool isLinked() const { return m_linked; }
     uint32 getProgramId() const { return m_programId; }

@@ -6,6 +6,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -208,6 +211,21 @@ double Platform::getTotalSystemMemory()
     const long pageSize = ::sysconf(_SC_PAGE_SIZE);
     if (pages < 0 || pageSize < 0) return 0;
     return static_cast<double>(pages) * static_cast<double>(pageSize);
+}
+
+bool Platform::keepFreedMemory(int megabytes)
+{
+#if defined(__GLIBC__)
+    if (megabytes <= 0) return false;
+    // blocks up to the library's largest mmap threshold come from the heap, whose top is only
+    // given back past the trim threshold
+    constexpr int LargestMmapThreshold = 32 << 20;
+    return ::mallopt(M_MMAP_THRESHOLD, LargestMmapThreshold) == 1 &&
+           ::mallopt(M_TRIM_THRESHOLD, int(std::min<int64>(int64(megabytes) << 20, 1 << 30))) == 1;
+#else
+    (void)megabytes;
+    return false;
+#endif
 }
 
 std::string Platform::getOSName()

@@ -37,6 +37,10 @@ public:
     // The CPU name out of the text of /proc/cpuinfo: its first "model name" value.
     static std::string parseCPUName(const std::string& cpuInfo);
     double getTotalSystemMemory();
+    // Memory the process frees, up to that many megabytes, stays with it for later allocations
+    // instead of going back to the system to be faulted in again page by page; false where the
+    // C library offers no such choice.
+    bool keepFreedMemory(int megabytes);
     std::string getOSName();
     std::string traceback(const std::string& where);
 

@@ -275,6 +275,28 @@ INSTANTIATE_TEST_SUITE_P(Lists, QVMLParserList,
                                          ListCase{"l: [\"a, b]", {"a, b"}}, ListCase{"- [1, 2]", {"1", "2"}}),
                          numberedCaseNamesBy([](const ListCase& c) { return c.line; }));
 
+// An item's text is written with its length before it once it is read, which for a long one
+// takes more room than for a short one: items around the longest short length and past a page,
+// plain or put together from quotes and escapes, read back whole and with the items after them.
+TEST(QVMLParser, ItemsOfAnyLengthReadBackWithTheItemsAfterThem)
+{
+    for (const std::size_t length : {252u, 253u, 254u, 300u, 70000u}) {
+        std::string item;
+        for (std::size_t i = 0; i < length; ++i)
+            item += char('a' + i % 26);
+        const std::string quoted = "\"" + item.substr(0, length - 2) + "\\n\"";
+        const std::string text = "l: [" + item + ",  " + quoted + " , last]\nnext: 1\n";
+        SCOPED_TRACE(length);
+        const QVMLDocumentPtr doc = parseText(text);
+        ASSERT_EQ(doc->size(), 2);
+        const QVMLNodePtr list = doc->getIndex(0);
+        // the escaped line feed ends the quoted item and is trimmed away with the blanks
+        EXPECT_EQ(itemValues(list), (std::vector<std::string>{item, item.substr(0, length - 2), "last"}));
+        EXPECT_EQ(list->getIndex(0)->source(), "");
+        EXPECT_EQ(doc->getIndex(1)->source(), "/t.qvml:2");
+    }
+}
+
 TEST(QVMLParser, CommentsAndBlankLinesAreSkipped)
 {
     QVMLDocumentPtr doc = parseText("// head\n\na: 1\n  // inner\n\n  b: 2\n");
@@ -476,6 +498,28 @@ TEST(QVMLParser, ParsedNodesOutliveTheirDocumentAndChangeLikeAnyNode)
     EXPECT_EQ(window->getIndex(6)->tag(), "o");
     EXPECT_EQ(window->getIndex(6)->value(), "false");
     EXPECT_EQ(window->getIndex(6)->at("p")->value(), "6");
+}
+
+// The nodes of a parse are made when their parent's children are first asked for: from then on
+// every way to them gives the same node, with whatever code changed in it, and a node taken from
+// deep inside keeps its own children once everything around it is gone.
+TEST(QVMLParser, ChildrenAreTheSameNodesEachTimeTheyAreAskedFor)
+{
+    QVMLDocumentPtr doc = parseText("a\n  b: 1\n  c\n    d: 2\ne: 3\n");
+    EXPECT_EQ(doc->size(), 2);
+    const QVMLNodePtr a = doc->at("a");
+    EXPECT_EQ(a->getIndex(0), a->get("b"));
+    EXPECT_EQ(doc->children().front(), a);
+    a->at("b")->setValue("changed");
+    a->addChild(QVMLNode::create("f", std::string("4")));
+    EXPECT_EQ(doc->at("a")->at("b")->value(), "changed");
+    EXPECT_EQ(doc->at("a")->size(), 3);
+
+    const QVMLNodePtr c = a->at("c");
+    doc = nullptr;
+    EXPECT_EQ(c->at("d")->value(), "2");
+    EXPECT_EQ(c->at("d")->source(), "/t.qvml:4");
+    EXPECT_EQ(a->emit(), "a\n  b: changed\n  c\n    d: 2\n  f: 4");
 }
 
 // The texts of a node line stand in the line itself, with their lengths before them; a tag or

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -261,6 +262,41 @@ TEST_F(MapBatchOnX, SixtyFiveRectsOfOneTextureAreOneDrawOf64AndAStrip)
     EXPECT_EQ(pixelAt(batched, 5 * 12 + 3, 5 * 4 + 3), (Rgba{180, 180, 90, 255}));
 }
 
+// The map's draws go to the driver 200 at a time; other draws wait for the frame's end.
+TEST_F(MapBatchOnX, EveryTwoHundredMapDrawsAreHandedOver)
+{
+    struct Case {
+        const char* what;
+        int draws;
+        bool inTheMap;
+        int flushes;
+    };
+    const Case cases[] = {
+        {"199 in the map", 199, true, 0},
+        {"401 in the map", 401, true, 2},
+        {"401 outside it", 401, false, 0},
+    };
+    for (const Case& c : cases) {
+        GLCallLog log;
+        if (c.inTheMap) painter->beginMapBatch();
+        // of two textures in turn, each rect a draw of its own
+        for (int i = 0; i < c.draws; ++i)
+            painter->drawTexturedRect(at(i % 13, i / 13 % 5), i % 2 ? b : a, whole);
+        if (c.inTheMap) painter->endMapBatch();
+        EXPECT_EQ(log.draws.size(), size_t(c.draws)) << c.what;
+        EXPECT_EQ(log.flushes, c.flushes) << c.what;
+    }
+    // the count starts again with each map
+    GLCallLog log;
+    for (int map = 0; map < 2; ++map) {
+        painter->beginMapBatch();
+        for (int i = 0; i < 150; ++i)
+            painter->drawTexturedRect(at(i % 13), i % 2 ? b : a, whole);
+        painter->endMapBatch();
+    }
+    EXPECT_EQ(log.flushes, 0);
+}
+
 TEST_F(MapBatchOnX, RunsOfAnotherTextureAreBatchesOfTheirOwn)
 {
     GLCallLog log;
@@ -319,19 +355,66 @@ TEST_F(MapBatchOnX, ScaledRectsSkipTheAtlasAndStillBatch)
     EXPECT_EQ(g_renderProfile.stats.batches, 1u);
 }
 
-TEST_F(MapBatchOnX, ColourChangeBelowOneStepKeepsTheBatch)
+// Rects keep the colour they were added in: a run of several colours is one draw with the
+// picture of each rect drawn alone, in any mode; colours equal to 8 bits are one colour.
+TEST_F(MapBatchOnX, RectsOfSeveralColoursAreOneDrawInTheirOwnColours)
 {
-    GLCallLog log;
-    painter->beginMapBatch();
-    painter->setColor(Color(uint8(100), uint8(100), uint8(100)));
-    painter->drawTexturedRect(at(0), a, whole);
-    painter->setColor(Color(0.3925f, 0.3925f, 0.3925f));
-    painter->drawTexturedRect(at(1), a, whole);
-    EXPECT_EQ(draws(log), Draws{});
-    painter->setColor(Color(uint8(101), uint8(100), uint8(100)));
-    EXPECT_EQ(draws(log), (Draws{{GL_TRIANGLES, 12}}));
-    painter->endMapBatch();
-    painter->resetColor();
+    struct Case {
+        const char* what;
+        Painter::CompositionMode mode;
+        std::vector<Color> colours;
+        bool ownProgram;
+    };
+    const Case cases[] = {
+        {"below one step",
+         Painter::CompositionNormal,
+         {Color(uint8(100), uint8(100), uint8(100)), Color(0.3925f, 0.3925f, 0.3925f)},
+         false},
+        {"four colours",
+         Painter::CompositionNormal,
+         {Color::red, Color(uint8(30), uint8(200), uint8(90)), Color::white, Color(uint8(250), uint8(250), uint8(0))},
+         true},
+        {"translucent",
+         Painter::CompositionNormal,
+         {Color(uint8(220), uint8(120), uint8(40), uint8(150)), Color(uint8(255), uint8(255), uint8(255), uint8(60))},
+         true},
+        {"masks multiplied",
+         Painter::CompositionMultiply,
+         {Color(uint8(255), uint8(0), uint8(0)), Color(uint8(218), uint8(218), uint8(218)),
+          Color(uint8(0), uint8(96), uint8(255)), Color(uint8(127), uint8(64), uint8(32), uint8(200))},
+         true},
+    };
+    const Rect area(0, 0, Size(20, 4));
+    const Color after(uint8(10), uint8(120), uint8(230));
+    for (const Case& c : cases) {
+        const auto drawRects = [&] {
+            clearOpaque(Color(uint8(200), uint8(150), uint8(100)));
+            painter->setCompositionMode(c.mode);
+            for (size_t i = 0; i < c.colours.size(); ++i) {
+                painter->setColor(c.colours[i]);
+                painter->drawTexturedRect(at(int(i)), a, whole);
+            }
+            painter->setColor(after);
+        };
+        drawRects();
+        const ImagePtr alone = readBackBuffer(area);
+
+        GLCallLog log;
+        painter->beginMapBatch();
+        drawRects();
+        EXPECT_EQ(draws(log), Draws{}) << c.what;
+        painter->endMapBatch();
+        EXPECT_EQ(draws(log), (Draws{{GL_TRIANGLES, GLsizei(6 * c.colours.size())}})) << c.what;
+        // the rects drawn alone left the textured program in use
+        const bool ownProgram = std::any_of(log.programs.begin(), log.programs.end(), [&](GLuint program) {
+            return program != painter->getTexturedProgram()->getProgramId();
+        });
+        EXPECT_EQ(ownProgram, c.ownProgram) << c.what;
+        EXPECT_EQ(readBackBuffer(area)->getPixels(), alone->getPixels()) << c.what;
+        EXPECT_EQ(painter->getColor(), after) << c.what;
+        painter->setCompositionMode(Painter::CompositionNormal);
+        painter->resetColor();
+    }
 }
 
 // Every operation that could change how held back rects look draws them first; what changes
@@ -349,6 +432,7 @@ TEST_F(MapBatchOnX, StateChangesDrawWhatIsHeldBackFirst)
     coords.addRect(Rect(Point(0, 20), Point(3, 23)));
     const Case cases[] = {
         {"the same colour", [](PainterOGL2& p) { p.setColor(Color::white); }, false},
+        {"a colour", [](PainterOGL2& p) { p.setColor(Color::red); }, false},
         {"the same opacity", [](PainterOGL2& p) { p.setOpacity(1.0f); }, false},
         {"the same clip", [](PainterOGL2& p) { p.setClipRect(Rect()); }, false},
         {"the same mode", [](PainterOGL2& p) { p.setCompositionMode(Painter::CompositionNormal); }, false},
@@ -356,7 +440,6 @@ TEST_F(MapBatchOnX, StateChangesDrawWhatIsHeldBackFirst)
         {"the same alpha writing", [](PainterOGL2& p) { p.setAlphaWriting(false); }, false},
         {"no program again", [](PainterOGL2& p) { p.resetShaderProgram(); }, false},
         {"an empty rect", [&](PainterOGL2& p) { p.drawTexturedRect(Rect(), a, whole); }, false},
-        {"a colour", [](PainterOGL2& p) { p.setColor(Color::red); }, true},
         {"an opacity", [](PainterOGL2& p) { p.setOpacity(0.5f); }, true},
         {"a clip", [](PainterOGL2& p) { p.setClipRect(Rect(Point(0, 0), Point(99, 99))); }, true},
         {"a mode", [](PainterOGL2& p) { p.setCompositionMode(Painter::CompositionAdd); }, true},

@@ -10,12 +10,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -275,6 +277,34 @@ TEST(Platform, TotalMemoryIsWhatTheKernelCounts)
     meminfo >> kilobytes;
     ASSERT_GT(kilobytes, 0);
     EXPECT_EQ(g_platform.getTotalSystemMemory(), kilobytes * 1024);
+}
+
+// Blocks of a frame's size freed and taken again: the second time no page is faulted in anew.
+TEST(Platform, FreedMemoryIsKeptForTheNextAllocations)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+#else
+    ASSERT_TRUE(g_platform.keepFreedMemory(64));
+    EXPECT_FALSE(g_platform.keepFreedMemory(0));
+    constexpr size_t Blocks = 320, BlockSize = 64 * 1024;
+    const auto faultsOfARound = [] {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        std::vector<char*> blocks;
+        for (size_t i = 0; i < Blocks; ++i) {
+            blocks.push_back(static_cast<char*>(std::malloc(BlockSize)));
+            std::memset(blocks.back(), int(i), BlockSize);
+        }
+        for (char* block : blocks)
+            std::free(block);
+        ::getrusage(RUSAGE_SELF, &after);
+        return after.ru_minflt - before.ru_minflt;
+    };
+    faultsOfARound();
+    // 20 MB given back would be 5120 pages again
+    EXPECT_LT(faultsOfARound(), 200);
+#endif
 }
 
 TEST(Platform, NamesTheSystem)

@@ -12,3 +12,11 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count)
     if (GLCallLog* log = GLCallLog::current()) log->draws.push_back({mode, count});
     driver(mode, first, count);
 }
+
+extern "C" void glFlush()
+{
+    using Flush = void (*)();
+    static const auto driver = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, "glFlush"));
+    if (GLCallLog* log = GLCallLog::current()) ++log->flushes;
+    driver();
+}

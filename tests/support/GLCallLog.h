@@ -10,7 +10,7 @@
 // Records the draws, program switches and uniform uploads the code under test makes while a log
 // lives. An executable that uses it links GLCallLog.cpp from qrv_test_support, which defines the
 // executable's own glDrawArrays: the program's calls reach it instead of the driver's (it passes
-// them on). The GLEW entry points are redirected for the log's lifetime.
+// them on), and its glFlush. The GLEW entry points are redirected for the log's lifetime.
 class GLCallLog
 {
 public:
@@ -45,6 +45,7 @@ public:
     std::vector<GLuint> programs;
     // the names of the uniform calls, in order
     std::vector<std::string> uploads;
+    int flushes = 0;
 
 private:
     // The driver's entry point of one slot, and what a call through it records.

@@ -29,6 +29,9 @@ public:
         Rect clipRect;
         int transformDepth;
         CompositionMode compositionMode;
+        // of a texture, null for the others
+        const Texture* texture;
+        PainterShaderProgram* shaderProgram;
     };
     struct CoordsDraw {
         const Texture* texture;
@@ -93,14 +96,17 @@ public:
     {
         recordCoords(coordsBuffer, texture.get());
     }
-    void drawTexturedRect(const Rect& dest, const TexturePtr&, const Rect& src) override { recordTexture(dest, src); }
-    void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr&, const Rect& src) override
+    void drawTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override
     {
-        recordTexture(dest, src);
+        recordTexture(dest, src, texture.get());
     }
-    void drawRepeatedTexturedRect(const Rect& dest, const TexturePtr&, const Rect& src) override
+    void drawUpsideDownTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override
     {
-        recordTexture(dest, src);
+        recordTexture(dest, src, texture.get());
+    }
+    void drawRepeatedTexturedRect(const Rect& dest, const TexturePtr& texture, const Rect& src) override
+    {
+        recordTexture(dest, src, texture.get());
     }
     void drawFilledRect(const Rect& dest) override { record("fill", dest); }
     void drawFilledTriangle(const Point&, const Point&, const Point&) override
@@ -174,18 +180,19 @@ private:
         Rect clipRect;
     };
 
-    void record(const std::string& what, const Rect& rect, const std::string& extra = "", const Rect& source = Rect())
+    void record(const std::string& what, const Rect& rect, const std::string& extra = "", const Rect& source = Rect(),
+                const Texture* texture = nullptr)
     {
         ++m_callCount;
         if (!m_keepLines) return;
         m_calls.push_back(what + " " + text(rect) + extra);
-        m_draws.push_back(
-            {m_calls.back(), rect, source, m_color, m_opacity, m_clipRect, m_transformDepth, m_compositionMode});
+        m_draws.push_back({m_calls.back(), rect, source, m_color, m_opacity, m_clipRect, m_transformDepth,
+                           m_compositionMode, texture, m_shaderProgram});
     }
-    void recordTexture(const Rect& dest, const Rect& source)
+    void recordTexture(const Rect& dest, const Rect& source, const Texture* texture)
     {
         if (m_keepLines)
-            record("texture", dest, " from " + text(source), source);
+            record("texture", dest, " from " + text(source), source, texture);
         else
             ++m_callCount;
     }

@@ -1,6 +1,8 @@
 // Makes game assets of our own for the sample work directory and the fuzz seeds:
 //   fixturegen sample <description.qvml> <directory>   things.dat, things.spr and things.json
 //   fixturegen seeds <corpus directory>                 the seeds of the asset fuzz targets
+//   fixturegen effect-images <directory>                the pictures of the creature visuals
+#include "tools/fixturegen/EffectPictures.h"
 #include "tools/fixturegen/SampleThings.h"
 #include "tools/fixturegen/Seeds.h"
 
@@ -51,11 +53,18 @@ int main(int argc, char** argv)
                 writeFile(std::filesystem::path(argv[2]) / seed.target / seed.name, seed.bytes);
             return 0;
         }
+        if (command == "effect-images" && argc == 3) {
+            for (const fixturegen::ImageFile& file : fixturegen::effectImageFiles())
+                writeFile(std::filesystem::path(argv[2]) / file.name, file.bytes);
+            return 0;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fixturegen: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: %s sample <description.qvml> <directory>\n       %s seeds <corpus directory>\n",
-                 argv[0], argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s sample <description.qvml> <directory>\n       %s seeds <corpus directory>\n"
+                 "       %s effect-images <directory>\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
 }

@@ -86,11 +86,12 @@ public:
             return true;
         }
         writeLength(data + tagAt - tagLength, tag.size());
-        // mostly the colon alone, nothing for an empty value
+        // Mostly the colon alone, nothing for an empty value: the value's length then takes the
+        // filler's place, so that one byte is always written.
         const std::size_t fill = valueAt - valueLength - tagEnd;
-        if (fill == 1)
+        if (fill <= 1)
             data[tagEnd] = static_cast<char>(Filler);
-        else if (fill > 1)
+        else
             std::memset(data + tagEnd, Filler, fill);
         writeLength(data + valueAt - valueLength, value.size());
         stored = {static_cast<Record>(tagAt - tagLength), tag};
@@ -106,6 +107,28 @@ public:
         writeText(tagAt + tag.size(), value);
         stored.tag = {tagAt, tag.size()};
         return stored;
+    }
+    // A record beside the text without a line nor a tag, whose value of at most most bytes the
+    // caller writes from the place given on; endItem() takes its end and gives back the room it
+    // did not take. Nothing else comes into the arena in between.
+    char* beginItem(std::size_t most, Record& record)
+    {
+        char* const cursor = reserveText(LinePrefix + 1 + lengthSize(ShortLength) + most, record);
+        const int32 line = NoSource;
+        std::memcpy(cursor, &line, LinePrefix);
+        writeLength(cursor + LinePrefix, 0);
+        // after a length of one byte, which a long one makes room for
+        return cursor + LinePrefix + 2;
+    }
+    void endItem(char* value, char* end)
+    {
+        const auto size = static_cast<std::size_t>(end - value);
+        if (size >= ShortLength) {
+            std::memmove(value + LongBytes, value, size);
+            end += LongBytes;
+        }
+        writeLength(value - 1, size);
+        m_texts.used = static_cast<std::size_t>(end - m_texts.current);
     }
     // The same with a source text of its own.
     Record addWithSource(std::string_view tag, std::string_view value, std::string_view source);
@@ -225,12 +248,12 @@ private:
     mutable std::vector<uint32> m_linesBefore;
 };
 
-// A counted arena beside three flags of the node that holds it, which take the low bits of its
+// A counted arena beside four flags of the node that holds it, which take the low bits of its
 // address: an arena is allocated for any object, so they are always free.
 class QVMLFlaggedArena
 {
 public:
-    static constexpr uintptr_t FlagBits = 7;
+    static constexpr uintptr_t FlagBits = 15;
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > FlagBits);
 
     QVMLFlaggedArena() = default;

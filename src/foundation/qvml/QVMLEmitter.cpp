@@ -125,11 +125,11 @@ void QVMLEmitter::Writer::emitNode(const QVMLNode& node, int depth)
             out += " ~";
         } else if (!value.empty()) {
             out += ' ';
-            writeValue(QVMLParser::unquote(value, m_unquoted), !node.m_children.empty(), depth);
+            writeValue(QVMLParser::unquote(value, m_unquoted), node.size() > 0, depth);
         }
     }
     bool first = depth < 0;
-    for (const QVMLNodePtr& child : node.m_children) {
+    for (const QVMLNodePtr& child : node.nodes()) {
         if (!first) out += '\n';
         first = false;
         emitNode(*child, depth + 1);

@@ -16,7 +16,11 @@
 // times its text.
 static_assert(sizeof(void*) != 8 || sizeof(QVMLNode) <= 32);
 
-QVMLNode::~QVMLNode() = default;
+QVMLNode::~QVMLNode()
+{
+    // entries are the arena's
+    if (!m_arena.flag(Lazy)) m_children.~Children();
+}
 
 void QVMLNode::operator delete(QVMLNode* node, std::destroying_delete_t)
 {
@@ -30,6 +34,52 @@ void QVMLNode::operator delete(QVMLNode* node, std::destroying_delete_t)
     const QVMLArenaPtr arena = node->m_arena.take();
     node->QVMLNode::~QVMLNode();
     arena->releaseNode(node);
+}
+
+QVMLNodePtr QVMLNode::fromEntry(QVMLArena& arena, const QVMLEntry& entry)
+{
+    if (entry.has(QVMLEntry::Made)) return QVMLNodePtr(entry.node);
+    QVMLNodePtr node(::new (arena.allocateNode(sizeof(QVMLNode))) QVMLNode);
+    node->m_record = entry.record;
+    node->m_arena.set(&arena, InArena | (entry.flags & (Unique | Null)));
+    node->setEntries(entry.children);
+    return node;
+}
+
+void QVMLNode::setEntries(const QVMLEntry::List* entries)
+{
+    if (!entries || entries->count == 0) return;
+    m_children.~Children();
+    m_entries = entries;
+    m_arena.setFlag(Lazy, true);
+}
+
+void QVMLNode::makeChildren()
+{
+    const QVMLEntry::List& entries = *m_entries;
+    QVMLArena& arena = *entries.arena;
+    // a node of the arena keeps its children in it too
+    void* room = inArena() && m_arena.get() == &arena ? arena.allocate(Children::room_size(entries.count)) : nullptr;
+    Children made;
+    made.assign_made(
+        entries.count, [&](std::size_t index) { return fromEntry(arena, entries.begin()[index]); }, room);
+    // the entries make way only once every child is made
+    ::new (&m_children) Children(std::move(made));
+    m_arena.setFlag(Lazy, false);
+}
+
+int QVMLNode::size() const
+{
+    return static_cast<int>(m_arena.flag(Lazy) ? m_entries->count : m_children.size());
+}
+
+void QVMLNode::clear()
+{
+    if (m_arena.flag(Lazy)) {
+        ::new (&m_children) Children();
+        m_arena.setFlag(Lazy, false);
+    }
+    m_children.clear();
 }
 
 QVMLNodePtr QVMLNode::create(const std::string& tag, bool unique)
@@ -88,13 +138,13 @@ void QVMLNode::copyTexts(const QVMLNode& other)
 
 bool QVMLNode::hasChildren() const
 {
-    return std::any_of(m_children.begin(), m_children.end(), [](const QVMLNodePtr& child) { return !child->isNull(); });
+    return std::any_of(nodes().begin(), nodes().end(), [](const QVMLNodePtr& child) { return !child->isNull(); });
 }
 
 std::vector<QVMLNodePtr> QVMLNode::children() const
 {
     std::vector<QVMLNodePtr> result;
-    for (const QVMLNodePtr& child : m_children) {
+    for (const QVMLNodePtr& child : nodes()) {
         if (!child->isNull()) result.push_back(child);
     }
     return result;
@@ -102,7 +152,7 @@ std::vector<QVMLNodePtr> QVMLNode::children() const
 
 QVMLNodePtr QVMLNode::get(const std::string& childTag) const
 {
-    for (const QVMLNodePtr& child : m_children) {
+    for (const QVMLNodePtr& child : nodes()) {
         if (child->tagView() == childTag && !child->isNull()) return child;
     }
     return nullptr;
@@ -118,7 +168,7 @@ QVMLNodePtr QVMLNode::at(const std::string& childTag) const
 QVMLNodePtr QVMLNode::getIndex(int index) const
 {
     if (index < 0 || index >= size()) return nullptr;
-    return m_children[static_cast<std::size_t>(index)];
+    return nodes()[static_cast<std::size_t>(index)];
 }
 
 QVMLNodePtr QVMLNode::atIndex(int index) const
@@ -134,22 +184,23 @@ void QVMLNode::addChild(const QVMLNodePtr& newChild)
 {
     if (newChild->hasTag()) {
         const std::string_view tag = newChild->tagView();
-        auto old = std::find_if(m_children.begin(), m_children.end(), [&](const QVMLNodePtr& child) {
+        Children& children = nodes();
+        auto old = std::find_if(children.begin(), children.end(), [&](const QVMLNodePtr& child) {
             return child->tagView() == tag && (child->isUnique() || newChild->isUnique());
         });
-        if (old != m_children.end()) {
+        if (old != children.end()) {
             // The old node may only be held by this list: keep it alive through the replacement.
             QVMLNodePtr oldChild = *old;
             newChild->takeOver(oldChild);
             replaceChild(oldChild, newChild);
-            const auto others = std::remove_if(m_children.begin(), m_children.end(), [&](const QVMLNodePtr& child) {
+            const auto others = std::remove_if(children.begin(), children.end(), [&](const QVMLNodePtr& child) {
                 return child != newChild && child->tagView() == newChild->tagView();
             });
-            m_children.erase(others, m_children.end());
+            children.erase(others, children.end());
             return;
         }
     }
-    m_children.push_back(newChild);
+    nodes().push_back(newChild);
 }
 
 void QVMLNode::takeOver(const QVMLNodePtr& old)
@@ -168,7 +219,7 @@ void QVMLNode::takeOverUnshared(QVMLNode& old)
     if (!old.hasChildren() || !hasChildren()) return;
     // what merging into a copy of old and copying that back leaves: old's value and flags, this
     // node's tag and source, old's children with this node's added over them
-    stdext::thin_vector<QVMLNodePtr> own = std::exchange(m_children, std::move(old.m_children));
+    Children own = std::exchange(nodes(), std::move(old.nodes()));
     for (const QVMLNodePtr& child : own)
         addChild(child);
     const int32 line = m_arena ? m_arena->line(m_record) : QVMLArena::NoSource;
@@ -182,16 +233,18 @@ void QVMLNode::takeOverUnshared(QVMLNode& old)
 
 bool QVMLNode::removeChild(const QVMLNodePtr& child)
 {
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end()) return false;
-    m_children.erase(it);
+    Children& children = nodes();
+    auto it = std::find(children.begin(), children.end(), child);
+    if (it == children.end()) return false;
+    children.erase(it);
     return true;
 }
 
 bool QVMLNode::replaceChild(const QVMLNodePtr& oldChild, const QVMLNodePtr& newChild)
 {
-    auto it = std::find(m_children.begin(), m_children.end(), oldChild);
-    if (it == m_children.end()) return false;
+    Children& children = nodes();
+    auto it = std::find(children.begin(), children.end(), oldChild);
+    if (it == children.end()) return false;
     *it = newChild;
     return true;
 }
@@ -202,7 +255,7 @@ QVMLNodePtr QVMLNode::clone() const
     node->copyTexts(*this);
     node->setUnique(isUnique());
     node->setNull(isNull());
-    for (const QVMLNodePtr& child : m_children)
+    for (const QVMLNodePtr& child : nodes())
         node->addChild(child->clone());
     return node;
 }
@@ -210,7 +263,7 @@ QVMLNodePtr QVMLNode::clone() const
 void QVMLNode::copy(const QVMLNodePtr& other)
 {
     // Taken before clearing, so copying a node onto itself keeps its children.
-    const std::vector<QVMLNodePtr> otherChildren(other->m_children.begin(), other->m_children.end());
+    const std::vector<QVMLNodePtr> otherChildren(other->nodes().begin(), other->nodes().end());
     copyTexts(*other);
     setUnique(other->isUnique());
     setNull(other->isNull());
@@ -221,7 +274,7 @@ void QVMLNode::copy(const QVMLNodePtr& other)
 
 void QVMLNode::merge(const QVMLNodePtr& other)
 {
-    const std::vector<QVMLNodePtr> otherChildren(other->m_children.begin(), other->m_children.end());
+    const std::vector<QVMLNodePtr> otherChildren(other->nodes().begin(), other->nodes().end());
     for (const QVMLNodePtr& child : otherChildren)
         addChild(child->clone());
     setTexts(other->tagView(), valueView(), other->source());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/qvml/QVMLArena.h"
+#include "foundation/qvml/QVMLEntry.h"
 #include "foundation/stdext/shared_object.h"
 #include "foundation/stdext/thin_vector.h"
 
@@ -39,7 +40,7 @@ public:
     bool hasTag() const { return !tagView().empty(); }
     bool hasValue() const { return !valueView().empty(); }
     // Every child, null ones included.
-    int size() const { return static_cast<int>(m_children.size()); }
+    int size() const;
 
     void setTag(const std::string& tag) { setTexts(tag, valueView(), source()); }
     void setValue(const std::string& value) { setTexts(tagView(), value, source()); }
@@ -59,7 +60,7 @@ public:
     void addChild(const QVMLNodePtr& newChild);
     bool removeChild(const QVMLNodePtr& child);
     bool replaceChild(const QVMLNodePtr& oldChild, const QVMLNodePtr& newChild);
-    void clear() { m_children.clear(); }
+    void clear();
 
     QVMLNodePtr clone() const;
     void copy(const QVMLNodePtr& other);
@@ -89,7 +90,7 @@ public:
     }
 
 protected:
-    QVMLNode() = default;
+    QVMLNode() { ::new (&m_children) Children(); }
 
 private:
     // Builds nodes straight into its text pool and keeps its own index of each open node's
@@ -98,8 +99,26 @@ private:
     // reads the texts and children of whole trees as they are
     friend class QVMLEmitter;
 
-    // what the low bits of m_arena hold; InArena: the node's own memory is in its arena
-    enum Flag : uintptr_t { Unique = 1, Null = 2, InArena = 4 };
+    using Children = stdext::thin_vector<QVMLNodePtr>;
+
+    // what the low bits of m_arena hold; InArena: the node's own memory is in its arena; Lazy: its
+    // children are still the entries a parse left, m_entries
+    enum Flag : uintptr_t { Unique = 1, Null = 2, InArena = 4, Lazy = 8 };
+
+    // The node of an entry in the arena, whose children are made when they are first asked for;
+    // for a Made entry, the node it holds.
+    static QVMLNodePtr fromEntry(QVMLArena& arena, const QVMLEntry& entry);
+    // the node's children, made of its entries first where they are still those
+    Children& nodes()
+    {
+        if (m_arena.flag(Lazy)) makeChildren();
+        return m_children;
+    }
+    // Making them changes no node that anybody has seen, and nodes are never const themselves.
+    const Children& nodes() const { return const_cast<QVMLNode*>(this)->nodes(); }
+    void makeChildren();
+    // From now on the children are those of the entries, which stay where they are.
+    void setEntries(const QVMLEntry::List* entries);
 
     static QVMLNodePtr make(std::string_view tag, std::string_view value, bool unique);
     template <typename T> static std::string valueText(const T& value)
@@ -136,7 +155,12 @@ private:
     QVMLArena::Record m_record = 0;
     // the texts: m_record in it; for a node in an arena, that arena; and the flags
     QVMLFlaggedArena m_arena;
-    stdext::thin_vector<QVMLNodePtr> m_children;
+    union {
+        // without Lazy
+        Children m_children;
+        // with Lazy
+        const QVMLEntry::List* m_entries;
+    };
 };
 
 template <> std::string QVMLNode::valueAs<std::string>() const;

@@ -66,7 +66,8 @@ QVMLParser::QVMLParser(const QVMLDocumentPtr& document, const QVMLArenaPtr& aren
       m_size(arena->textSize())
 {
     m_arena->setParsing(true);
-    open(document);
+    m_parents.emplace_back(*this).openRoot(*document);
+    m_openCount = 1;
 }
 
 QVMLParser::~QVMLParser()
@@ -163,9 +164,9 @@ void QVMLParser::parse()
         const std::size_t last = dropSpace(m_text, first, line.end, m_whiteSpace);
         if (first == last || (last - first >= 2 && m_text[first] == '/' && m_text[first + 1] == '/')) continue;
         // A first node line one step deep has no previous node to hang from.
-        if (depth > m_currentDepth + 1 || (depth == m_currentDepth + 1 && !m_previousNode))
+        if (depth > m_currentDepth + 1 || (depth == m_currentDepth + 1 && m_previous == NoNode))
             fail("invalid indentation depth, are you indenting correctly?", m_currentLine);
-        if (depth == m_currentDepth + 1) open(QVMLNodePtr(m_previousNode));
+        if (depth == m_currentDepth + 1) open();
         for (int up = depth; up < m_currentDepth; ++up)
             close();
         m_currentDepth = depth;
@@ -207,15 +208,16 @@ void QVMLParser::parse()
     const std::string_view kept = null || list ? std::string_view() : value;
     QVMLArena::Stored stored;
     if (block || !m_arena->place(line.start, line.end, tag, kept, stored)) stored = m_arena->add(lineNumber, tag, kept);
-    QVMLNodePtr node = newNode(stored.record, keyed, null);
-    if (list) {
-        using Children = decltype(QVMLNode::m_children);
-        void* room = m_items.empty() ? nullptr : m_arena->allocate(Children::room_size(m_items.size()));
-        node->m_children.assign_moved(m_items.begin(), m_items.end(), room);
+    QVMLEntry entry;
+    entry.record = stored.record;
+    entry.flags = (keyed ? uint32{QVMLEntry::Unique} : 0) | (null ? uint32{QVMLEntry::Null} : 0);
+    if (list && !m_items.empty()) {
+        // items are never null
+        entry.children = QVMLEntry::List::create(*m_arena, m_items.data(), m_items.size());
+        entry.flags |= QVMLEntry::HasChildren;
         m_items.clear();
     }
-    m_previousNode = node.get();
-    m_parents[m_openCount - 1].add(std::move(node), stored.tag);
+    m_previous = m_parents[m_openCount - 1].add(entry, stored.tag);
 }
 
 std::string_view QVMLParser::readBlock(char chomping)
@@ -247,60 +249,71 @@ std::string_view QVMLParser::readBlock(char chomping)
 }
 
 // Commas part the items, double quotes switch that off and are left out, a backslash takes the
-// next character; each item is trimmed afterwards. An item without either is a part of the line
-// as it stands; the others are put together apart.
+// next character; each item is trimmed afterwards. Each item's record is written in one go: its
+// end is found first, which bounds its text, and only an item with quotes or backslashes is put
+// together character by character.
 void QVMLParser::parseInlineList(std::string_view items, int lineNumber)
 {
     if (items.empty()) return;
-    const char* text = items.data();
-    std::size_t pos = 0;
-    for (;;) {
+    const char* const text = items.data();
+    const std::size_t size = items.size();
+    for (std::size_t pos = 0;; ++pos) {
         const std::size_t start = pos;
-        // the part of the item not yet taken into m_item, once there is one
-        std::size_t run = pos;
-        bool assembled = false;
+        bool plain = true;
         bool quoted = false;
-        for (; pos < items.size(); ++pos) {
+        for (; pos < size; ++pos) {
             const char c = text[pos];
             if (c == ',' && !quoted) break;
-            if (c != '"' && c != '\\') continue;
-            if (!assembled) m_item.clear();
-            assembled = true;
-            m_item.append(text + run, pos - run);
-            run = pos + 1;
             if (c == '"') {
                 quoted = !quoted;
-                continue;
+                plain = false;
+            } else if (c == '\\') {
+                plain = false;
+                // what it escapes is never the item's end; a last one fails below
+                if (pos + 1 < size) ++pos;
             }
-            if (++pos == items.size()) fail("cannot end with escape", lineNumber);
-            const char escaped = text[pos];
-            if (escaped == 'n')
-                m_item += '\n';
-            else if (escaped == '"' || escaped == ',' || escaped == '\\')
-                m_item += escaped;
-            else
-                fail("unknown escape sequence", lineNumber);
-            run = pos + 1;
         }
-        std::string_view item(text + start, pos - start);
-        if (assembled) item = m_item.append(text + run, pos - run);
-        const std::size_t itemStart = skipSpace(item.data(), 0, item.size(), m_whiteSpace);
-        item = item.substr(itemStart, dropSpace(item.data(), itemStart, item.size(), m_whiteSpace) - itemStart);
-        m_items.push_back(newNode(m_arena->add(QVMLArena::NoSource, {}, item).record, false, false));
+        QVMLArena::Record record = 0;
+        char* const value = m_arena->beginItem(pos - start, record);
+        char* end = value;
+        if (plain) {
+            const std::string_view item = m_whiteSpace.trim({text + start, pos - start});
+            if (!item.empty()) std::memcpy(value, item.data(), item.size());
+            end += item.size();
+        } else {
+            end = assembleItem(text + start, text + pos, value, lineNumber);
+        }
+        m_arena->endItem(value, end);
+        m_items.emplace_back().record = record;
         // a comma at the end leaves one more, empty item
-        if (pos == items.size()) break;
-        ++pos;
+        if (pos == size) break;
     }
 }
 
-[[gnu::always_inline]] inline QVMLNodePtr QVMLParser::newNode(QVMLArena::Record record, bool unique, bool null)
+char* QVMLParser::assembleItem(const char* first, const char* last, char* out, int lineNumber) const
 {
-    QVMLNodePtr node(::new (m_arena->allocateNode(sizeof(QVMLNode))) QVMLNode);
-    node->m_record = record;
-    const uintptr_t flags =
-        QVMLNode::InArena | (unique ? uintptr_t{QVMLNode::Unique} : 0) | (null ? uintptr_t{QVMLNode::Null} : 0);
-    node->m_arena.set(m_arena.get(), flags);
-    return node;
+    char* const start = out;
+    bool quoted = false;
+    for (; first != last; ++first) {
+        char c = *first;
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (c == '\\') {
+            if (++first == last) fail("cannot end with escape", lineNumber);
+            c = *first;
+            if (c == 'n')
+                c = '\n';
+            else if (c != '"' && c != ',' && c != '\\')
+                fail("unknown escape sequence", lineNumber);
+        }
+        // white space before the item's first other character is trimmed away
+        if (out != start || !m_whiteSpace.contains(c)) *out++ = c;
+    }
+    while (out != start && m_whiteSpace.contains(out[-1]))
+        --out;
+    return out;
 }
 
 void QVMLParser::completeText()
@@ -310,13 +323,15 @@ void QVMLParser::completeText()
     m_from = m_text;
 }
 
-void QVMLParser::open(const QVMLNodePtr& node)
+void QVMLParser::open()
 {
-    if (m_openCount == m_parents.size()) m_parents.emplace_back();
-    m_parents[m_openCount++].open(node, *this);
+    if (m_openCount == m_parents.size()) m_parents.emplace_back(*this);
+    m_parents[m_openCount].open(m_parents[m_openCount - 1], m_previous);
+    ++m_openCount;
 }
 
 void QVMLParser::close()
 {
-    m_parents[--m_openCount].close(*m_arena);
+    --m_openCount;
+    m_parents[m_openCount].close(*m_arena, m_openCount > 0 ? &m_parents[m_openCount - 1] : nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/qvml/QVMLEntry.h"
 #include "foundation/qvml/QVMLNode.h"
 #include "foundation/stdext/string.h"
 
@@ -60,10 +61,13 @@ private:
     std::string_view readBlock(char chomping);
     // into m_items
     void parseInlineList(std::string_view items, int lineNumber);
-    QVMLNodePtr newNode(QVMLArena::Record record, bool unique, bool null);
+    // The text of the item in [first, last) that has quotes or backslashes, trimmed, written from
+    // out on; its end.
+    char* assembleItem(const char* first, const char* last, char* out, int lineNumber) const;
     // the text not read yet into the arena at once
     void completeText();
-    void open(const QVMLNodePtr& node);
+    // the node of the last node line
+    void open();
     void close();
 
     int m_currentDepth = 0;
@@ -86,10 +90,11 @@ private:
     // last. Closed ones stay behind as spares, so their room serves the next ones.
     std::vector<OpenNode> m_parents;
     std::size_t m_openCount = 0;
-    // The node of the last node line, which the open node of its depth holds: every later line
-    // that could remove it adds the node that takes its place here first.
-    QVMLNode* m_previousNode = nullptr;
+    // Where the node of the last node line stands among the children of the last open node, none
+    // before the first: every later line that could remove it adds the node that takes its place
+    // first.
+    static constexpr uint32 NoNode = 0xFFFFFFFF;
+    uint32 m_previous = NoNode;
     std::string m_blockText;
-    std::string m_item;
-    std::vector<QVMLNodePtr> m_items;
+    std::vector<QVMLEntry> m_items;
 };

@@ -2,10 +2,12 @@
 
 // The parser's own index of each open node's children; only the parser includes it.
 #include "foundation/qvml/QVMLArena.h"
+#include "foundation/qvml/QVMLEntry.h"
 #include "foundation/qvml/QVMLNode.h"
 #include "foundation/qvml/QVMLParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -17,22 +19,40 @@
 class QVMLParser::OpenNode
 {
 public:
-    // The node's children come here; one merged over an earlier node already has some.
-    void open(const QVMLNodePtr& node, QVMLParser& parser)
+    explicit OpenNode(QVMLParser& parser) : m_parser(&parser) {}
+
+    // The document, whose children come here.
+    void openRoot(QVMLNode& root)
     {
-        m_node = node;
-        m_parser = &parser;
-        for (QVMLNodePtr& child : node->m_children) {
-            const std::string_view tag = child->tagView();
-            add(std::move(child), tag);
+        m_root = &root;
+        m_position = None;
+    }
+    // The child at position among those of parent. What it has already (an inline list's items,
+    // or what a merge gave it) comes here too.
+    void open(OpenNode& parent, uint32 position)
+    {
+        m_root = nullptr;
+        m_position = position;
+        QVMLEntry& entry = parent.m_children[position];
+        if (entry.has(QVMLEntry::Made)) {
+            for (QVMLNodePtr& child : entry.node->nodes()) {
+                QVMLEntry made;
+                made.flags = QVMLEntry::Made;
+                made.node = child.get();
+                add(made, child->tagView());
+                m_made.push_back(std::move(child));
+            }
+            entry.node->clear();
+        } else if (entry.children) {
+            for (const QVMLEntry& child : *entry.children)
+                add(child, m_parser->m_arena->texts(child.record).first);
         }
-        node->m_children.clear();
     }
 
-    // What QVMLNode::addChild does. A tag's children are either some that are not unique, chained
-    // from the first, or one unique child, so the first of a tag is the one a new child replaces.
-    // The tag stays valid as long as the node's record.
-    [[gnu::always_inline]] void add(QVMLNodePtr child, std::string_view tag)
+    // What QVMLNode::addChild does; the child's position among the children. A tag's children are
+    // either some that are not unique, chained from the first, or one unique child, so the first
+    // of a tag is the one a new child replaces. The tag stays valid as long as the child's record.
+    [[gnu::always_inline]] uint32 add(const QVMLEntry& child, std::string_view tag)
     {
         const auto position = static_cast<uint32>(m_children.size());
         const Key key = keyOf(tag);
@@ -40,9 +60,9 @@ public:
         TagIndex::Slot slot{};
         if (!tag.empty()) {
             const uint32 first = firstOf(key, slot);
-            if (first != None && (m_children[first]->isUnique() || child->isUnique())) {
-                replace(first, std::move(child), key);
-                return;
+            if (first != None && (isUnique(m_children[first]) || child.has(QVMLEntry::Unique))) {
+                replace(first, child, key);
+                return first;
             }
             // the others of a tag are only ever removed together: their order in the chain does
             // not matter
@@ -53,25 +73,47 @@ public:
             }
         }
         if (m_indexed) m_index.append(tag.empty() ? nullptr : &slot);
-        m_children.push_back(std::move(child));
+        m_children.push_back(child);
         m_keys.push_back(key);
         m_seen |= seenBit(key);
         if (!m_nextOfTag.empty()) m_nextOfTag.push_back(next);
         if (!m_indexed && m_children.size() == IndexedFrom) index();
+        return position;
     }
 
-    // The children go to the node in exactly as much room of the arena, which the node is in too;
-    // what is left here serves the next node.
-    void close(QVMLArena& arena)
+    // The children go to the node's entry in exactly as much room of the arena, or to the node
+    // where there is one (the document, or one a merge made); parent: where its entry is, none for
+    // the document. What is left here serves the next node.
+    void close(QVMLArena& arena, OpenNode* parent)
     {
         // the index goes first: the room below comes on top of what is left
         m_index.clear();
         m_nextOfTag.clear();
-        if (m_removed) std::erase(m_children, nullptr);
-        m_node->m_children.assign_moved(m_children.begin(), m_children.end(), roomFor(arena, m_children.size()));
-        m_node = nullptr;
+        if (m_removed) std::erase_if(m_children, [](const QVMLEntry& child) { return child.has(QVMLEntry::Removed); });
+        QVMLEntry* const entry = parent ? &parent->m_children[m_position] : nullptr;
+        const bool made =
+            !m_made.empty() && std::any_of(m_children.begin(), m_children.end(),
+                                           [](const QVMLEntry& child) { return child.has(QVMLEntry::Made); });
+        if (entry && !made && !entry->has(QVMLEntry::Made)) {
+            entry->children =
+                m_children.empty() ? nullptr : QVMLEntry::List::create(arena, m_children.data(), m_children.size());
+            const bool any = std::any_of(m_children.begin(), m_children.end(),
+                                         [](const QVMLEntry& child) { return !isNull(child); });
+            entry->flags = any ? entry->flags | QVMLEntry::HasChildren : entry->flags & ~QVMLEntry::HasChildren;
+        } else {
+            if (entry && !entry->has(QVMLEntry::Made)) {
+                // the children it had are here now
+                entry->children = nullptr;
+                parent->make(*entry, arena);
+            }
+            QVMLNode& node = entry ? *entry->node : *m_root;
+            node.nodes().assign_made(
+                m_children.size(), [&](std::size_t index) { return QVMLNode::fromEntry(arena, m_children[index]); },
+                roomFor(node, arena, m_children.size()));
+        }
         m_children.clear();
         m_keys.clear();
+        m_made.clear();
         m_seen = 0;
         m_indexed = false;
         m_removed = false;
@@ -107,10 +149,13 @@ private:
             std::memcpy(&word, at, sizeof(word));
             return static_cast<uint64>(word);
         };
-        if (size >= 8) {
+        if (size > 16) {
             for (std::size_t at = 0; at + 8 < size; at += 8)
                 mix(load(data + at, uint64{}));
             mix(load(data + size - 8, uint64{}));
+        } else if (size >= 8) {
+            // the first and last eight bytes, turned apart so that neither cancels the other
+            mix(load(data, uint64{}) ^ std::rotl(load(data + size - 8, uint64{}), 32));
         } else if (size >= 4) {
             mix(load(data, uint32{}) << 32 | load(data + size - 4, uint32{}));
         } else if (size > 0) {
@@ -222,15 +267,12 @@ private:
     static uint64 seenBit(const Key& key) { return uint64{1} << (key.hash() & 63); }
 
     // the key of a child, of id 0 for a removed one or one without a tag
-    Key keyAt(uint32 position) const { return m_children[position] ? m_keys[position] : Key(); }
+    Key keyAt(uint32 position) const { return m_children[position].has(QVMLEntry::Removed) ? Key() : m_keys[position]; }
 
     // The first child with the tag, or None; slot: where the index has it, once there is one.
-    uint32 firstOf(const Key& key, TagIndex::Slot& slot)
+    [[gnu::always_inline]] uint32 firstOf(Key key, TagIndex::Slot& slot)
     {
-        if (m_indexed) {
-            slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
-            return m_index.first(slot);
-        }
+        if (m_indexed) return indexedFirstOf(key, slot);
         // Siblings mostly have tags of their own: those are told apart by a bit of their hash.
         if ((m_seen & seenBit(key)) == 0) return None;
         // a removed child comes after the first of its tag, which is never removed
@@ -238,6 +280,14 @@ private:
             if (m_keys[i] == key) return i;
         }
         return None;
+    }
+
+    // The key goes by value, in registers, to the calls out of the line loop: one in memory would
+    // be read back whole just after being written in halves.
+    [[gnu::noinline]] uint32 indexedFirstOf(Key key, TagIndex::Slot& slot)
+    {
+        slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
+        return m_index.first(slot);
     }
 
     // The index of the children so far, as adding them one by one would have made it.
@@ -253,35 +303,70 @@ private:
     }
 
     // Nodes of the arena keep their children in it too.
-    void* roomFor(QVMLArena& arena, std::size_t count) const
+    static void* roomFor(const QVMLNode& node, QVMLArena& arena, std::size_t count)
     {
-        using Children = decltype(QVMLNode::m_children);
-        if (count == 0 || !m_node->inArena() || m_node->m_arena.get() != &arena) return nullptr;
-        return arena.allocate(Children::room_size(count));
+        if (count == 0 || !node.inArena() || node.m_arena.get() != &arena) return nullptr;
+        return arena.allocate(QVMLNode::Children::room_size(count));
     }
 
-    void replace(uint32 first, QVMLNodePtr child, const Key& key)
+    // A Made entry's flags are its node's.
+    static bool isUnique(const QVMLEntry& entry)
     {
-        // The old node may only be held here: it stays alive until it has been taken over. Nothing
-        // outside the parse holds it yet, so a repeated key merges in the time of its own lines.
-        const QVMLNodePtr old = std::exchange(m_children[first], std::move(child));
-        // taking over may ask for lines, which counts those of the whole text
-        m_parser->completeText();
-        m_children[first]->takeOverUnshared(*old);
+        return entry.has(QVMLEntry::Made) ? entry.node->isUnique() : entry.has(QVMLEntry::Unique);
+    }
+    static bool isNull(const QVMLEntry& entry)
+    {
+        return entry.has(QVMLEntry::Made) ? entry.node->isNull() : entry.has(QVMLEntry::Null);
+    }
+    static bool hasChildren(const QVMLEntry& entry)
+    {
+        return entry.has(QVMLEntry::Made) ? entry.node->hasChildren() : entry.has(QVMLEntry::HasChildren);
+    }
+
+    // The node of a child's entry, made now and held here.
+    QVMLNode& make(QVMLEntry& entry, QVMLArena& arena)
+    {
+        QVMLNodePtr node = QVMLNode::fromEntry(arena, entry);
+        entry.flags = QVMLEntry::Made;
+        entry.node = node.get();
+        m_made.push_back(std::move(node));
+        return *entry.node;
+    }
+
+    [[gnu::noinline]] void replace(uint32 first, QVMLEntry child, Key key)
+    {
+        QVMLEntry& old = m_children[first];
+        child.flags |= QVMLEntry::Unique;
+        // Only where both have children does the new one take the old one's over: both become
+        // nodes then. Nothing outside the parse holds either yet, so a repeated key merges in the
+        // time of its own lines.
+        if (hasChildren(old) && hasChildren(child)) {
+            // taking over may ask for lines, which counts those of the whole text
+            m_parser->completeText();
+            QVMLArena& arena = *m_parser->m_arena;
+            const QVMLNodePtr oldNode = QVMLNode::fromEntry(arena, old);
+            make(child, arena).takeOverUnshared(*oldNode);
+        }
+        old = child;
         m_keys[first] = key;
         if (m_nextOfTag.empty()) return;
         for (uint32 next = std::exchange(m_nextOfTag[first], None); next != None; next = m_nextOfTag[next]) {
-            m_children[next] = nullptr;
+            m_children[next].flags |= QVMLEntry::Removed;
             m_removed = true;
         }
     }
 
-    QVMLNodePtr m_node;
-    QVMLParser* m_parser = nullptr;
-    // removed children are null until the node closes
-    std::vector<QVMLNodePtr> m_children;
+    QVMLParser* m_parser;
+    // the document while it is the node open here
+    QVMLNode* m_root = nullptr;
+    // where the node's entry stands among its parent's children
+    uint32 m_position = None;
+    // removed children stay until the node closes
+    std::vector<QVMLEntry> m_children;
     // the tag of each child
     std::vector<Key> m_keys;
+    // the nodes that Made children stand for
+    std::vector<QVMLNodePtr> m_made;
     // a bit for each of those keys
     uint64 m_seen = 0;
     // for each child, the position of the next one with its tag

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <utility>
 
 #include "foundation/stdext/exception.h"
@@ -57,22 +55,21 @@ public:
     // The bytes that count elements take, with the size and capacity in front.
     static constexpr std::size_t room_size(std::size_t count) { return sizeof(Block) + count * sizeof(T); }
 
-    // Replaces the elements with those of [first, last), moved into exactly as much room: the
-    // caller's when given (room_size of their count, aligned for T), which is never given back
-    // and must outlive the elements; a later growth moves them out of it.
-    template <typename Iterator> void assign_moved(Iterator first, Iterator last, void* room = nullptr)
+    // Replaces the elements with count ones made by make(index), in exactly as much room: the
+    // caller's when given (room_size of their count, aligned for T), which is never given back and
+    // must outlive the elements; a later growth moves them out of it. Should making one throw, the
+    // elements stay as they were.
+    template <typename Make> void assign_made(std::size_t count, Make make, void* room = nullptr)
     {
         thin_vector other;
-        const auto count = static_cast<std::size_t>(std::distance(first, last));
         if (count >= Borrowed) throw_exception("thin vector is full");
         if (count > 0) {
             other.m_block = room ? ::new (room) Block{0, static_cast<uint32>(count) | Borrowed} : allocate(count);
-            // moves that cannot throw: the size is counted once at the end
-            static_assert(std::is_nothrow_move_constructible_v<T>);
-            T* element = other.m_block->elements();
-            for (; first != last; ++first)
-                ::new (element++) T(std::move(*first));
-            other.m_block->size = static_cast<uint32>(count);
+            T* elements = other.m_block->elements();
+            for (std::size_t index = 0; index < count; ++index) {
+                ::new (elements + index) T(make(index));
+                ++other.m_block->size;
+            }
         }
         swap(other);
     }

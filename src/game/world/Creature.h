@@ -236,6 +236,8 @@ public:
     // The outfit alone, tinted by the outfit colour: mount, addons and the four masks.
     void drawOutfitLayers(Point dest, float scaleFactor, bool animateWalk, bool animate, Qrv::Direction direction,
                           LightView* lightView, bool overlays);
+    // the pattern x of a direction, the diagonals facing east or west
+    static int facingOf(Qrv::Direction direction);
     // the outfit facing south fitted into a widget's rectangle, at its size or at 48 pixels
     void drawOutfit(const Rect& destRect, bool resize);
     // what the map view adds where it places the name, bars and texts
@@ -245,9 +247,10 @@ public:
     // the largest of the layers and the addons shown, facing south; the arguments are not its own
     int getExactSize(int layer = 0, int xPattern = 0, int yPattern = 0, int zPattern = 0,
                      int animationPhase = 0) override;
-    // The pass above everything else of the map, which the creature visuals will draw; none yet.
-    bool hasOverlays() const { return false; }
-    void drawOverlays(const Point& /*dest*/, float /*scaleFactor*/, bool /*animate*/) {}
+    // Whether the map's pass above everything else of a floor has something of this creature to
+    // draw, and that pass at the creature's point (CreatureOverlays.cpp).
+    bool hasOverlays();
+    void drawOverlays(const Point& dest, float scaleFactor, bool animate);
 
     // The name, the bars and the marks above the creature at point, inside parentRect; gray
     // for one covered by a floor above (CreatureInformation.cpp).
@@ -287,27 +290,64 @@ private:
     int drawTag(const TexturePtr& tag, const Rect& nameRect, int tagTop, const Rect& parentRect);
     void drawSecondStatusBar(const Rect& nameRect, int tagTop, const Rect& parentRect);
     void drawIcons(const Rect& barRect);
-    // The visuals of the auras, orbits, frost, shaders and overlays, drawn at their steps of
-    // draw and drawOutfitLayers; until they are built they draw nothing (CreatureVisuals.cpp).
+    // The visuals the server switches on, drawn at their steps of draw, each leaving the
+    // painter's state as it found it (CreatureEffects.cpp).
     // the aura drawn for the element bits and the aura effect set auraMillis ago
     static int selectAuraVisual(uint8 flags, uint16 auraEffect, int64 auraMillis);
-    bool drawSuspensionShader(const std::string& shaderName, const Point& dest, float scaleFactor);
+    // The frames of the pass (behind the outfit or in front of it) of the aura visual and of its
+    // opening; part -1 both parts of a double aura, 0 or 1 that part alone. A single aura's
+    // opening ends its aura effect once it is over.
     void drawAuraVisual(int visual, const Point& point, float scaleFactor, bool animate, bool behind,
                         LightView* lightView, int part);
+    // layer 0 the half behind the creature, 1 the half in front
     void drawRockOrbit(const Point& point, float scaleFactor, int layer);
     void drawForgeStars(const Point& point, float scaleFactor, int layer);
+    // the sheet of a player's vocation in its gif-aura look; null for none or while it is missing
     TexturePtr getElementalSheet();
     void drawElementalSheet(const TexturePtr& sheet, const Point& point, float scaleFactor, bool animate, int layer);
-    void drawPetGlow(const Point& dest, float scaleFactor);
+    // only in front (layer 1)
     void drawFrostSet(const Point& point, float scaleFactor, bool animate, int layer);
+    // at 0.8 of the opacity
     void drawWaterSuspension(const Point& dest, const Point& walk, float scaleFactor, LightView* lightView);
-    Point getOutfitSizeOffset(const Size& typeSize, float scaleFactor);
-    bool beginArmor(const Point& dest, float scaleFactor);
-    void drawArmorLayer(const Point& dest, float scaleFactor, int yPattern);
-    bool bindPetOutfitShader(int yPattern);
-    void releasePetOutfitShader();
-    void drawArrowOverlay(const Point& dest, float scaleFactor);
-    void drawEyesOverlay(const Point& dest, float scaleFactor);
+
+    // The visuals drawn through the scripts' shaders and the pet's glow, each with what it draws
+    // without its shader (CreatureShaderVisuals.cpp). Every one puts the painter's colour,
+    // opacity, composition and program back as it found them.
+    // One frame of the outfit as drawOutfitLayers draws it: facing is the direction's pattern
+    // before it is fitted to the look's patterns, xPattern the one drawn.
+    struct OutfitFrame {
+        ThingType* type;
+        int facing;
+        int xPattern;
+        int zPattern;
+        int phase;
+    };
+    // What the armour's layers share, found over the frames drawn; no shader, no armour.
+    struct ArmorPass {
+        PainterShaderProgramPtr shader;
+        int mode = 0;
+        float reveal = 0;
+        int top = 0;
+        int maxBottom = 0;
+        Point ground;
+    };
+    static Point getOutfitSizeOffset(const Size& typeSize, float scaleFactor);
+    void drawPetGlow(const Point& dest, float scaleFactor);
+    // false when it drew nothing
+    bool drawSuspensionShader(const std::string& shaderName, const Point& dest, const Point& walk, float scaleFactor);
+    // one y pattern's base layer, through the pet's outfit shader where it has one
+    void drawOutfitBase(const OutfitFrame& frame, const Point& dest, float scaleFactor, int yPattern,
+                        LightView* lightView);
+    ArmorPass beginArmor(const OutfitFrame& frame);
+    void drawArmorLayer(const ArmorPass& armor, const OutfitFrame& frame, const Point& dest, float scaleFactor,
+                        int yPattern);
+    void drawArrowOverlay(const OutfitFrame& frame, const Point& dest, float scaleFactor);
+    void drawEyesOverlay(const OutfitFrame& frame, const Point& dest, float scaleFactor);
+    // the overlay pass's pieces (CreatureOverlays.cpp), each at its offset moved by shift
+    void drawTargetAura(const Point& dest, const Point& shift, float scaleFactor);
+    void drawFireDischarge(const Point& dest, const Point& shift, float scaleFactor);
+    void drawAuraFlagEffects(const Point& dest, const Point& shift, float scaleFactor, bool animate);
+    void drawSpearImpact(const Point& dest, const Point& shift, float scaleFactor, bool animate);
 
     // the name's text, given the name when it changed since
     CachedText& nameText() const;

@@ -2,24 +2,27 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Image.h"
-#include "foundation/stdext/math.h"
 #include "game/assets/LightView.h"
-#include "game/assets/ThingTypeManager.h"
+#include "game/world/CreatureDrawParts.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
 #include "game/world/OrbitPath.h"
 #include "game/world/Tile.h"
 #include "graphics/Painter.h"
+#include "graphics/PainterShaderProgram.h"
 #include "graphics/Texture.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
 
+using creaturedraw::phasesOf;
+using creaturedraw::rounded;
+using creaturedraw::typeOf;
+
 constexpr uint16 SquareEffect = 171;
-constexpr uint16 AirSuspensionEffect = 134, WaterSuspensionEffect = 1020;
+constexpr uint16 AirSuspensionEffect = 134;
 // by vocation emblem 1 to 4
 constexpr uint16 VocationAuraEffects[] = {157, 160, 158, 159};
 constexpr uint16 TargetMarkerItem = 18175;
@@ -35,24 +38,6 @@ constexpr int ArrowLooks[] = {1065, 1066, 1067, 1099, 1124, 1150};
 constexpr std::pair<uint16, uint16> WaterGrounds[] = {{622, 622},   {629, 634},     {880, 891},     {4597, 4602},
                                                       {4609, 4614}, {4653, 4655},   {4809, 4814},   {4817, 4820},
                                                       {5404, 5409}, {12456, 12456}, {14216, 14221}, {14234, 14239}};
-
-// A thing type by id, null where the list has none: server values, styles and a smaller file
-// loaded while creatures stand on the map all come here, and none may read past the list.
-ThingType* typeOf(int id, ThingCategory category)
-{
-    if (id <= 0 || id > 0xFFFF || !g_things.isValidDatId(uint16(id), category)) return nullptr;
-    return g_things.rawGetThingType(uint16(id), category).get();
-}
-
-int phasesOf(const ThingType* type)
-{
-    return std::max(1, type->getAnimationPhases());
-}
-
-Point rounded(const PointF& offset, float scaleFactor)
-{
-    return Point(int(stdext::round(offset.x * scaleFactor)), int(stdext::round(offset.y * scaleFactor)));
-}
 
 bool isWaterGround(const TilePtr& tile)
 {
@@ -81,24 +66,10 @@ const TexturePtr& glideShadow()
     return texture;
 }
 
-// The pattern x of a direction, the diagonals facing east or west; a look of fewer patterns
-// than directions shows one of those it has.
+// A look of fewer patterns than directions shows one of those it has.
 int patternOfDirection(Qrv::Direction direction, const ThingType* type)
 {
-    int facing = int(direction);
-    switch (direction) {
-    case Qrv::NorthEast:
-    case Qrv::SouthEast:
-        facing = Qrv::East;
-        break;
-    case Qrv::SouthWest:
-    case Qrv::NorthWest:
-        facing = Qrv::West;
-        break;
-    default:
-        break;
-    }
-    return std::max(0, facing) % std::max(1, type->getNumPatternX());
+    return std::max(0, Creature::facingOf(direction)) % std::max(1, type->getNumPatternX());
 }
 
 } // namespace
@@ -119,7 +90,7 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
 
     const float opacity = g_painter->getOpacity();
     if (isLocalPlayer() && m_ghostTransparent) g_painter->setOpacity(opacity * GhostOpacity);
-    drawSuspensionShader("Vorlan Air Suspension Back", dest, s);
+    drawSuspensionShader("Vorlan Air Suspension Back", dest, walk, s);
     const int visual = selectAuraVisual(m_auraFlags, m_auraEffect, m_auraTimer.ticksElapsed());
     const Point point = dest + (walk - displacement) * s - rounded(m_jumpOffset, s);
     drawAuraVisual(visual, point, s, animate, true, lightView, -1);
@@ -142,19 +113,28 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
         drawVocationAura(point, s, animate, lightView);
     if (visual == 1043 || visual == 1046 || visual == 1047)
         drawAuraVisual(visual, point, s, animate, false, lightView, 1);
-    if (m_suspendedInWater && (m_suspendedInAir || isLeavingWaterSuspension()) &&
-        typeOf(WaterSuspensionEffect, ThingCategoryEffect)) {
-        const float current = g_painter->getOpacity();
-        g_painter->setOpacity(current * 0.8f);
+    if (m_suspendedInWater && (m_suspendedInAir || isLeavingWaterSuspension()))
         drawWaterSuspension(dest, walk, s, lightView);
-        g_painter->setOpacity(current);
-    }
     if (m_suspendedInAir && !m_suspendedInWater && !m_gliding &&
-        !drawSuspensionShader("Vorlan Air Suspension", dest, s))
+        !drawSuspensionShader("Vorlan Air Suspension", dest, walk, s))
         drawAirSuspension(dest, walk, s, lightView);
     g_painter->setOpacity(opacity);
     markFootstepDrawn();
     addLight(dest, walk, s, lightView);
+}
+
+int Creature::facingOf(Qrv::Direction direction)
+{
+    switch (direction) {
+    case Qrv::NorthEast:
+    case Qrv::SouthEast:
+        return Qrv::East;
+    case Qrv::SouthWest:
+    case Qrv::NorthWest:
+        return Qrv::West;
+    default:
+        return int(direction);
+    }
 }
 
 void Creature::drawSquare(const Point& dest, float scaleFactor, const Point& offset, const Color& color)
@@ -222,8 +202,7 @@ void Creature::drawOutfitLayers(Point dest, float scaleFactor, bool animateWalk,
         const int64 step = g_clock.millis() / 150;
         phase = type->getAnimationPhases() == 2 ? int(step % 2) : int(step % (type->getAnimationPhases() - 1)) + 1;
     }
-    const int xPattern = patternOfDirection(direction, type);
-    int zPattern = 0;
+    OutfitFrame frame{type, facingOf(direction), patternOfDirection(direction, type), 0, phase};
     if (m_outfit.getMount() != 0) {
         ThingType* mount = typeOf(m_outfit.getMount(), ThingCategoryCreature);
         if (mount) {
@@ -231,22 +210,20 @@ void Creature::drawOutfitLayers(Point dest, float scaleFactor, bool animateWalk,
             mount->draw(dest, s, 0, patternOfDirection(direction, mount), 0, 0, phase, lightView);
             dest += getDisplacement() * s;
         }
-        zPattern = std::clamp(type->getNumPatternZ() - 1, 0, 1);
+        frame.zPattern = std::clamp(type->getNumPatternZ() - 1, 0, 1);
     }
     dest -= rounded(m_jumpOffset, s);
-    const bool armor = beginArmor(dest, s);
+    const ArmorPass armor = beginArmor(frame);
     for (int y = 0; y < type->getNumPatternY(); ++y) {
         if (y > 0 && !(m_outfit.getAddons() & (1 << (y - 1)))) continue;
-        const bool petShader = !isPlayer() && (m_auraFlags & 0x10) && bindPetOutfitShader(y);
-        type->draw(dest, s, 0, xPattern, y, zPattern, phase, y == 0 ? lightView : nullptr);
-        if (petShader) releasePetOutfitShader();
-        if (type->getLayers() > 1) drawMasks(type, dest, s, xPattern, y, zPattern, phase);
-        if (armor && phase < type->getAnimationPhases()) drawArmorLayer(dest, s, y);
+        drawOutfitBase(frame, dest, s, y, lightView);
+        if (type->getLayers() > 1) drawMasks(type, dest, s, frame.xPattern, y, frame.zPattern, phase);
+        if (armor.shader && phase < type->getAnimationPhases()) drawArmorLayer(armor, frame, dest, s, y);
     }
     if (overlays) {
         if (std::find(std::begin(ArrowLooks), std::end(ArrowLooks), look) != std::end(ArrowLooks))
-            drawArrowOverlay(dest, s);
-        drawEyesOverlay(dest, s);
+            drawArrowOverlay(frame, dest, s);
+        drawEyesOverlay(frame, dest, s);
     }
     g_painter->setColor(Color::white);
 }

@@ -20,9 +20,9 @@ void IlvraTargetAura::start(const CreaturePtr& creature)
         DurationMs);
 }
 
-int IlvraTargetAura::getAge(const CreaturePtr& creature) const
+int IlvraTargetAura::getAge(const Creature* creature) const
 {
-    const auto it = m_starts.find(creature.get());
+    const auto it = m_starts.find(creature);
     if (it == m_starts.end()) return -1;
     const uint32 elapsed = uint32(g_clock.millis() - it->second.startMs);
     return elapsed < DurationMs ? int(elapsed) : -1;

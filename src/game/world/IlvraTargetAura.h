@@ -15,7 +15,8 @@ public:
     // Starts the aura again from now; the end of an earlier start leaves this one running.
     void start(const CreaturePtr& creature);
     // milliseconds since the aura started, -1 when none runs
-    int getAge(const CreaturePtr& creature) const;
+    int getAge(const CreaturePtr& creature) const { return getAge(creature.get()); }
+    int getAge(const Creature* creature) const;
     // every aura dropped, with the creatures they hold
     void terminate() { m_starts.clear(); }
 

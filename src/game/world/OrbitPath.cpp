@@ -24,4 +24,11 @@ Point getEasedOrbitOffset(int totalMs, int64 elapsedMs)
     return Point(int(stdext::round(24.0f * std::cos(angle) * k)), int(stdext::round(15.0f * std::sin(angle) * k)));
 }
 
+Point getLaunchPoint(const Point& from, const Point& to, float t)
+{
+    Point point = from + (to - from) * t;
+    point.y -= int(stdext::round(3.0f * std::sin(3.1415925f * t)));
+    return point;
+}
+
 } // namespace orbitpath

@@ -13,5 +13,8 @@ Point getOrbitOffset(int64 elapsedMs, int index);
 // The circle of a gliding creature, once in 1050 ms, easing in over its first 300 ms and out over
 // its last 360 of totalMs.
 Point getEasedOrbitOffset(int totalMs, int64 elapsedMs);
+// A thrown rock's offset at t (0 to 1) of its flight from one offset to the other: a straight line
+// lifted by an arc up to 3 pixels high.
+Point getLaunchPoint(const Point& from, const Point& to, float t);
 
 } // namespace orbitpath

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -47,6 +48,8 @@ PainterOGL2::PainterOGL2()
                                   std::string(kFragmentMainSource) + kFragmentSolidColorSource);
     m_copyProgram =
         buildProgram(std::string(kVertexMainWithTexCoordsSource) + kVertexPositionSource, kFragmentCopySource);
+    m_vertexColorProgram = buildProgram(std::string(kVertexMainWithTexCoordsAndColorSource) + kVertexPositionSource,
+                                        std::string(kFragmentMainSource) + kFragmentTextureVertexColorSource);
     ShaderProgram::release();
 }
 
@@ -71,6 +74,7 @@ void PainterOGL2::beginMapBatch()
 {
     SpriteAtlas::instance().processPending();
     m_mapDrawing = true;
+    m_mapDrawsSinceFlush = 0;
     m_batching = mapBatchingSwitchedOn();
 }
 
@@ -91,16 +95,36 @@ void PainterOGL2::flushBatch()
     if (m_batchCount == 0) return;
     const int count = m_batchCount;
     m_batchCount = 0;
+    const bool coloured = std::exchange(m_batchColorsDiffer, false);
     // let go of at the end, after the draw
     const TexturePtr texture = std::move(m_batchTexture);
+    // the painter may have a colour of later rects by now
+    const Color current = m_color;
+    m_color = m_batchColors[0];
     if (count == 1) {
         drawSingleRect(m_firstDest, texture.get(), m_firstSource);
-        return;
+    } else {
+        setTexture(texture.get());
+        if (coloured)
+            drawColouredBatch(count);
+        else
+            drawCoordsWith(m_batchBuffer, Triangles, nullptr);
+        m_batchBuffer.clear();
+        RenderProfile::count(g_renderProfile.stats.batches);
     }
-    setTexture(texture.get());
-    drawCoords(m_batchBuffer, Triangles);
-    m_batchBuffer.clear();
-    RenderProfile::count(g_renderProfile.stats.batches);
+    m_color = current;
+}
+
+void PainterOGL2::drawColouredBatch(int count)
+{
+    m_vertexColors.clear();
+    // the six vertices of each rect as CoordsBuffer::addRect lays them out
+    for (int i = 0; i < count; ++i) {
+        const Color& color = m_batchColors[size_t(i)];
+        for (int vertex = 0; vertex < 6; ++vertex)
+            m_vertexColors.insert(m_vertexColors.end(), {color.rF(), color.gF(), color.bF(), color.aF()});
+    }
+    drawCoordsWith(m_batchBuffer, Triangles, m_vertexColors.data());
 }
 
 void PainterOGL2::clear(const Color& color)
@@ -112,13 +136,20 @@ void PainterOGL2::clear(const Color& color)
 void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
 {
     flushBatch();
+    drawCoordsWith(coordsBuffer, drawMode, nullptr);
+}
+
+void PainterOGL2::drawCoordsWith(CoordsBuffer& coordsBuffer, DrawMode drawMode, const float* colors)
+{
     const int vertexCount = coordsBuffer.getVertexCount();
     if (vertexCount == 0) return;
     const bool textured = coordsBuffer.getTextureCoordCount() > 0 && m_texture;
     if (textured && m_texture->getId() == 0) return;
 
+    const bool vertexColors = colors && textured && !m_shaderProgram;
     PainterShaderProgram* program = m_shaderProgram;
-    if (!program) program = textured ? m_texturedProgram.get() : m_solidProgram.get();
+    if (!program)
+        program = vertexColors ? m_vertexColorProgram.get() : textured ? m_texturedProgram.get() : m_solidProgram.get();
     if (!program->bind()) return;
     program->setTransformMatrix(m_transformMatrix);
     program->setProjectionMatrix(m_projectionMatrix);
@@ -137,6 +168,10 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
     else
         glDisableVertexAttribArray(PainterShaderProgram::TexCoordAttr);
     glVertexAttribPointer(PainterShaderProgram::VertexAttr, 2, GL_FLOAT, GL_FALSE, 0, coordsBuffer.getVertexArray());
+    if (vertexColors) {
+        glEnableVertexAttribArray(PainterShaderProgram::ColorAttr);
+        glVertexAttribPointer(PainterShaderProgram::ColorAttr, 4, GL_FLOAT, GL_FALSE, 0, colors);
+    }
 
     if (drawMode == Triangles || drawMode == TriangleStrip) {
         markCoverage(coordsBuffer, m_shaderProgram != nullptr);
@@ -144,8 +179,13 @@ void PainterOGL2::drawCoords(CoordsBuffer& coordsBuffer, DrawMode drawMode)
         // never read past the shorter array
         glDrawArrays(GLenum(drawMode), 0,
                      textured ? std::min(vertexCount, coordsBuffer.getTextureCoordCount()) : vertexCount);
+        if (m_mapDrawing && ++m_mapDrawsSinceFlush == MapDrawsPerFlush) {
+            m_mapDrawsSinceFlush = 0;
+            glFlush();
+        }
     }
     if (!textured) glEnableVertexAttribArray(PainterShaderProgram::TexCoordAttr);
+    if (vertexColors) glDisableVertexAttribArray(PainterShaderProgram::ColorAttr);
 }
 
 void PainterOGL2::drawTextureCopy(CoordsBuffer& coordsBuffer, const TexturePtr& texture)
@@ -217,7 +257,9 @@ void PainterOGL2::addToBatch(const Rect& dest, const TexturePtr& texture, const 
     } else {
         if (m_batchCount == 1) m_batchBuffer.addRect(m_firstDest, m_firstSource);
         m_batchBuffer.addRect(dest, src);
+        m_batchColorsDiffer = m_batchColorsDiffer || !(m_color == m_batchColors[0]);
     }
+    m_batchColors[size_t(m_batchCount)] = m_color;
     ++m_batchCount;
 }
 
@@ -238,7 +280,8 @@ void PainterOGL2::setColor(const Color& color)
 {
     // compared as 8-bit channels, like what reaches the program
     if (color == m_color) return;
-    flushBatch();
+    // the rects held back keep their colours, unless no program can draw them so
+    if (!m_vertexColorProgram->isLinked()) flushBatch();
     m_color = color;
 }
 

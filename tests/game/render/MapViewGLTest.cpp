@@ -342,6 +342,43 @@ TEST_F(MapViewTest, DrawsACreatureInTheAirOnceAfterAllTilesOfItsFloor)
     EXPECT_EQ(drawn.back(), "flyer 248,184");
 }
 
+TEST_F(MapViewTest, DrawsTheOverlaysOfAFloorAfterItsCreatures)
+{
+    // the painter's textures join the world's log: the overlay's effect is the first of them
+    class LoggingPainter : public RecordingPainter
+    {
+    public:
+        explicit LoggingPainter(Lines& log) : m_log(log) {}
+        void drawTexturedRect(const Rect& dest, const TexturePtr&, const Rect&) override
+        {
+            m_log.push_back("texture " + point(dest.topLeft()));
+        }
+
+    private:
+        Lines& m_log;
+    };
+    groundsAround(Camera, 1);
+    const CreaturePtr marked = loggedCreature("marked");
+    // aura bit 3 draws effect 135 above its floor
+    marked->setAuraFlags(0x08);
+    place(marked, Camera);
+    place(loggedCreature("neighbour"), Camera.translated(1, 1));
+    const MapViewPtr mapView = view();
+    mapView->optimizeForSize(Size(480, 352));
+    mapView->setCameraPosition(Camera);
+    {
+        LoggingPainter painter(log);
+        mapView->draw(Rect(0, 0, Size(480, 352)));
+    }
+    const Lines drawn = taken();
+    // the mark a tile right and down of the creature, lifted as it by its ground: over the neighbour
+    const auto overlay = std::find(drawn.begin(), drawn.end(), "texture 280,216");
+    const auto neighbour = std::find(drawn.begin(), drawn.end(), "neighbour 280,216");
+    ASSERT_NE(overlay, drawn.end());
+    ASSERT_NE(neighbour, drawn.end());
+    EXPECT_LT(neighbour - drawn.begin(), overlay - drawn.begin());
+}
+
 TEST_F(MapViewTest, DrawsAStaticTextOfAnotherFloorOnlyWhenItHasAMode)
 {
     groundsAround(Camera, 0);

@@ -1,9 +1,11 @@
 #include "foundation/Clock.h"
+#include "foundation/RenderProfile.h"
 #include "game/assets/LightView.h"
 #include "game/world/LocalPlayer.h"
 #include "game/world/Map.h"
 #include "support/BackBuffer.h"
 #include "support/CaseNames.h"
+#include "support/DressedCreature.h"
 #include "support/GraphicsFixture.h"
 #include "support/RecordingPainter.h"
 #include "support/SimulatedTime.h"
@@ -79,12 +81,23 @@ protected:
 
     template <class Kind = Creature> static stdext::shared_object_ptr<Kind> dressed(int lookType, int mount = 0)
     {
-        const stdext::shared_object_ptr<Kind> creature(new Kind);
         Outfit outfit;
         outfit.setId(lookType);
         outfit.setMount(mount);
+        return dressedCreature<Kind>(outfit);
+    }
+
+    // the dressed look in the four palette colours of its masks
+    static CreaturePtr coloured(int head, int body, int legs, int feet, int addons = 0)
+    {
+        const CreaturePtr creature = dressed(Dressed);
+        Outfit outfit = creature->getOutfit();
+        outfit.setHead(head);
+        outfit.setBody(body);
+        outfit.setLegs(legs);
+        outfit.setFeet(feet);
+        outfit.setAddons(addons);
         creature->setOutfit(outfit);
-        creature->setPosition(Position(100, 100, 7));
         return creature;
     }
 
@@ -109,13 +122,7 @@ protected:
 
 TEST_F(CreatureDrawing, TheMasksTakeTheirPaletteColours)
 {
-    const CreaturePtr creature = dressed(Dressed);
-    Outfit outfit = creature->getOutfit();
-    outfit.setHead(94);
-    outfit.setBody(19);
-    outfit.setLegs(0);
-    outfit.setFeet(0);
-    creature->setOutfit(outfit);
+    const CreaturePtr creature = coloured(94, 19, 0, 0);
     const Rect screen(0, 0, Size(64, 64));
     g_painter->clear(Color::black);
     creature->draw(Point(16, 16), 1.0f, false, nullptr);
@@ -129,6 +136,28 @@ TEST_F(CreatureDrawing, TheMasksTakeTheirPaletteColours)
     EXPECT_EQ(colourAt(image, 32, 35), colourAt(image, 32, 43));
     EXPECT_EQ(colourAt(image, 16, 20), (::Rgba{255, 255, 255, 255}));
     expectMatchesGolden(image, "outfit-masks", 2);
+}
+
+// In the map the four masks of each drawn layer are one draw, and the picture is the one drawn
+// outside it.
+TEST_F(CreatureDrawing, MasksInTheMapAreOneDrawOfTheSamePicture)
+{
+    const CreaturePtr creature = coloured(94, 19, 52, 113, 1);
+    const auto drawn = [&](bool inTheMap) {
+        g_painter->clear(Color::black);
+        if (inTheMap) g_painter->beginMapBatch();
+        creature->draw(Point(16, 16), 1.0f, false, nullptr);
+        if (inTheMap) g_painter->endMapBatch();
+        g_painter->flushBatch();
+        return readBackBuffer(Rect(0, 0, Size(64, 64)));
+    };
+    const ImagePtr alone = drawn(false);
+    RenderProfile::g_renderProfile.enabled = true;
+    const ImagePtr inTheMap = drawn(true);
+    EXPECT_EQ(inTheMap->getPixels(), alone->getPixels());
+    // the base and the masks of the first addon's layer after the outfit's own
+    EXPECT_EQ(RenderProfile::g_renderProfile.stats.spriteDraws, 4u);
+    EXPECT_EQ(colourAt(inTheMap, 32, 19), (::Rgba{255, 0, 0, 255}));
 }
 
 TEST_F(CreatureDrawing, TheMasksAreMultipliedInTheirColoursAndThePainterIsPutBack)

@@ -393,6 +393,38 @@ TEST(OrbitPath, RocksCircleAThirdOfTheWayApart)
     EXPECT_EQ(orbitpath::getOrbitOffset(1500, 0), Point(24, 0));
 }
 
+struct EasedCase {
+    int64 elapsed;
+    Point offset;
+};
+
+TEST(OrbitPath, AGlideCirclesEasingInAndOut)
+{
+    // 2000 ms: in over the first 300, a full circle of 1050, out over the last 360
+    const EasedCase cases[] = {{0, Point(0, 0)},     {150, Point(7, 6)},    {300, Point(-5, 15)}, {525, Point(-24, 0)},
+                               {1050, Point(24, 0)}, {1820, Point(-1, -7)}, {2000, Point(0, 0)},  {2100, Point(0, 0)}};
+    for (const EasedCase& c : cases)
+        EXPECT_EQ(orbitpath::getEasedOrbitOffset(2000, c.elapsed), c.offset) << c.elapsed;
+}
+
+struct LaunchCase {
+    Point from;
+    Point to;
+    float t;
+    Point point;
+};
+
+TEST(OrbitPath, AThrownRockFliesInALowArc)
+{
+    const LaunchCase cases[] = {
+        {Point(0, 0), Point(96, 0), 0.0f, Point(0, 0)},      {Point(0, 0), Point(96, 0), 0.5f, Point(48, -3)},
+        {Point(0, 0), Point(96, 0), 1.0f, Point(96, 0)},     {Point(-12, -9), Point(96, 0), 0.25f, Point(15, -9)},
+        {Point(-12, -9), Point(96, 0), 0.5f, Point(42, -8)}, {Point(40, 40), Point(-24, -8), 0.5f, Point(8, 13)},
+    };
+    for (const LaunchCase& c : cases)
+        EXPECT_EQ(orbitpath::getLaunchPoint(c.from, c.to, c.t), c.point) << c.t;
+}
+
 TEST_F(CreatureTest, LeavingAndComingBackInOnePollIsNoDisappearance)
 {
     const TilePtr tile = g_map.createTile(Position(100, 100, 7));
