@@ -1,20 +1,15 @@
-// What the render profile costs the main loop: the processor time of 300 frames of the sample
-// window (its init.lua, on the window under the X server, with the foreground cached as the sample
+// What the render profile costs the main loop: the processor time of 300 frames of the sample's
+// login window (its init.lua in the build's work directory, with the game's script names as the
+// program has them, on the window under the X server, with the foreground cached as the sample
 // asks) with VORLAN_RENDER_PROFILE present against the same frames without it. The background
 // limit is lifted, so that the loop draws frame after frame and its sleeps do not blur the
 // measure. Run under Xvfb: xvfb-run -a build/bench/bench_render_profile
 #include "BenchRatio.h"
-#include "ProgramBackends.h"
-#include "api/framework/FrameworkApi.h"
-#include "foundation/ResourceManager.h"
-#include "script/LuaInterface.h"
+#include "SampleProgram.h"
 #include "ui/GraphicalApplication.h"
-#include "ui/UIManager.h"
 #include "ui/UIWidget.h"
 
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace
 {
@@ -58,23 +53,14 @@ BENCHMARK(BM_SampleWindowFrames)->ArgName("profiling")->Arg(1)->Arg(0)->Iteratio
 int main(int argc, char** argv)
 {
     unsetenv("VORLAN_RENDER_PROFILE");
-    bench::installProgramBackends();
-    g_app.setLuaFunctionsHook(&registerFrameworkApi);
-    std::vector<std::string> args = {argv[0]};
-    g_app.init(args);
-    g_lua.registerClass<FrameEnd, UIWidget>();
-    if (!g_resources.addSearchPath(QRV_SAMPLE_DIR) || !g_lua.safeRunScript("/init.lua")) return 1;
+    if (!bench::startSample<FrameEnd>(argv[0])) return 1;
     g_frameEnd = stdext::shared_object_ptr<FrameEnd>(new FrameEnd);
-    g_frameEnd->setParent(g_ui.getRootWidget());
-    // a widget without a rect is not drawn
-    g_frameEnd->setRect(Rect(0, 0, Size(1, 1)));
-    g_app.setBackgroundPaneMaxFps(0);
+    bench::drawEveryFrame(g_frameEnd);
 
     const int result = bench::runWithRatios(
         argc, argv,
         {{"BM_SampleWindowFrames/profiling:1/iterations:1", "BM_SampleWindowFrames/profiling:0/iterations:1"}});
     g_frameEnd = nullptr;
-    g_app.deinit();
-    g_app.terminate();
+    bench::endSample();
     return result;
 }

@@ -1,8 +1,10 @@
--- The sample work directory: a framed panel with a button, a name and a password field, paced
--- as a game would pace it. "--exit-after N" on the command line ends it after N seconds.
+-- The sample work directory: a login window, a character list and a game window over the
+-- things of client version 860. Started with "--demo-port PORT --demo-key N:E" (the demo
+-- world's server at 127.0.0.1 and its public RSA key), it logs the demo account in at once;
+-- "--exit-after N" ends it after N seconds.
 
 g_window.setTitle('Quorvane')
-g_window.resize({width = 640, height = 480})
+g_window.resize({width = 800, height = 600})
 g_app.setBackgroundPaneMaxFps(60)
 g_app.setForegroundPaneMaxFps(30)
 
@@ -11,13 +13,16 @@ g_fonts.importFont('/fonts/sans-mono-14')
 -- the font of the names above creatures
 g_fonts.importFont('/fonts/verdana-11px-rounded')
 
-g_modules.discoverModule('/sample/sample.qvmod')
-g_modules.ensureModuleLoaded('sample')
+-- the settings (the login window's account and "remember") live in the user's directory
+g_resources.setupUserWriteDir('.quorvane')
+g_configs.loadSettings('/settings.qvml')
+
+local options = g_app.getStartupOptions()
 
 -- The dispatcher schedules at most 2^31 - 1 milliseconds ahead: a longer delay would wrap and
 -- end the sample at once.
 local maxExitAfter = 2147483
-local seconds = g_app.getStartupOptions():match('%-%-exit%-after[= ](%d+)')
+local seconds = options:match('%-%-exit%-after[= ](%d+)')
 if seconds and tonumber(seconds) > maxExitAfter then
   g_logger.warning('--exit-after ' .. seconds .. ' refused: at most ' .. maxExitAfter ..
                    ' seconds, the sample runs until it is closed')
@@ -26,31 +31,24 @@ elseif seconds then
   g_dispatcher.scheduleEvent(leave, tonumber(seconds) * 1000)
 end
 
--- the sample window: its styles, then the window made of them
-g_ui.importStyle('/ui/styles')
-g_ui.displayUI('/ui/window')
-
 g_app.onFps = function(fps)
   g_window.setTitle('Quorvane - ' .. fps .. ' fps')
 end
 
--- A name and a password field below the panel: Tab goes from one to the other, typing a name
--- logs it, and the password stays out of the log and off the clipboard.
-local login = UIWidget.create()
-login:setId('login')
-login:setParent(g_ui.getRootWidget())
-login:setRect({x = 20, y = 380, width = 300, height = 64})
-local function field(id, y)
-  local edit = UITextEdit.create()
-  edit:setId(id)
-  edit:setParent(login)
-  edit:setRect({x = 30, y = 380 + y, width = 280, height = 20})
-  edit:setBackgroundColor('#202040')
-  return edit
+-- the game's things: the sample's files are made at build time for version 860
+g_game.setProtocolVersion(860)
+g_game.setClientVersion(860)
+g_things.loadDat('/things/860/things')
+g_sprites.loadSpr('/things/860/things')
+
+g_ui.importStyle('/ui/styles')
+g_modules.discoverModules()
+g_modules.autoLoadModules(9999)
+
+local port = options:match('%-%-demo%-port[= ](%d+)')
+local modulus, exponent = options:match('%-%-demo%-key[= ](%d+):(%d+)')
+if port and modulus and tonumber(port) <= 65535 then
+  Login.enterDemo(tonumber(port), modulus, exponent)
+elseif options:match('%-%-demo%-') then
+  g_logger.warning('the demo world needs --demo-port PORT and --demo-key N:E: the login window waits')
 end
-local nameField = field('nameField', 8)
-nameField.onTextChange = function(self, text) g_logger.info('name: ' .. text) end
-local passwordField = field('passwordField', 36)
-passwordField:setTextHidden(true)
-login:focus()
-nameField:focus()

@@ -26,6 +26,17 @@ suite() {
 
 suite build
 suite build-asan -DQRV_SANITIZE=ON -DQRV_BENCH=OFF
-# the client on the sample work directory, as a user starts it, for a few seconds
-xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/run.sh --exit-after 3
+# the client on the sample work directory against the demo server, as a user starts it, for a
+# few seconds: it ends well, it entered the game, and the server went with it
+run_log=build/run-sample.log
+xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/run.sh --exit-after 8 2>&1 | tee "$run_log"
+if ! grep -qi "entered the game" "$run_log"; then
+  echo "test.sh: the sample did not enter the demo game (see $run_log)" >&2
+  exit 1
+fi
+server_pid=$(sed -n 's/^pid //p' build/demo-server.info)
+if [[ -z $server_pid ]] || kill -0 "$server_pid" 2>/dev/null; then
+  echo "test.sh: the demo server (pid ${server_pid:-unknown}) outlived the client" >&2
+  exit 1
+fi
 bash scripts/fuzz.sh "${QRV_FUZZ_SECONDS:-20}"

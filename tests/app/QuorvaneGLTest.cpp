@@ -233,12 +233,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"GPU llvmpipe", "ERROR: unable to open audio device", "audio false"}}),
     [](const testing::TestParamInfo<BackendChoice>& info) { return std::string(info.param.name); });
 
-// the sample work directory the build assembles, started as the run command starts it
+// the sample work directory the build assembles, started as the run command starts it but with
+// no server: its login window waits, and its settings go to a scratch home
 TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)
 {
+    environment = {"HOME=" + dir.path()};
     const std::string output = startIn(QRV_BINARY_DIR "/data", {"--exit-after", "1"});
     EXPECT_EQ(exitCode, 0) << output;
-    EXPECT_TRUE(hasLine(output, "Sample module loaded: Escape leaves")) << output;
+    EXPECT_TRUE(hasLine(output, "Login window shown: Escape leaves")) << output;
     // the scratch work directory has no fonts: the player's name font is all that is missing
     for (const std::string& line : lines(output)) {
         if (line == "ERROR: font 'verdana-11px-rounded' not found") continue;
@@ -250,6 +252,7 @@ TEST_F(Quorvane, RunsTheSampleWithItsModuleAndLeavesWhenItsOptionSays)
 // it is refused, and the sample runs until it is told to close.
 TEST_F(Quorvane, TheSampleRefusesAnExitAfterItCannotSchedule)
 {
+    environment = {"HOME=" + dir.path()};
     for (const std::string seconds : {"2147484", "4294968"}) {
         const StartedProgram program = startProgram(command({"--exit-after", seconds}, false), QRV_BINARY_DIR "/data");
         ASSERT_GT(program.pid, 0);

@@ -1,205 +1,100 @@
+#include "support/ProgramWindow.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace
 {
 
-struct Pixel {
-    int r = -1, g = -1, b = -1;
-    bool operator==(const Pixel&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p)
-{
-    return out << "(" << p.r << "," << p.g << "," << p.b << ")";
-}
-
-// One capture of the window, as the X server holds it, read through ImageMagick.
-struct Capture {
-    int width = 0, height = 0;
-    std::string rgb;
-
-    Pixel at(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height) return {};
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
-                static_cast<unsigned char>(rgb[i + 2])};
-    }
-};
-
-// The sample work directory of the build, run as the program under the tests' X server: its
-// window is captured with xwd and driven with xdotool. The program ends itself after a minute.
+// The sample work directory of the build, run as the program under the tests' X server with no
+// server to log into: its login window is captured with xwd and driven with xdotool. The program
+// ends itself after a minute; its settings go to a scratch home.
 class SampleWindow : public testing::Test
 {
 protected:
     void SetUp() override
     {
         std::filesystem::copy(QRV_SAMPLE_DIR, dir.path(), std::filesystem::copy_options::recursive);
-        start();
-        int code = 0;
-        window = runProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                             std::to_string(pid), "--name", "^Quorvane"},
-                            code);
-        window = window.substr(0, window.find('\n'));
-        ASSERT_EQ(code, 0) << window;
+        ASSERT_TRUE(program.start({QRV_QUORVANE, "--exit-after", "60"}, dir.path(), dir.path(), 20)) << program.window;
     }
 
-    void TearDown() override
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            readUntil("");
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-        }
-        if (out >= 0) ::close(out);
-    }
-
-    void start()
-    {
-        // A sanitizer build checks no leaks of this program: the GL driver's own leaks are matched
-        // to their suppressions only with the full unwinder, which deadlocks against the driver's
-        // shader compiler in a program that draws for a while. The tests of the classes check ours.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asanOption = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
-        const StartedProgram program =
-            startProgram({"env", asanOption, QRV_QUORVANE, "--exit-after", "60"}, dir.path());
-        pid = program.pid;
-        out = program.output;
-        ASSERT_GT(pid, 0);
-    }
-
-    // Reads the program's output until a line equal to the text, or to its end; the program
-    // leaves by itself, so this never blocks for good.
-    bool readUntil(const std::string& line)
-    {
-        char buffer[4096];
-        for (;;) {
-            std::istringstream lines(output);
-            for (std::string seen; std::getline(lines, seen);)
-                if (!line.empty() && seen == line) return true;
-            const ssize_t n = ::read(out, buffer, sizeof(buffer));
-            if (n <= 0) return false;
-            output.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-    Capture capture(const std::string& name)
-    {
-        int code = 0;
-        const std::string xwd = dir / (name + ".xwd");
-        const std::string ppm = dir / (name + ".ppm");
-        EXPECT_EQ(runProgram({"xwd", "-id", window, "-silent", "-out", xwd}, code), "");
-        // the PNG stays beside the test for whoever wants to look at it
-        runProgram({"/usr/bin/convert", "xwd:" + xwd, name + ".png"}, code);
-        runProgram({"/usr/bin/convert", "xwd:" + xwd, "-strip", "-depth", "8", "ppm:" + ppm}, code);
-        EXPECT_EQ(code, 0);
-        std::ifstream in(ppm, std::ios::binary);
-        std::string magic;
-        int maximum = 0;
-        Capture c;
-        // the window's name may still come as a comment line
-        in >> magic >> std::ws;
-        while (in.peek() == '#')
-            in.ignore(1 << 20, '\n');
-        in >> c.width >> c.height >> maximum;
-        in.get();
-        c.rgb.assign(std::istreambuf_iterator<char>(in), {});
-        if (magic != "P6" || c.rgb.size() != static_cast<std::size_t>(c.width) * c.height * 3) c = Capture();
-        return c;
-    }
-
-    // Captures until the condition holds, as the first frames may still be on their way.
-    template <class Condition> Capture captureWhen(const std::string& name, Condition condition)
-    {
-        Capture c;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            c = capture(name);
-            if (condition(c)) break;
-        }
-        return c;
-    }
+    void TearDown() override { EXPECT_TRUE(program.stop()) << program.output; }
 
     ScratchDir dir;
-    pid_t pid = -1;
-    int out = -1;
-    std::string output;
-    std::string window;
+    ProgramWindow program;
 };
 
 // the colours of the sample's styles
 const Pixel Backdrop{28, 36, 48}, Border{200, 208, 220}, Fill{58, 74, 94}, Button{90, 122, 154}, Hovered{120, 150, 180};
 
-// The panel is centred in the 640 x 480 window, (170,150)-(469,329), a 1-pixel border around its
-// fill, the backdrop just outside; the button lies in the panel's bottom-right corner less its
-// padding of 10, (380,296)-(459,319).
-TEST_F(SampleWindow, ShowsTheCentredFramedPanelWithItsButtonAndLogsAClick)
+// The login window is centred in the 800 x 600 window, (250,200)-(549,399), a 1-pixel border
+// around its fill, the backdrop just outside; its OK button lies in the bottom-right corner less
+// the padding of 10, (460,366)-(539,389).
+TEST_F(SampleWindow, ShowsTheCentredLoginWindowWithItsButtonAndLogsAClick)
 {
-    const Capture shown = captureWhen("SampleWindow", [](const Capture& c) { return c.at(459, 319) == Button; });
-    ASSERT_EQ(shown.width, 640);
-    ASSERT_EQ(shown.height, 480);
+    const Capture shown =
+        program.captureWhen("SampleWindow", [](const Capture& c) { return c.at(539, 389) == Button; });
+    ASSERT_EQ(shown.width, 800);
+    ASSERT_EQ(shown.height, 600);
     const struct {
         int x, y;
         Pixel expected;
     } points[] = {
         // the border's corners and sides
-        {170, 150, Border},
-        {469, 150, Border},
-        {170, 329, Border},
-        {469, 329, Border},
-        {300, 150, Border},
-        {300, 329, Border},
-        {170, 240, Border},
-        {469, 240, Border},
+        {250, 200, Border},
+        {549, 200, Border},
+        {250, 399, Border},
+        {549, 399, Border},
+        {400, 399, Border},
+        {250, 300, Border},
+        {549, 300, Border},
         // the backdrop just outside them, and far from them
-        {169, 150, Backdrop},
-        {170, 149, Backdrop},
-        {470, 329, Backdrop},
-        {469, 330, Backdrop},
-        {169, 329, Backdrop},
-        {470, 150, Backdrop},
+        {249, 200, Backdrop},
+        {250, 199, Backdrop},
+        {550, 399, Backdrop},
+        {549, 400, Backdrop},
+        {249, 399, Backdrop},
+        {550, 200, Backdrop},
         {0, 0, Backdrop},
-        {639, 479, Backdrop},
+        {799, 599, Backdrop},
         // the fill just inside, and the padding around the button
-        {171, 151, Fill},
-        {468, 328, Fill},
-        {300, 240, Fill},
-        {460, 319, Fill},
-        {459, 320, Fill},
-        {379, 296, Fill},
-        {380, 295, Fill},
+        {251, 398, Fill},
+        {548, 398, Fill},
+        {540, 389, Fill},
+        {539, 390, Fill},
+        {459, 366, Fill},
+        {460, 365, Fill},
         // the button's corners
-        {380, 296, Button},
-        {459, 296, Button},
-        {380, 319, Button},
-        {459, 319, Button},
+        {460, 366, Button},
+        {539, 366, Button},
+        {460, 389, Button},
+        {539, 389, Button},
     };
     for (const auto& p : points)
         EXPECT_EQ(shown.at(p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
 
     int code = 0;
-    runProgram({"xdotool", "mousemove", "--window", window, "420", "308"}, code);
+    runProgram({"xdotool", "mousemove", "--window", program.window, "500", "378"}, code);
     ASSERT_EQ(code, 0);
     const Capture hovered =
-        captureWhen("SampleWindowHovered", [](const Capture& c) { return c.at(459, 319) == Hovered; });
-    EXPECT_EQ(hovered.at(459, 319), Hovered);
-    EXPECT_EQ(hovered.at(460, 319), Fill);
+        program.captureWhen("SampleWindowHovered", [](const Capture& c) { return c.at(539, 389) == Hovered; });
+    EXPECT_EQ(hovered.at(539, 389), Hovered);
+    EXPECT_EQ(hovered.at(540, 389), Fill);
 
+    // the click asks for the account's characters: their window, (240,190)-(559,409), takes the
+    // login window's place
     runProgram({"xdotool", "click", "1"}, code);
     ASSERT_EQ(code, 0);
-    EXPECT_TRUE(readUntil("Sample button clicked")) << output;
+    EXPECT_TRUE(program.readUntil("Login button clicked")) << program.output;
+    const Capture characters =
+        program.captureWhen("SampleWindowCharacters", [](const Capture& c) { return c.at(240, 190) == Border; });
+    EXPECT_EQ(characters.at(240, 190), Border);
+    EXPECT_EQ(characters.at(559, 409), Border);
+    EXPECT_EQ(characters.at(239, 190), Backdrop);
+    EXPECT_EQ(characters.at(250, 200), Fill);
 }
 
 } // namespace

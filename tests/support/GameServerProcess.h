@@ -30,9 +30,16 @@ public:
     bool start(const std::string& sourceDir, const std::string& scenarioFile, const std::string& infoFile,
                const std::vector<std::string>& extra = {})
     {
-        std::vector<std::string> args = {"python3",   sourceDir + "/tools/gameserver", "--info", infoFile, "--scenario",
-                                         scenarioFile};
+        std::vector<std::string> args = {"--scenario", scenarioFile};
         args.insert(args.end(), extra.begin(), extra.end());
+        return startWith(sourceDir, infoFile, args);
+    }
+
+    // python3 tools/gameserver --info infoFile and the arguments (the demo's, for one)
+    bool startWith(const std::string& sourceDir, const std::string& infoFile, const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> args = {"python3", sourceDir + "/tools/gameserver", "--info", infoFile};
+        args.insert(args.end(), arguments.begin(), arguments.end());
         m_program = startProgram(args);
         if (m_program.pid <= 0) return false;
         ::fcntl(m_program.output, F_SETFL, ::fcntl(m_program.output, F_GETFL) | O_NONBLOCK);

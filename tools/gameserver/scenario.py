@@ -60,7 +60,7 @@ class StepFailed(PlayError):
     pass
 
 
-def _keys(where, value, allowed, required=()):
+def checked_keys(where, value, allowed, required=()):
     if not isinstance(value, dict):
         raise ScenarioError(f"{where} is an object")
     unknown = set(value) - set(allowed)
@@ -107,7 +107,7 @@ class MessageSpec:
             raise StepFailed(f"{self.name} cannot be built: {error}") from None
 
 
-def _batch(where, value):
+def message_batch(where, value):
     if not isinstance(value, list):
         raise ScenarioError(f"{where} is a list of messages")
     return [MessageSpec.of(f"{where}[{i}]", item) for i, item in enumerate(value)]
@@ -178,12 +178,12 @@ def _step(where, value, default_timeout):
     if not isinstance(value, dict) or len(set(value) & {"send", "expect", "close"}) != 1:
         raise ScenarioError(f"{where} is one of send, expect or close")
     if "send" in value:
-        _keys(where, value, {"send"})
-        return SendStep(_batch(f"{where}.send", value["send"]))
+        checked_keys(where, value, {"send"})
+        return SendStep(message_batch(f"{where}.send", value["send"]))
     if "close" in value:
-        _keys(where, value, {"close"})
+        checked_keys(where, value, {"close"})
         return CloseStep()
-    _keys(where, value, {"expect", "fields", "body", "timeout"})
+    checked_keys(where, value, {"expect", "fields", "body", "timeout"})
     opcode = value["expect"]
     if isinstance(opcode, str):
         try:
@@ -203,8 +203,13 @@ def _step(where, value, default_timeout):
 
 
 class ScenarioPlay:
-    def __init__(self, steps):
+    def __init__(self, steps, config):
         self._steps = steps
+        self._config = config
+        self.tiles = config.make_tiles()
+
+    def entry(self, messages):
+        return self._config.build_entry(messages)
 
     async def run(self, session):
         for number, step in enumerate(self._steps, 1):
@@ -236,7 +241,7 @@ class TileSpec:
 
     @classmethod
     def of(cls, where, value):
-        _keys(where, value, {"position", "from", "to", "things"}, {"things"})
+        checked_keys(where, value, {"position", "from", "to", "things"}, {"things"})
         try:
             if "position" in value:
                 first = last = Position.of(value["position"])
@@ -258,6 +263,7 @@ class Config:
     account: Account
     limits: Limits
     player: dict
+    # items -> the play of one connection (its tiles, entry messages and game)
     make_play: object
     tiles: list = field(default_factory=list)
     entry: list = field(default_factory=list)
@@ -277,14 +283,14 @@ def _profile(value):
     try:
         if isinstance(value, int):
             return Profile(value)
-        _keys("profile", value, {"version", "protocol", "enable", "disable"}, {"version"})
+        checked_keys("profile", value, {"version", "protocol", "enable", "disable"}, {"version"})
         return Profile(value["version"], value.get("protocol"), value.get("enable", ()), value.get("disable", ()))
     except (ProfileError, TypeError) as error:
         raise ScenarioError(f"profile: {error}") from None
 
 
 def _limits(value):
-    _keys("limits", value, {"run_seconds", "connections", "read_seconds", "ping_seconds"})
+    checked_keys("limits", value, {"run_seconds", "connections", "read_seconds", "ping_seconds"})
     limits = Limits(**value)
     try:
         valid = (0 < limits.run_seconds <= 3600 and 1 <= limits.connections <= 100 and 0 < limits.read_seconds
@@ -297,7 +303,7 @@ def _limits(value):
 
 
 def _account(value):
-    _keys("account", value, {"name", "password", "character"}, {"name", "password", "character"})
+    checked_keys("account", value, {"name", "password", "character"}, {"name", "password", "character"})
     try:
         for text in value.values():
             text.encode("latin-1")
@@ -307,13 +313,13 @@ def _account(value):
 
 
 def _player(value):
-    _keys("player", value, {"player_id", "beat", "can_report_bugs", "speed_formula"}, {"player_id"})
+    checked_keys("player", value, {"player_id", "beat", "can_report_bugs", "speed_formula"}, {"player_id"})
     return dict(value)
 
 
 def parse(document):
     """The Config of a scenario's parsed JSON."""
-    _keys("scenario", document, {"profile", "account", "player", "limits", "manifest", "tiles", "entry", "steps"},
+    checked_keys("scenario", document, {"profile", "account", "player", "limits", "manifest", "tiles", "entry", "steps"},
           {"profile", "account", "player"})
     limits = _limits(document.get("limits", {}))
     steps = document.get("steps", [])
@@ -325,20 +331,26 @@ def parse(document):
         raise ScenarioError("tiles is a list")
     if not isinstance(document.get("manifest", ""), str):
         raise ScenarioError("manifest is the path of the generator's manifest")
-    return Config(_profile(document["profile"]), _account(document["account"]), limits,
-                  _player(document["player"]), lambda: ScenarioPlay(steps),
-                  [TileSpec.of(f"tiles[{i}]", tile) for i, tile in enumerate(tiles)],
-                  _batch("entry", document.get("entry", [])), document.get("manifest"))
+    config = Config(_profile(document["profile"]), _account(document["account"]), limits,
+                    _player(document["player"]), None,
+                    [TileSpec.of(f"tiles[{i}]", tile) for i, tile in enumerate(tiles)],
+                    message_batch("entry", document.get("entry", [])), document.get("manifest"))
+    config.make_play = lambda items: ScenarioPlay(steps, config)
+    return config
+
+
+def read_json(path, what):
+    """The parsed JSON of a file; ScenarioError names what it is when it cannot be read."""
+    try:
+        with open(path, encoding="utf-8") as file:
+            return json.load(file)
+    except (OSError, ValueError) as error:
+        raise ScenarioError(f"cannot read the {what} {path}: {error}") from None
 
 
 def load(path):
     """The Config of a scenario file; its manifest is found from the file's folder."""
-    try:
-        with open(path, encoding="utf-8") as file:
-            document = json.load(file)
-    except (OSError, ValueError) as error:
-        raise ScenarioError(f"cannot read the scenario {path}: {error}") from None
-    config = parse(document)
+    config = parse(read_json(path, "scenario"))
     if config.manifest:
         config.manifest = os.path.join(os.path.dirname(os.path.abspath(path)), config.manifest)
     return config

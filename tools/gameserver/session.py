@@ -58,7 +58,9 @@ class Session:
         self.profile = config.profile
         self._key = key
         self.number = number
-        self.messages = ServerMessages(self.profile, items, config.make_tiles())
+        # what this connection plays: its tiles, its entry messages and the game after them
+        self.play = config.make_play(items)
+        self.messages = ServerMessages(self.profile, items, self.play.tiles)
         self._framing = Framing(checksum=self.profile.checksum)
         self._first = True
         self._inbox = asyncio.Queue()
@@ -69,8 +71,9 @@ class Session:
 
     # sending
 
-    async def send(self, parts):
-        """One message made of the given message bodies, framed as the connection stands."""
+    async def send(self, parts, quiet=False):
+        """One message made of the given message bodies, framed as the connection stands; a
+        quiet one (the load mode's many) is not logged."""
         if self._closed or self._logged_out:
             raise SessionClosed("the connection is closed" if self._closed else "the client has logged out")
         body = b"".join(parts)
@@ -78,8 +81,9 @@ class Session:
             body = struct.pack("<H", len(body)) + body
         self._first = False
         data = self._framing.pack(body)
-        opcodes = " ".join(str(part[0]) for part in parts if part)
-        log.info("session %d: sent %d bytes, opcodes %s", self.number, len(data), opcodes or "none")
+        if not quiet:
+            opcodes = " ".join(str(part[0]) for part in parts if part)
+            log.info("session %d: sent %d bytes, opcodes %s", self.number, len(data), opcodes or "none")
         self._writer.write(data)
         try:
             await self._writer.drain()
@@ -185,7 +189,7 @@ class Session:
     async def _enter(self):
         login = self.messages.login(**self.config.player)
         if not self.messages.has(Feature.GameLoginPending):
-            await self.send([login] + self.config.build_entry(self.messages))
+            await self.send([login] + self.play.entry(self.messages))
             return
         await self.send([login, self.messages.pending_game()])
         body = await self._next_body(self.config.limits.read_seconds)
@@ -193,7 +197,7 @@ class Session:
         self._log_message(message)
         if message.opcode != CLIENT_ENTER_GAME:
             raise SessionClosed(f"the client answered the pending game with opcode {message.opcode}")
-        await self.send([self.messages.enter_game()] + self.config.build_entry(self.messages))
+        await self.send([self.messages.enter_game()] + self.play.entry(self.messages))
 
     async def run(self):
         """Plays the session to its end; True when its play succeeded."""
@@ -204,7 +208,7 @@ class Session:
             if not await self._login():
                 return False
             tasks = [asyncio.create_task(self._read_messages()), asyncio.create_task(self._ping())]
-            return await self.config.make_play().run(self)
+            return await self.play.run(self)
         except (SessionClosed, FrameError, PlayError) as error:
             log.error("session %d: %s", self.number, error)
             return False

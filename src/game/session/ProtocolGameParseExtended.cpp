@@ -54,7 +54,7 @@ constexpr int FirstTooltipItem = 100, LastTooltipItem = 65535, LastTooltipIndex 
 class NativeText
 {
 public:
-    explicit NativeText(std::string_view text) : m_rest(text) {}
+    NativeText(std::string_view text, int opcode) : m_rest(text), m_opcode(opcode) {}
 
     bool literal(std::string_view expected)
     {
@@ -63,18 +63,24 @@ public:
         return true;
     }
 
-    // optional blanks, then one or more digits of a value of at most 32 bits, at most limit
+    // Optional blanks, then one or more digits of a value of at most 32 bits, at most limit. A
+    // value past 32 bits is no id or level of any form: logged, where a scan would have wrapped it.
     bool number(uint32& value, uint32 limit = std::numeric_limits<uint32>::max())
     {
         skipBlanks();
+        constexpr uint64 Max = std::numeric_limits<uint32>::max();
         uint64 read = 0;
         std::size_t digits = 0;
         while (digits < m_rest.size() && isDigit(m_rest[digits])) {
-            read = read * 10 + uint64(m_rest[digits] - '0');
-            if (read > limit) return false;
+            if (read <= Max) read = read * 10 + uint64(m_rest[digits] - '0');
             ++digits;
         }
         if (digits == 0) return false;
+        if (read > Max) {
+            logOutOfRange(m_rest.substr(0, digits));
+            return false;
+        }
+        if (read > limit) return false;
         m_rest.remove_prefix(digits);
         value = uint32(read);
         return true;
@@ -118,7 +124,18 @@ private:
             m_rest.remove_prefix(1);
     }
 
+    // the server's digits, cut short: a text may be as long as a message
+    void logOutOfRange(std::string_view digits) const
+    {
+        constexpr std::size_t Shown = 24;
+        const std::string shown =
+            digits.size() > Shown ? std::string(digits.substr(0, Shown)) + "..." : std::string(digits);
+        g_logger.error(stdext::format("extended opcode %d: the number %s does not fit in 32 bits, its text is dropped",
+                                      m_opcode, shown));
+    }
+
     std::string_view m_rest;
+    int m_opcode;
 };
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -130,7 +147,7 @@ bool startsWith(std::string_view text, std::string_view prefix)
 void applyContainerFill(std::string_view text)
 {
     if (text.size() > MaxContainerFillText) return;
-    NativeText read(text);
+    NativeText read(text, FillLevelsOpcode);
     uint32 containerId, slot, water;
     if (!read.literal("c:") || !read.field(containerId, MaxContainerIndex) || !read.field(slot, MaxContainerIndex) ||
         !read.number(water, MaxFill) || !read.atEnd())
@@ -146,7 +163,7 @@ void applyPlayerFill(std::string_view text, const LocalPlayerPtr& player)
 {
     if (!player || text.empty() || text.size() > MaxPlayerFillDigits) return;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
-    NativeText read(text);
+    NativeText read(text, FillLevelsOpcode);
     uint32 water;
     if (!read.number(water)) return;
     player->setHumidityPouchWater(std::min(int(water), MaxFill));
@@ -161,7 +178,7 @@ CreaturePtr creatureOf(uint32 id)
 void applyCreatureByte(std::string_view text, std::string_view prefix, std::size_t maxLength, uint32 limit,
                        void (Creature::*set)(uint8))
 {
-    NativeText read(text);
+    NativeText read(text, CreatureVisualOpcode);
     uint32 id, value;
     if (text.size() > maxLength || !read.literal(prefix) || !read.field(id) || !read.number(value, limit) ||
         !read.atEnd())
@@ -171,7 +188,7 @@ void applyCreatureByte(std::string_view text, std::string_view prefix, std::size
 
 void applyRockOrbit(std::string_view text)
 {
-    NativeText read(text);
+    NativeText read(text, CreatureVisualOpcode);
     uint32 id, level, duration, restart, x, y, z;
     if (text.size() > MaxRockOrbitText || !read.literal(RockOrbitPrefix) || !read.field(id) ||
         !read.field(level, MaxRockOrbitLevel) || !read.field(duration, MaxRockOrbitDuration) ||
@@ -199,7 +216,7 @@ bool applyCreatureVisual(std::string_view text)
 
 void applyAuraEffect(std::string_view text)
 {
-    NativeText read(text);
+    NativeText read(text, AuraEffectOpcode);
     uint32 id, effect;
     if (!read.field(id) || !read.number(effect, LastAuraEffect) || !read.atEnd() || effect < FirstAuraEffect) return;
     if (const CreaturePtr creature = creatureOf(id)) creature->setAuraEffect(uint16(effect));
@@ -207,7 +224,7 @@ void applyAuraEffect(std::string_view text)
 
 void applySecondBar(std::string_view text, LocalPlayer& player)
 {
-    NativeText read(text);
+    NativeText read(text, SecondBarOpcode);
     int percent;
     if (!read.signedNumber(percent, MaxSecondBarWidth) || !read.atEnd() || percent < NoSecondBar || percent > MaxFill)
         return;

@@ -244,6 +244,9 @@ void Creature::setSpeed(uint16 speed)
 {
     const uint16 old = m_speed;
     m_speed = speed;
+    // a legal state, but the arrow keys do nothing while it lasts: the user is told why
+    if (speed == 0 && old != 0 && isLocalPlayer())
+        g_logger.warning("the server set the player's speed to 0: it cannot walk until the speed changes");
     // the running step takes the new pace at once
     if (m_walking) nextWalkUpdate();
     callLuaField("onSpeedChange", int(speed), int(old));

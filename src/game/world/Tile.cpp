@@ -37,12 +37,16 @@ bool Tile::isGroundLike(const ThingPtr& thing)
     return thing->isGround() || thing->isGroundBorder() || thing->isOnBottom() || thing->isOnTop();
 }
 
-template <class T> bool Tile::append(stdext::compact_vector<T>& list, const T& element, const char* what)
+template <class T> bool Tile::append(stdext::compact_vector<T>& list, const T& element, const char* what, uint8 fullBit)
 {
     if (list.size() == list.max_size) {
-        g_logger.error(stdext::format("too many %s on tile %s", what, positionText(m_position)));
+        // a server may pile hundreds onto one tile at once: one line until the list has room again
+        if (!(m_fullLogged & fullBit))
+            g_logger.error(stdext::format("too many %s on tile %s", what, positionText(m_position)));
+        m_fullLogged |= fullBit;
         return false;
     }
+    m_fullLogged &= uint8(~fullBit);
     list.push_back(element);
     return true;
 }
@@ -69,7 +73,7 @@ void Tile::addThing(const ThingPtr& thing, int stackPos)
 {
     if (!thing) return;
     if (thing->isEffect()) {
-        if (!append(m_effects, thing, "effects")) return;
+        if (!append(m_effects, thing, "effects", EffectsFull)) return;
     } else {
         const int index = insertionIndex(thing, stackPos);
         m_things.insert(m_things.begin() + index, thing);
@@ -169,7 +173,7 @@ ThingPtr Tile::getEffect(uint16 id) const
 
 void Tile::addWalkingCreature(const CreaturePtr& creature)
 {
-    if (creature) append(m_walkingCreatures, creature, "walking creatures");
+    if (creature) append(m_walkingCreatures, creature, "walking creatures", WalkersFull);
 }
 
 void Tile::removeWalkingCreature(const CreaturePtr& creature)

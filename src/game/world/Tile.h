@@ -166,8 +166,11 @@ private:
     int insertionIndex(const ThingPtr& thing, int stackPos) const;
     // some thing of the stack has the attribute
     bool anyThing(bool (ThingType::*attribute)() const) const;
-    // pushed back, unless the list cannot count one more: logged with what
-    template <class T> bool append(stdext::compact_vector<T>& list, const T& element, const char* what);
+    // pushed back, unless the list cannot count one more: logged with what, once while it stays full
+    template <class T> bool append(stdext::compact_vector<T>& list, const T& element, const char* what, uint8 fullBit);
+
+    // the lists whose refusal was logged since they last took one
+    enum : uint8 { EffectsFull = 1, WalkersFull = 2 };
 
     stdext::compact_vector<CreaturePtr> m_walkingCreatures;
     stdext::compact_vector<ThingPtr> m_effects;
@@ -176,6 +179,7 @@ private:
     uint8 m_drawElevation = 0;
     uint8 m_minimapColor = 0;
     uint8 m_creatureCount = 0;
+    uint8 m_fullLogged = 0;
     uint16 m_lavaVisualId = 0;
     int64 m_lavaVisualEnd = 0;
     uint32 m_flags = 0;

@@ -89,6 +89,8 @@ struct NativeCase {
     int opcode;
     std::string text;
     std::function<void(const ExtendedOpcodes&)> check;
+    // the one line it logs, if any
+    std::string logged = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const NativeCase& c)
@@ -154,9 +156,21 @@ const NativeCase NativeCases[] = {
      [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::creature(AuraId).getAuraEffect(), 0); }},
     // its low 32 bits would not be 1045, but no number past 32 bits is taken at all
     {"aura_effect_of_20_digits", 231, "12:99999999999999999999",
-     [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::creature(AuraId).getAuraEffect(), 0); }},
+     [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::creature(AuraId).getAuraEffect(), 0); },
+     "ERROR: extended opcode 231: the number 99999999999999999999 does not fit in 32 bits, its text is dropped"},
     {"aura_effect_of_a_creature_past_32_bits", 231, "4294967308:1045",
+     [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::creature(AuraId).getAuraEffect(), 0); },
+     "ERROR: extended opcode 231: the number 4294967308 does not fit in 32 bits, its text is dropped"},
+    // the largest creature id is a number like any
+    {"aura_effect_of_the_last_creature_id", 231, "4294967295:1045",
      [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::creature(AuraId).getAuraEffect(), 0); }},
+    {"aura_effect_of_a_creature_of_30_digits", 231, "123456789012345678901234567890:1045",
+     [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::creature(AuraId).getAuraEffect(), 0); },
+     "ERROR: extended opcode 231: the number 123456789012345678901234... does not fit in 32 bits, its text is "
+     "dropped"},
+    {"rock_orbit_level_past_32_bits", 178, "rock-orbit:77:4294967296:6000:1:100:200:7",
+     [](const ExtendedOpcodes&) { EXPECT_FALSE(Seen::creature(OrbitingId).getRockOrbit().started); },
+     "ERROR: extended opcode 178: the number 4294967296 does not fit in 32 bits, its text is dropped"},
     {"second_bar_cleared", 232, "-1", [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::secondBar(), -1); }},
     {"second_bar_after_blanks", 232, "  75", [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::secondBar(), 75); }},
     {"second_bar_past_100", 232, "101", [](const ExtendedOpcodes&) { EXPECT_EQ(Seen::secondBar(), 50); }},
@@ -177,6 +191,11 @@ TEST_P(NativeText, IsAppliedOnlyWhenWholeAndNeverHandedToScripts)
     receive(GetParam().opcode, GetParam().text);
     GetParam().check(*this);
     EXPECT_TRUE(events().empty());
+    std::vector<std::string> errors;
+    for (const std::string& line : logLines())
+        if (line.starts_with("ERROR: ")) errors.push_back(line);
+    const std::string& logged = GetParam().logged;
+    EXPECT_EQ(errors, logged.empty() ? std::vector<std::string>() : std::vector<std::string>{logged});
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, NativeText, ::testing::ValuesIn(NativeCases), CaseByName());

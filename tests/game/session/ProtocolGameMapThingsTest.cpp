@@ -307,7 +307,7 @@ TEST_F(ProtocolGameMapThings, ThreeHundredEffectsOnATileStopAtItsCount)
     for (int i = 0; i < 300; ++i)
         message += bytes({131}) + pos(centre()) + bytes({5});
     EXPECT_TRUE(parse(message));
-    EXPECT_EQ(errors(), std::vector<std::string>(300 - 255, "ERROR: too many effects on tile 100 100 7"));
+    EXPECT_EQ(errors(), std::vector<std::string>{"ERROR: too many effects on tile 100 100 7"});
     EXPECT_EQ(g_map.getTile(centre())->getThingCount(), 1 + 255);
     EXPECT_TRUE(parse(Light5));
     EXPECT_EQ(g_map.getLight(), (Light{5, 215}));

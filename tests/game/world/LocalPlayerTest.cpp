@@ -135,6 +135,22 @@ TEST_F(LocalPlayerTest, SkillsAndSlotsOutsideTheirRangeAreLoggedAndReadAsNothing
     EXPECT_EQ(player->getInventoryItem(Qrv::InventorySlot(-1)), nullptr);
 }
 
+// a speed of 0 stops the player's steps: the log says why, once, and of no other creature
+TEST_F(LocalPlayerTest, ASpeedOfZeroIsLoggedOnceAsTheReasonItCannotWalk)
+{
+    LogCapture log;
+    const CreaturePtr monster = walkerAt<Monster>(at(1, 1));
+    monster->setSpeed(0);
+    player->setSpeed(0);
+    player->setSpeed(0);
+    EXPECT_FALSE(player->canWalk(Qrv::North));
+    player->setSpeed(220);
+    EXPECT_TRUE(player->canWalk(Qrv::North));
+    player->setSpeed(0);
+    const std::string line = "WARNING: the server set the player's speed to 0: it cannot walk until the speed changes";
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{line, line}));
+}
+
 TEST_F(LocalPlayerTest, DeathLocksWalkingFor250Ms)
 {
     EXPECT_TRUE(player->canWalk(Qrv::North));

@@ -417,6 +417,38 @@ TEST_F(TileTest, EffectsAndWalkersStopAt255)
     EXPECT_FALSE(t->isSingleDimension());
 }
 
+// A server may send hundreds of effects to a tile at once: the full list is told of once, and
+// again only after it took one more.
+TEST_F(TileTest, AFullListIsLoggedOnceUntilItTakesOneAgain)
+{
+    const TilePtr t = tile();
+    const Position there{101, 100, 7};
+    const TilePtr other = g_map.getOrCreateTile(there);
+    for (int i = 0; i < 255; ++i) {
+        t->addThing(ThingPtr(new TestEffect(uint32(i))), 255);
+        other->addThing(ThingPtr(new TestEffect(uint32(i))), 255);
+        t->addWalkingCreature(creature());
+    }
+    for (int i = 0; i < 45; ++i) {
+        t->addThing(ThingPtr(new TestEffect(999)), 255);
+        t->addWalkingCreature(creature());
+        other->addThing(ThingPtr(new TestEffect(999)), 255);
+    }
+    EXPECT_EQ(logLines(),
+              (Lines{"ERROR: too many effects on tile 100 100 7", "ERROR: too many walking creatures on tile 100 100 7",
+                     "ERROR: too many effects on tile 101 100 7"}));
+    // one effect gone, one taken: the next refusal is news again; the walkers stayed full
+    t->removeThing(t->getEffect(7));
+    t->addThing(ThingPtr(new TestEffect(1000)), 255);
+    t->addThing(ThingPtr(new TestEffect(1001)), 255);
+    t->addWalkingCreature(creature());
+    EXPECT_TRUE(t->getEffect(1000));
+    EXPECT_FALSE(t->getEffect(1001));
+    EXPECT_EQ(logLines(),
+              (Lines{"ERROR: too many effects on tile 100 100 7", "ERROR: too many walking creatures on tile 100 100 7",
+                     "ERROR: too many effects on tile 101 100 7", "ERROR: too many effects on tile 100 100 7"}));
+}
+
 struct LavaCase {
     int id;
     int duration;
