@@ -77,6 +77,13 @@ int main(int argc, char* argv[])
             }
         }
     }
+    // a proportional face's widths are measured from the sheet at load, one pixel apart
+    std::string fixedOrMeasured = "  fixed-glyph-width: " + std::to_string(advance) + "\n  spacing: 0 0\n";
+    if (!FT_IS_FIXED_WIDTH(face)) {
+        const int spaceAdvance =
+            FT_Load_Char(face, ' ', FT_LOAD_DEFAULT) ? advance / 3 : int(face->glyph->advance.x >> 6);
+        fixedOrMeasured = "  space-width: " + std::to_string(spaceAdvance) + "\n  spacing: 1 0\n";
+    }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
@@ -90,9 +97,7 @@ int main(int argc, char* argv[])
                << "  height: " << cellHeight << "\n"
                << "  glyph-size: " << advance << " " << cellHeight << "\n"
                << "  first-glyph: " << FirstGlyph << "\n"
-               << "  fixed-glyph-width: " << advance << "\n"
-               << "  spacing: 0 0\n"
-               << "  default: true\n";
+               << fixedOrMeasured << "  default: true\n";
     if (!png || !descriptor) return fail("cannot write into " + outDir.string());
     return 0;
 }
