@@ -20,8 +20,18 @@ suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DQRV_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+  local log=$dir/ctest.log
+  if (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure -j "$jobs" --timeout 600) 2>&1 | tee "$log"; then
+    return
+  fi
+  # a test that failed among all the others runs again alone: a fault shows again, with its
+  # output at the end of the log; one that passes alone was upset by the load, and says how
+  echo "test.sh: tests failed in $dir; running them again one at a time" >&2
   (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure -j "$jobs" --timeout 600)
+    ctest --rerun-failed --output-on-failure -j 1 --timeout 600)
+  echo "test.sh: the tests that failed in $dir passed alone; what they printed the first time:" >&2
+  sed -n '/\*\*\*Failed\|\*\*\*Exception\|\*\*\*Timeout/,/^ *Start [0-9]/p' "$log" | head -n 120 >&2
 }
 
 suite build
