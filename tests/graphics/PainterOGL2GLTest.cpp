@@ -355,6 +355,50 @@ TEST_F(MapBatchOnX, ScaledRectsSkipTheAtlasAndStillBatch)
     EXPECT_EQ(g_renderProfile.stats.batches, 1u);
 }
 
+// The atlas pages sample the nearest texel: a sprite that the transform moves off the pixel grid,
+// turns or scales is drawn from its own smooth texture, and looks as it does outside the batch.
+TEST_F(MapBatchOnX, SpritesMovedOffThePixelGridSkipTheAtlas)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> transform;
+        bool fromAtlas;
+    };
+    const Case cases[] = {
+        {"moved by whole pixels", [] { g_painter->translate(3, 2); }, true},
+        {"moved by half a pixel", [] { g_painter->translate(0.5f, 0.25f); }, false},
+        {"turned", [] { g_painter->rotate(8, 8, 0.3f); }, false},
+        {"scaled", [] { g_painter->scale(1.5f, 1.5f); }, false},
+    };
+    ImagePtr image(new Image(Size(8, 8)));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint8 texel[4] = {uint8(30 * x), uint8(255 - 30 * y), uint8((x + y) % 2 * 200), 255};
+            image->setPixel(x, y, texel);
+        }
+    const TexturePtr sprite(new Texture(image));
+    sprite->setSmooth(true);
+    SpriteAtlas::instance().addTexture(sprite, image);
+    const Rect dest(Point(4, 4), Size(8, 8)), source(Point(0, 0), Size(8, 8)), area(0, 0, Size(32, 32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_renderProfile.stats = RenderProfile::Stats{};
+        painter->pushTransformMatrix();
+        c.transform();
+        clearOpaque(Color::black);
+        painter->beginMapBatch();
+        painter->drawTexturedRect(dest, sprite, source);
+        painter->endMapBatch();
+        const ImagePtr batched = readBackBuffer(area);
+        clearOpaque(Color::black);
+        painter->drawTexturedRect(dest, sprite, source);
+        painter->popTransformMatrix();
+        EXPECT_EQ(g_renderProfile.stats.atlasHits, c.fromAtlas ? 1u : 0u);
+        EXPECT_EQ(g_renderProfile.stats.scaledDraws, c.fromAtlas ? 0u : 1u);
+        EXPECT_EQ(batched->getPixels(), readBackBuffer(area)->getPixels());
+    }
+}
+
 // Rects keep the colour they were added in: a run of several colours is one draw with the
 // picture of each rect drawn alone, in any mode; colours equal to 8 bits are one colour.
 TEST_F(MapBatchOnX, RectsOfSeveralColoursAreOneDrawInTheirOwnColours)

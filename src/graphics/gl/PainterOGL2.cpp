@@ -1,5 +1,6 @@
 #include "graphics/gl/PainterOGL2.h"
 
+#include "foundation/Matrix.h"
 #include "foundation/RenderProfile.h"
 #include "graphics/PainterShaderProgram.h"
 #include "graphics/PainterShaderSources.h"
@@ -9,6 +10,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -35,6 +37,14 @@ bool mapBatchingSwitchedOn()
         return !value || value[0] != '0';
     }();
     return switchedOn;
+}
+
+// The atlas pages sample the nearest texel: only a draw that a transform moves by whole pixels
+// reads them as the sprite's own smooth texture would.
+bool movesByWholePixels(const Matrix3& m)
+{
+    return m(0, 0) == 1.0f && m(0, 1) == 0.0f && m(0, 2) == 0.0f && m(1, 0) == 0.0f && m(1, 1) == 1.0f &&
+           m(1, 2) == 0.0f && m(2, 2) == 1.0f && m(2, 0) == std::floor(m(2, 0)) && m(2, 1) == std::floor(m(2, 1));
 }
 
 } // namespace
@@ -226,7 +236,7 @@ void PainterOGL2::replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& sr
         RenderProfile::count(stats.shaderDraws);
         return;
     }
-    if (src.width() != dest.width() || src.height() != dest.height()) {
+    if (src.width() != dest.width() || src.height() != dest.height() || !movesByWholePixels(m_transformMatrix)) {
         RenderProfile::count(stats.scaledDraws);
         return;
     }

@@ -62,8 +62,9 @@ private:
     {
         if (!(current == value)) flushBatch();
     }
-    // An unscaled sprite without a program of its own is taken from its atlas page when it lies
-    // there whole; a sprite missing there may be added at the next map draw.
+    // A sprite drawn pixel for pixel (unscaled, moved by whole pixels) without a program of its
+    // own is taken from its atlas page when it lies there whole; a sprite missing there may be
+    // added at the next map draw.
     void replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& src);
     void addToBatch(const Rect& dest, const TexturePtr& texture, const Rect& src);
     void drawSingleRect(const Rect& dest, Texture* texture, const Rect& src);
