@@ -216,19 +216,35 @@ void PainterOGL2::drawTexturedRect(const Rect& dest, const TexturePtr& texture, 
 {
     // the atlas may put its page and a place on it in their stead
     TexturePtr drawn = texture;
-    Rect source = src;
-    if (m_mapDrawing) replaceByAtlas(dest, drawn, source);
-    if (dest.isEmpty() || source.isEmpty() || !drawn || drawn->getId() == 0) return;
+    Rect target = dest, source = src;
+    if (m_mapDrawing) replaceByAtlas(target, drawn, source);
+    if (target.isEmpty() || source.isEmpty() || !drawn || drawn->getId() == 0) return;
     if (m_mapDrawing) RenderProfile::count(g_renderProfile.stats.batchRects);
     if (m_batching && !m_shaderProgram) {
-        addToBatch(dest, drawn, source);
+        addToBatch(target, drawn, source);
         return;
     }
     flushBatch();
-    drawSingleRect(dest, drawn.get(), source);
+    drawSingleRect(target, drawn.get(), source);
 }
 
-void PainterOGL2::replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& src)
+void PainterOGL2::cutToFrameBox(const Texture& texture, Rect& dest, Rect& src) const
+{
+    const std::vector<Rect>& boxes = texture.getFrameBoxes();
+    const int width = texture.getFrameWidth();
+    // a fully transparent texel changes nothing only where it is blended normally
+    if (boxes.empty() || width <= 0 || m_compositionMode != CompositionNormal || m_blendEquation != BlendAdd) return;
+    if (src.top() != 0 || src.height() != texture.getHeight() || src.width() != width || src.left() % width != 0)
+        return;
+    const size_t frame = size_t(src.left() / width);
+    if (frame >= boxes.size()) return;
+    const Rect& box = boxes[frame];
+    // an empty box leaves both empty: nothing to draw
+    dest = Rect(dest.topLeft() + box.topLeft(), box.size());
+    src = Rect(src.topLeft() + box.topLeft(), box.size());
+}
+
+void PainterOGL2::replaceByAtlas(Rect& dest, TexturePtr& texture, Rect& src)
 {
     if (!texture) return;
     RenderProfile::Stats& stats = g_renderProfile.stats;
@@ -251,6 +267,7 @@ void PainterOGL2::replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& sr
         RenderProfile::count(stats.notInAtlasDraws);
         return;
     }
+    cutToFrameBox(*texture, dest, src);
     atlas.markUsed(entry->pageIndex);
     src.translate(entry->x, entry->y);
     texture = entry->pageTexture;
