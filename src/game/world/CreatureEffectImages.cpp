@@ -115,7 +115,7 @@ const TexturePtr& CreatureEffectImages::get(Picture picture)
     }
     texture = TexturePtr(new Texture(image));
     texture->setSmooth(true);
-    // a star or a rock is mostly transparent: its box is all the renderer need blend
+    // a star or a rock is mostly transparent: the map batch blends only the box of its pixels
     if (const int width = frameWidth(picture, *image); width > 0) {
         std::vector<Rect> boxes;
         for (int left = 0; left + width <= image->getWidth(); left += width)
