@@ -201,7 +201,9 @@ std::optional<SpriteAtlas::Slot> SpriteAtlas::allocate(int width, int height)
     const int side = pageSize();
     AtlasPage page;
     page.texture = TexturePtr(new Texture(Size(side, side)));
-    page.texture->setSmooth(true);
+    // drawn only pixel for pixel, where the nearest texel is what smooth filtering reads, for far
+    // less work per pixel in a software renderer
+    page.texture->setSmooth(false);
     page.packer = ShelfPacker(side);
     page.lastUsed = g_clock.millis();
     m_pages.push_back(std::move(page));

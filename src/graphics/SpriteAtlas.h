@@ -52,12 +52,13 @@ struct AtlasEntry {
 };
 
 // Packs the small textures of the map's sprites into a few large pages, so that sprites next to
-// each other on the map share one texture and their draws can be merged. Every sprite keeps a
-// two-pixel border of its own edge pixels, so smooth filtering at its edge never reads a
-// neighbour. When the pages are full, the page unused longest (at least 3 s of g_clock) is
-// emptied, and the sprites that lost their place, or found none, are added again a few per map
-// draw when they are drawn. Off when VORLAN_SPRITE_ATLAS starts with '0'. Refusals only count
-// in the render profile: a sprite outside the atlas is drawn from its own texture. Main thread only.
+// each other on the map share one texture and their draws can be merged. The painter draws from
+// a page only pixel for pixel, so the pages sample the nearest texel. Every sprite keeps a
+// two-pixel border of its own edge pixels, so rounding at its edge never reads a neighbour.
+// When the pages are full, the page unused longest (at least 3 s of g_clock) is emptied, and the
+// sprites that lost their place, or found none, are added again a few per map draw when they are
+// drawn. Off when VORLAN_SPRITE_ATLAS starts with '0'. Refusals only count in the render
+// profile: a sprite outside the atlas is drawn from its own texture. Main thread only.
 class SpriteAtlas
 {
 public:

@@ -8,6 +8,7 @@
 #include "graphics/Painter.h"
 
 #include <algorithm>
+#include <utility>
 
 Texture::Texture() = default;
 
@@ -91,6 +92,12 @@ void Texture::setSmooth(bool smooth)
     m_smooth = smooth;
     bind();
     setupFilters();
+}
+
+void Texture::setFrameBoxes(int frameWidth, std::vector<Rect> boxes)
+{
+    m_frameWidth = frameWidth;
+    m_frameBoxes = std::move(boxes);
 }
 
 void Texture::setRepeat(bool repeat)

@@ -7,6 +7,8 @@
 #include "foundation/stdext/types.h"
 #include "graphics/GraphicsDeclarations.h"
 
+#include <vector>
+
 // One 2D texture of the graphics library with what the painters need to draw it: its pixel
 // size, the size it really has there (padded to powers of two when the driver needs it) and
 // the matrix that takes texel coordinates to the library's normalised ones. GL name 0 is the
@@ -41,6 +43,10 @@ public:
     // Rows stored bottom first (frame buffer textures): the matrix turns them over.
     void setUpsideDown(bool upsideDown);
     void setTime(int64 time) { m_time = time; }
+    // For a strip of frames of frameWidth side by side: the box of each frame's pixels that are
+    // not fully transparent, relative to the frame (empty for a frame without any). Of a frame
+    // drawn whole, pixel for pixel and blended normally, the map batch draws only its box.
+    void setFrameBoxes(int frameWidth, std::vector<Rect> boxes);
 
     virtual bool isAnimatedTexture() const { return false; }
 
@@ -56,6 +62,8 @@ public:
     bool isSmooth() const { return m_smooth; }
     bool isRepeat() const { return m_repeat; }
     bool isUpsideDown() const { return m_upsideDown; }
+    int getFrameWidth() const { return m_frameWidth; }
+    const std::vector<Rect>& getFrameBoxes() const { return m_frameBoxes; }
 
 protected:
     // Stores size and GL size; false, after logging, when the driver cannot hold it.
@@ -73,4 +81,6 @@ protected:
     bool m_smooth = false;
     bool m_upsideDown = false;
     bool m_repeat = false;
+    int m_frameWidth = 0;
+    std::vector<Rect> m_frameBoxes;
 };

@@ -355,6 +355,96 @@ TEST_F(MapBatchOnX, ScaledRectsSkipTheAtlasAndStillBatch)
     EXPECT_EQ(g_renderProfile.stats.batches, 1u);
 }
 
+// The atlas pages sample the nearest texel: a sprite that the transform moves off the pixel grid,
+// turns or scales is drawn from its own smooth texture, and looks as it does outside the batch.
+TEST_F(MapBatchOnX, SpritesMovedOffThePixelGridSkipTheAtlas)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> transform;
+        bool fromAtlas;
+    };
+    const Case cases[] = {
+        {"moved by whole pixels", [] { g_painter->translate(3, 2); }, true},
+        {"moved by half a pixel", [] { g_painter->translate(0.5f, 0.25f); }, false},
+        {"turned", [] { g_painter->rotate(8, 8, 0.3f); }, false},
+        {"scaled", [] { g_painter->scale(1.5f, 1.5f); }, false},
+    };
+    ImagePtr image(new Image(Size(8, 8)));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint8 texel[4] = {uint8(30 * x), uint8(255 - 30 * y), uint8((x + y) % 2 * 200), 255};
+            image->setPixel(x, y, texel);
+        }
+    const TexturePtr sprite(new Texture(image));
+    sprite->setSmooth(true);
+    SpriteAtlas::instance().addTexture(sprite, image);
+    const Rect dest(Point(4, 4), Size(8, 8)), source(Point(0, 0), Size(8, 8)), area(0, 0, Size(32, 32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_renderProfile.stats = RenderProfile::Stats{};
+        painter->pushTransformMatrix();
+        c.transform();
+        clearOpaque(Color::black);
+        painter->beginMapBatch();
+        painter->drawTexturedRect(dest, sprite, source);
+        painter->endMapBatch();
+        const ImagePtr batched = readBackBuffer(area);
+        clearOpaque(Color::black);
+        painter->drawTexturedRect(dest, sprite, source);
+        painter->popTransformMatrix();
+        EXPECT_EQ(g_renderProfile.stats.atlasHits, c.fromAtlas ? 1u : 0u);
+        EXPECT_EQ(g_renderProfile.stats.scaledDraws, c.fromAtlas ? 0u : 1u);
+        EXPECT_EQ(batched->getPixels(), readBackBuffer(area)->getPixels());
+    }
+}
+
+// A frame of a texture with frame boxes, drawn whole and pixel for pixel in normal blending, is
+// cut to its box, where the transparent pixels around it would change nothing; drawn otherwise,
+// it is drawn whole. The boxes here are smaller than the opaque frames, so that the cut shows.
+TEST_F(MapBatchOnX, FramesDrawnWholeInNormalBlendingAreCutToTheirBoxes)
+{
+    const TexturePtr strip = gradient(Size(8, 4), [](int x, int y) {
+        return Rgba{200, uint8(50 + 20 * x), uint8(100 + 30 * y), 255};
+    });
+    ImagePtr image(new Image(Size(8, 4)));
+    strip->bind();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->getPixelData());
+    SpriteAtlas::instance().addTexture(strip, image);
+    strip->setFrameBoxes(4, {Rect(1, 1, Size(2, 2)), Rect()});
+    struct Case {
+        const char* what;
+        Painter::CompositionMode mode;
+        Rect dest;
+        Rect source;
+        // what shows over the black
+        Rect drawn;
+    };
+    const Rect frame(0, 0, Size(4, 4)), dest(4, 4, Size(4, 4));
+    const Case cases[] = {
+        {"a whole frame", Painter::CompositionNormal, dest, frame, Rect(5, 5, Size(2, 2))},
+        {"a frame without pixels", Painter::CompositionNormal, dest, Rect(4, 0, Size(4, 4)), Rect()},
+        {"added", Painter::CompositionAdd, dest, frame, dest},
+        {"a part of a frame", Painter::CompositionNormal, Rect(4, 4, Size(3, 4)), Rect(0, 0, Size(3, 4)),
+         Rect(4, 4, Size(3, 4))},
+        {"scaled", Painter::CompositionNormal, Rect(4, 4, Size(8, 8)), frame, Rect(4, 4, Size(8, 8))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearOpaque(Color::black);
+        painter->beginMapBatch();
+        painter->setCompositionMode(c.mode);
+        painter->drawTexturedRect(c.dest, strip, c.source);
+        painter->setCompositionMode(Painter::CompositionNormal);
+        painter->endMapBatch();
+        const ImagePtr shot = readBackBuffer(Rect(0, 0, Size(16, 16)));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(pixelAt(shot, x, y) != Black, c.drawn.contains(Point(x, y))) << x << ", " << y;
+    }
+}
+
 // Rects keep the colour they were added in: a run of several colours is one draw with the
 // picture of each rect drawn alone, in any mode; colours equal to 8 bits are one colour.
 TEST_F(MapBatchOnX, RectsOfSeveralColoursAreOneDrawInTheirOwnColours)

@@ -136,7 +136,8 @@ TEST_F(SpriteAtlasOnX, SpriteLiesInTheMiddleOfItsSlotWithItsEdgesRepeatedTwoDeep
     ASSERT_EQ(atlas.getPages().size(), 1u);
     EXPECT_EQ(entry->pageTexture, atlas.getPages()[0].texture);
     EXPECT_EQ(entry->pageTexture->getSize(), Size(4096, 4096));
-    EXPECT_TRUE(entry->pageTexture->isSmooth());
+    // drawn pixel for pixel only
+    EXPECT_FALSE(entry->pageTexture->isSmooth());
     EXPECT_EQ(g_renderProfile.stats.atlasAdds, 1u);
     EXPECT_EQ(g_renderProfile.atlasPages, 1u);
 

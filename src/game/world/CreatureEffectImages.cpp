@@ -8,6 +8,9 @@
 #include "graphics/SpriteAtlas.h"
 #include "graphics/Texture.h"
 
+#include <algorithm>
+#include <vector>
+
 CreatureEffectImages g_creatureEffectImages;
 
 namespace
@@ -30,6 +33,35 @@ constexpr const char* Files[CreatureEffectImages::PictureCount] = {
 // each level a cell of 4 × 4 of one alpha, so that a smooth draw of its middle reads nothing else
 constexpr int SparkleCell = 4;
 constexpr uint8 SparkleColor[3] = {242, 191, 104};
+
+// the width of one frame of a picture, 0 for the sheets, whose frames are never cut
+int frameWidth(CreatureEffectImages::Picture picture, const Image& image)
+{
+    switch (picture) {
+    case CreatureEffectImages::StarOn:
+    case CreatureEffectImages::StarHalf:
+        return image.getWidth();
+    case CreatureEffectImages::EarthRocks:
+        return CreatureEffectImages::RockSide;
+    default:
+        return 0;
+    }
+}
+
+// the box of the pixels of alpha above 0 in the cell, relative to its top left
+Rect boundsOfPixels(Image& image, const Rect& cell)
+{
+    int left = cell.width(), top = cell.height(), right = -1, bottom = -1;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            if (image.getPixel(cell.left() + x, cell.top() + y)[3] != 0) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect() : Rect(Point(left, top), Point(right, bottom));
+}
 
 } // namespace
 
@@ -83,6 +115,13 @@ const TexturePtr& CreatureEffectImages::get(Picture picture)
     }
     texture = TexturePtr(new Texture(image));
     texture->setSmooth(true);
+    // a star or a rock is mostly transparent: the map batch blends only the box of its pixels
+    if (const int width = frameWidth(picture, *image); width > 0) {
+        std::vector<Rect> boxes;
+        for (int left = 0; left + width <= image->getWidth(); left += width)
+            boxes.push_back(boundsOfPixels(*image, Rect(left, 0, Size(width, image->getHeight()))));
+        texture->setFrameBoxes(width, std::move(boxes));
+    }
     // in the atlas the stars and rocks of every creature go in the map's batches
     SpriteAtlas::instance().addTexture(texture, image);
     return texture;

@@ -25,10 +25,11 @@ public:
         RedrawnEarthSheet,
         StarOn,
         StarHalf,
-        // 18 × 18 frames side by side
+        // frames of RockSide × RockSide side by side
         EarthRocks,
         PictureCount
     };
+    enum { RockSide = 18 };
 
     // Lets the pictures go, while the graphics can still delete them.
     void terminate();

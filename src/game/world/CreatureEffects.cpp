@@ -45,7 +45,7 @@ constexpr int SheetColumns = 8, SheetLayerTop = 192;
 constexpr int64 ForgeCycleMillis = 61000;
 constexpr int StarSide = 13;
 
-constexpr int RockSide = 18;
+constexpr int RockSide = CreatureEffectImages::RockSide;
 constexpr int64 LaunchMillis = 280;
 constexpr float TrailDelay = 0.14f, TrailOpacity = 0.13f;
 

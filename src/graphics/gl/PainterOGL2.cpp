@@ -1,5 +1,6 @@
 #include "graphics/gl/PainterOGL2.h"
 
+#include "foundation/Matrix.h"
 #include "foundation/RenderProfile.h"
 #include "graphics/PainterShaderProgram.h"
 #include "graphics/PainterShaderSources.h"
@@ -9,6 +10,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -35,6 +37,14 @@ bool mapBatchingSwitchedOn()
         return !value || value[0] != '0';
     }();
     return switchedOn;
+}
+
+// The atlas pages sample the nearest texel: only a draw that a transform moves by whole pixels
+// reads them as the sprite's own smooth texture would.
+bool movesByWholePixels(const Matrix3& m)
+{
+    return m(0, 0) == 1.0f && m(0, 1) == 0.0f && m(0, 2) == 0.0f && m(1, 0) == 0.0f && m(1, 1) == 1.0f &&
+           m(1, 2) == 0.0f && m(2, 2) == 1.0f && m(2, 0) == std::floor(m(2, 0)) && m(2, 1) == std::floor(m(2, 1));
 }
 
 } // namespace
@@ -206,19 +216,35 @@ void PainterOGL2::drawTexturedRect(const Rect& dest, const TexturePtr& texture, 
 {
     // the atlas may put its page and a place on it in their stead
     TexturePtr drawn = texture;
-    Rect source = src;
-    if (m_mapDrawing) replaceByAtlas(dest, drawn, source);
-    if (dest.isEmpty() || source.isEmpty() || !drawn || drawn->getId() == 0) return;
+    Rect target = dest, source = src;
+    if (m_mapDrawing) replaceByAtlas(target, drawn, source);
+    if (target.isEmpty() || source.isEmpty() || !drawn || drawn->getId() == 0) return;
     if (m_mapDrawing) RenderProfile::count(g_renderProfile.stats.batchRects);
     if (m_batching && !m_shaderProgram) {
-        addToBatch(dest, drawn, source);
+        addToBatch(target, drawn, source);
         return;
     }
     flushBatch();
-    drawSingleRect(dest, drawn.get(), source);
+    drawSingleRect(target, drawn.get(), source);
 }
 
-void PainterOGL2::replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& src)
+void PainterOGL2::cutToFrameBox(const Texture& texture, Rect& dest, Rect& src) const
+{
+    const std::vector<Rect>& boxes = texture.getFrameBoxes();
+    const int width = texture.getFrameWidth();
+    // a fully transparent texel changes nothing only where it is blended normally
+    if (boxes.empty() || width <= 0 || m_compositionMode != CompositionNormal || m_blendEquation != BlendAdd) return;
+    if (src.top() != 0 || src.height() != texture.getHeight() || src.width() != width || src.left() % width != 0)
+        return;
+    const size_t frame = size_t(src.left() / width);
+    if (frame >= boxes.size()) return;
+    const Rect& box = boxes[frame];
+    // an empty box leaves both empty: nothing to draw
+    dest = Rect(dest.topLeft() + box.topLeft(), box.size());
+    src = Rect(src.topLeft() + box.topLeft(), box.size());
+}
+
+void PainterOGL2::replaceByAtlas(Rect& dest, TexturePtr& texture, Rect& src)
 {
     if (!texture) return;
     RenderProfile::Stats& stats = g_renderProfile.stats;
@@ -226,7 +252,7 @@ void PainterOGL2::replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& sr
         RenderProfile::count(stats.shaderDraws);
         return;
     }
-    if (src.width() != dest.width() || src.height() != dest.height()) {
+    if (src.width() != dest.width() || src.height() != dest.height() || !movesByWholePixels(m_transformMatrix)) {
         RenderProfile::count(stats.scaledDraws);
         return;
     }
@@ -241,6 +267,7 @@ void PainterOGL2::replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& sr
         RenderProfile::count(stats.notInAtlasDraws);
         return;
     }
+    cutToFrameBox(*texture, dest, src);
     atlas.markUsed(entry->pageIndex);
     src.translate(entry->x, entry->y);
     texture = entry->pageTexture;

@@ -62,9 +62,12 @@ private:
     {
         if (!(current == value)) flushBatch();
     }
-    // An unscaled sprite without a program of its own is taken from its atlas page when it lies
-    // there whole; a sprite missing there may be added at the next map draw.
-    void replaceByAtlas(const Rect& dest, TexturePtr& texture, Rect& src);
+    // A sprite drawn pixel for pixel (unscaled, moved by whole pixels) without a program of its
+    // own is taken from its atlas page when it lies there whole; a sprite missing there may be
+    // added at the next map draw.
+    void replaceByAtlas(Rect& dest, TexturePtr& texture, Rect& src);
+    // Of a frame of a texture with frame boxes drawn whole, only its box.
+    void cutToFrameBox(const Texture& texture, Rect& dest, Rect& src) const;
     void addToBatch(const Rect& dest, const TexturePtr& texture, const Rect& src);
     void drawSingleRect(const Rect& dest, Texture* texture, const Rect& src);
     // the batch buffer's rects, each in the colour it was added in

@@ -1,10 +1,13 @@
+#include "graphics/Texture.h"
 #include "support/BackBuffer.h"
 #include "support/CaseNames.h"
 #include "support/EffectCreatures.h"
+#include "tools/fixturegen/EffectPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -182,6 +185,55 @@ TEST_F(CreatureOrbits, TheSparklesPictureHoldsItsAlphasInOrder)
             EXPECT_EQ(int(pixel[3]), level * 255 / (CreatureEffectImages::SparkleLevels - 1)) << level;
         }
     }
+}
+
+// Each frame's box holds every pixel that is not fully transparent, and each of its edges one.
+TEST_F(CreatureOrbits, StarsAndRocksKnowTheBoxesOfTheirPixels)
+{
+    writeImages();
+    struct Case {
+        CreatureEffectImages::Picture picture;
+        int frameWidth;
+    };
+    for (const Case& c : {Case{CreatureEffectImages::StarOn, 13}, Case{CreatureEffectImages::StarHalf, 13},
+                          Case{CreatureEffectImages::EarthRocks, 18}}) {
+        SCOPED_TRACE(int(c.picture));
+        const TexturePtr& texture = g_creatureEffectImages.get(c.picture);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(texture->getFrameWidth(), c.frameWidth);
+        ASSERT_EQ(int(texture->getFrameBoxes().size()), texture->getWidth() / c.frameWidth);
+        const ImagePtr pixels = readBackOf(texture);
+        for (size_t frame = 0; frame < texture->getFrameBoxes().size(); ++frame) {
+            const Rect& box = texture->getFrameBoxes()[frame];
+            ASSERT_TRUE(box.isValid()) << frame;
+            int left = 0, right = 0, top = 0, bottom = 0;
+            for (int y = 0; y < texture->getHeight(); ++y)
+                for (int x = 0; x < c.frameWidth; ++x) {
+                    if (pixels->getPixel(int(frame) * c.frameWidth + x, y)[3] == 0) continue;
+                    EXPECT_TRUE(box.contains(Point(x, y))) << frame << ": " << x << ", " << y;
+                    left += x == box.left();
+                    right += x == box.right();
+                    top += y == box.top();
+                    bottom += y == box.bottom();
+                }
+            EXPECT_TRUE(left && right && top && bottom) << frame;
+        }
+    }
+}
+
+TEST_F(CreatureOrbits, ARockFrameWithoutPixelsHasAnEmptyBox)
+{
+    writeImages();
+    fixturegen::Image strip{54, 18, std::vector<std::uint8_t>(54 * 18 * 4, 0)};
+    // one pixel in the first frame, the second empty, the third full
+    strip.pixels[(7 * 54 + 5) * 4 + 3] = 255;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 36; x < 54; ++x)
+            strip.pixels[size_t(y * 54 + x) * 4 + 3] = 40;
+    dir.write("images/earth-rock-orbit.png", fixturegen::pngBytes(strip));
+    const TexturePtr& rocks = g_creatureEffectImages.get(CreatureEffectImages::EarthRocks);
+    ASSERT_TRUE(rocks);
+    EXPECT_EQ(rocks->getFrameBoxes(), (std::vector<Rect>{Rect(5, 7, Size(1, 1)), Rect(), Rect(0, 0, Size(18, 18))}));
 }
 
 struct RockAt {
