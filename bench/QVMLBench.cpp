@@ -132,8 +132,9 @@ void BM_ParseLargeDocument(benchmark::State& state)
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 
 // The least a parse of lines does: the text cut at each line feed and each line trimmed of white
-// space at both ends.
-void BM_SplitAndTrimLines(benchmark::State& state)
+// space at both ends. Its loop keeps its place in a cache line however much code comes before
+// it: moved by a change elsewhere, it ran up to a quarter slower.
+[[gnu::aligned(64)]] void BM_SplitAndTrimLines(benchmark::State& state)
 {
     const std::string& text = largeDocument();
     static const std::array<bool, 256> space = [] {
