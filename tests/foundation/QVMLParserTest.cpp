@@ -582,4 +582,48 @@ TEST(QVMLParser, TextsOfAnyLengthReadBackWithTheLinesAfterThem)
     }
 }
 
+// A block's text is written into its node's record as its lines are read, the length before it
+// once it is known: texts around the longest short length, past the first room a record is given
+// and past a page, under tags short and long, read back whole with the nodes after them.
+TEST(QVMLParser, BlocksOfAnyLengthReadBackWithTheLinesAfterThem)
+{
+    struct Case {
+        const char* what;
+        std::size_t lines;
+        std::size_t length;
+        std::size_t tag;
+    };
+    const Case cases[] = {
+        {"a text of 252", 1, 251, 1},          {"a text of 253", 1, 252, 1},
+        {"a text of 254", 2, 126, 3},          {"past the first room", 3, 100, 4},
+        {"one line past a page", 1, 70000, 2}, {"many lines past a page", 1000, 80, 2},
+        {"under a long tag", 40, 30, 300},
+    };
+    for (const Case& c : cases) {
+        const std::string tag(c.tag, 't');
+        std::string text;
+        std::string lines;
+        for (std::size_t line = 0; line < c.lines; ++line) {
+            std::string content;
+            for (std::size_t i = 0; i < c.length; ++i)
+                content += char('a' + (i + line) % 26);
+            text += content + "\n";
+            lines += "    " + content + "\n";
+        }
+        SCOPED_TRACE(c.what);
+        const QVMLDocumentPtr doc =
+            parseText("root\n  l: [x, y]\n  " + tag + ": |\n" + lines + "\n  next: 1\n  - item\n");
+        const QVMLNodePtr root = doc->atIndex(0);
+        ASSERT_EQ(root->size(), 4);
+        EXPECT_EQ(itemValues(root->getIndex(0)), (std::vector<std::string>{"x", "y"}));
+        EXPECT_EQ(root->getIndex(1)->tag(), tag);
+        EXPECT_EQ(root->getIndex(1)->value(), text);
+        EXPECT_EQ(root->getIndex(1)->source(), "/t.qvml:3");
+        EXPECT_EQ(root->getIndex(2)->value(), "1");
+        EXPECT_EQ(root->getIndex(2)->source(), "/t.qvml:" + std::to_string(c.lines + 5));
+        EXPECT_EQ(root->getIndex(3)->source(), "/t.qvml:" + std::to_string(c.lines + 6));
+        EXPECT_EQ(parseText(doc->emit())->emit(), doc->emit());
+    }
+}
+
 } // namespace
