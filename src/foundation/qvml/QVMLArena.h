@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/stdext/copy.h"
 #include "foundation/stdext/shared_object.h"
 #include "foundation/stdext/types.h"
 
@@ -79,7 +80,7 @@ public:
             // its empty value, as the general move would put it.
             if (!value.empty() || tagEnd != lineEnd || tagAt < lineStart + tagLength + valueLength)
                 return placeMoved(lineStart, lineEnd, tag, value, stored);
-            std::memmove(data + tagAt - valueLength, tag.data(), tag.size());
+            stdext::move_bytes(data + tagAt - valueLength, tag.data(), tag.size());
             writeLength(data + tagAt - valueLength - tagLength, tag.size());
             writeLength(data + tagEnd - valueLength, 0);
             stored = {static_cast<Record>(tagAt - valueLength - tagLength), {data + tagAt - valueLength, tag.size()}};
@@ -204,8 +205,7 @@ private:
     static char* writeText(char* cursor, std::string_view text)
     {
         cursor = writeLength(cursor, text.size());
-        // an empty view may have no data at all
-        if (!text.empty()) std::memcpy(cursor, text.data(), text.size());
+        stdext::move_bytes(cursor, text.data(), text.size());
         return cursor + text.size();
     }
     static std::size_t storedSize(std::string_view text) { return lengthSize(text.size()) + text.size(); }

@@ -3,6 +3,7 @@
 #include "foundation/qvml/QVMLDocument.h"
 #include "foundation/qvml/QVMLException.h"
 #include "foundation/qvml/QVMLParserOpenNode.h"
+#include "foundation/stdext/copy.h"
 
 #include <algorithm>
 #include <bit>
@@ -233,8 +234,10 @@ std::string_view QVMLParser::readBlock(std::string_view tag, char chomping, int 
     while (hasMoreLines()) {
         const Line line = nextLine<false>();
         take(line);
+        const char* from = m_text + line.start;
         std::size_t size = 0;
         if (lineDepth(line, true) > m_currentDepth) {
+            from += textStart;
             size = line.end - line.start - textStart;
         } else if (skipSpace(m_text, line.start, line.end, m_whiteSpace) != line.end) {
             // taken again as a node line, which has a use for its colon
@@ -247,7 +250,7 @@ std::string_view QVMLParser::readBlock(std::string_view tag, char chomping, int 
             break;
         }
         if (size + 1 > static_cast<std::size_t>(text.limit - text.end)) m_arena->growValue(text, size + 1);
-        if (size != 0) std::memcpy(text.end, m_text + line.start + textStart, size);
+        stdext::move_bytes(text.end, from, size);
         text.end += size;
         *text.end++ = '\n';
     }
@@ -289,7 +292,7 @@ void QVMLParser::parseInlineList(std::string_view items, int lineNumber)
         QVMLArena::OpenValue value = m_arena->beginValue(QVMLArena::NoSource, {}, pos - start);
         if (plain) {
             const std::string_view item = m_whiteSpace.trim({text + start, pos - start});
-            if (!item.empty()) std::memcpy(value.end, item.data(), item.size());
+            stdext::move_bytes(value.end, item.data(), item.size());
             value.end += item.size();
         } else {
             value.end = assembleItem(text + start, text + pos, value.start, lineNumber);
