@@ -68,7 +68,7 @@ QVMLParser::QVMLParser(const QVMLDocumentPtr& document, const QVMLArenaPtr& aren
 {
     m_arena->setParsing(true);
     m_parents.emplace_back(*this).openRoot(*document);
-    m_openCount = 1;
+    m_current = &m_parents.front();
 }
 
 QVMLParser::~QVMLParser()
@@ -175,7 +175,7 @@ void QVMLParser::parse()
         m_currentDepth = depth;
         parseNode(line, first, last);
     }
-    while (m_openCount > 0)
+    while (m_current)
         close();
 }
 
@@ -222,7 +222,7 @@ void QVMLParser::parse()
         entry.flags |= QVMLEntry::HasChildren;
         m_items.clear();
     }
-    m_previous = m_parents[m_openCount - 1].add(entry, stored.tag);
+    m_previous = m_current->add(entry, stored.tag);
 }
 
 std::string_view QVMLParser::readBlock(std::string_view tag, char chomping, int lineNumber, QVMLArena::Stored& stored)
@@ -338,13 +338,15 @@ void QVMLParser::completeText()
 
 void QVMLParser::open()
 {
-    if (m_openCount == m_parents.size()) m_parents.emplace_back(*this);
-    m_parents[m_openCount].open(m_parents[m_openCount - 1], m_previous);
-    ++m_openCount;
+    const auto depth = static_cast<std::size_t>(m_current - m_parents.data()) + 1;
+    if (depth == m_parents.size()) m_parents.emplace_back(*this);
+    m_current = &m_parents[depth];
+    m_current->open(m_current[-1], m_previous);
 }
 
 void QVMLParser::close()
 {
-    --m_openCount;
-    m_parents[m_openCount].close(*m_arena, m_openCount > 0 ? &m_parents[m_openCount - 1] : nullptr);
+    OpenNode* const parent = m_current == m_parents.data() ? nullptr : m_current - 1;
+    m_current->close(*m_arena, parent);
+    m_current = parent;
 }

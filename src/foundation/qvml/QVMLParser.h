@@ -89,7 +89,8 @@ private:
     // The nodes that nodes of each depth are added to: the document first, the current parent
     // last. Closed ones stay behind as spares, so their room serves the next ones.
     std::vector<OpenNode> m_parents;
-    std::size_t m_openCount = 0;
+    // the last open one, none once the document has closed
+    OpenNode* m_current = nullptr;
     // Where the node of the last node line stands among the children of the last open node, none
     // before the first: every later line that could remove it adds the node that takes its place
     // first.
