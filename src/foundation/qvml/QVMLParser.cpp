@@ -97,27 +97,39 @@ template <bool FindColon> [[gnu::always_inline]] inline QVMLParser::Line QVMLPar
     std::size_t at = m_next;
     bool indented = false;
 #if defined(__SSE2__)
-    for (; at + 16 <= m_size; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_from + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + at), bytes);
-        const auto mask = [&](char c) {
-            return static_cast<uint32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
-        };
-        if (!indented) {
-            const uint32 other = ~mask(' ') & 0xFFFF;
-            if (other == 0) continue;
-            line.blanks = at + static_cast<std::size_t>(std::countr_zero(other)) - m_next;
-            indented = true;
-        }
-        // spaces are neither: nothing of the indentation is found here
-        const uint32 feeds = mask('\n');
-        if constexpr (FindColon) {
-            const uint32 colons = mask(':') & (feeds != 0 ? (feeds & (0 - feeds)) - 1 : 0xFFFF);
-            if (colons != 0 && line.colon == std::string_view::npos) line.colon = at + std::countr_zero(colons);
-        }
-        if (feeds != 0) {
-            line.end = at + static_cast<std::size_t>(std::countr_zero(feeds));
-            return line;
+    const auto step = [&](std::size_t from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_from + from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + from), bytes);
+        return bytes;
+    };
+    const auto mask = [](__m128i bytes, char c) {
+        return static_cast<uint32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+    };
+    // the indentation first, then the rest without looking for its end again
+    __m128i bytes{};
+    uint32 other = 0;
+    for (; other == 0 && at + 16 <= m_size; at += 16) {
+        bytes = step(at);
+        other = ~mask(bytes, ' ') & 0xFFFF;
+    }
+    if (other != 0) {
+        at -= 16;
+        line.blanks = at + static_cast<std::size_t>(std::countr_zero(other)) - m_next;
+        indented = true;
+        for (;;) {
+            // spaces are neither: nothing of the indentation is found here
+            const uint32 feeds = mask(bytes, '\n');
+            if constexpr (FindColon) {
+                const uint32 colons = mask(bytes, ':') & (feeds != 0 ? (feeds & (0 - feeds)) - 1 : 0xFFFF);
+                if (colons != 0 && line.colon == std::string_view::npos) line.colon = at + std::countr_zero(colons);
+            }
+            if (feeds != 0) {
+                line.end = at + static_cast<std::size_t>(std::countr_zero(feeds));
+                return line;
+            }
+            at += 16;
+            if (at + 16 > m_size) break;
+            bytes = step(at);
         }
     }
 #endif
