@@ -316,6 +316,35 @@ TEST(QVMLParser, GoingUpSeveralDepthsAttachesToTheRightAncestor)
     EXPECT_EQ(doc->getIndex(0)->at("b")->at("c")->at("d")->source(), "/t.qvml:4");
 }
 
+// Indentation is read sixteen bytes at a time: nodes nested past one and two such steps, with
+// their colons, blocks and errors there, read as those near the margin do.
+TEST(QVMLParser, DeepIndentationReadsLikeShallow)
+{
+    constexpr int Depth = 20;
+    std::string text;
+    for (int depth = 0; depth < Depth; ++depth)
+        text += std::string(depth * 2, ' ') + "n" + std::to_string(depth) + "\n" + std::string(depth * 2 + 2, ' ') +
+                "k: v" + std::to_string(depth) + "\n";
+    text += std::string(Depth * 2, ' ') + "t: |-\n" + std::string(Depth * 2 + 2, ' ') + "deep text\n";
+    const QVMLDocumentPtr doc = parseText(text);
+    QVMLNodePtr node = doc;
+    for (int depth = 0; depth < Depth; ++depth) {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ(node->size(), depth == 0 ? 1 : 2);
+        node = node->getIndex(node->size() - 1);
+        EXPECT_EQ(node->tag(), "n" + std::to_string(depth));
+        EXPECT_EQ(node->at("k")->value(), "v" + std::to_string(depth));
+        EXPECT_EQ(node->at("k")->source(), "/t.qvml:" + std::to_string(2 * depth + 2));
+    }
+    EXPECT_EQ(node->at("t")->value(), "deep text");
+    EXPECT_EQ(parseText(doc->emit())->emit(), doc->emit());
+
+    EXPECT_EQ(parseError("a\n  b\n" + std::string(17, ' ') + "c\n"),
+              "QVML error in '/t.qvml' at line 3: must indent every 2 spaces");
+    EXPECT_EQ(parseError("a\n" + std::string(18, ' ') + "\tb\n"),
+              "QVML error in '/t.qvml' at line 2: indentation with tabs are not allowed");
+}
+
 TEST(QVMLParser, SourcelessDocumentGivesLineOnlySources)
 {
     QVMLDocumentPtr doc = parseText("\n\na: 1", "");
