@@ -203,6 +203,17 @@ void BM_ParseShortLines(benchmark::State& state)
 }
 BENCHMARK(BM_ParseShortLines)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
 
+// One block that is the whole text, written into its record as it is read: moved to more room as
+// it grows, it holds no more heap at its peak than a text gathered apart and copied did.
+void BM_ParseOneLongBlock(benchmark::State& state)
+{
+    std::string text = "t: |\n";
+    for (int64_t line = 0; line < state.range(0); ++line)
+        text += "  a line of the block\n";
+    parseCounted(state, text);
+}
+BENCHMARK(BM_ParseOneLongBlock)->Arg(400000)->Unit(benchmark::kMillisecond);
+
 // Siblings that share one key, in three shapes: the only key of the document, each line replacing
 // the node of the line before (0); on every other line, between siblings with keys of their own, so
 // each repeat replaces one node among ever more siblings (1); with an inline list on each line, so
