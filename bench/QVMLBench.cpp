@@ -132,8 +132,9 @@ void BM_ParseLargeDocument(benchmark::State& state)
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 
 // The least a parse of lines does: the text cut at each line feed and each line trimmed of white
-// space at both ends.
-void BM_SplitAndTrimLines(benchmark::State& state)
+// space at both ends. Its loop keeps its place in a cache line however much code comes before
+// it: moved by a change elsewhere, it ran up to a quarter slower.
+[[gnu::aligned(64)]] void BM_SplitAndTrimLines(benchmark::State& state)
 {
     const std::string& text = largeDocument();
     static const std::array<bool, 256> space = [] {
@@ -201,6 +202,17 @@ void BM_ParseShortLines(benchmark::State& state)
     parseCounted(state, text);
 }
 BENCHMARK(BM_ParseShortLines)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
+
+// One block that is the whole text, written into its record as it is read: moved to more room as
+// it grows, it holds no more heap at its peak than a text gathered apart and copied did.
+void BM_ParseOneLongBlock(benchmark::State& state)
+{
+    std::string text = "t: |\n";
+    for (int64_t line = 0; line < state.range(0); ++line)
+        text += "  a line of the block\n";
+    parseCounted(state, text);
+}
+BENCHMARK(BM_ParseOneLongBlock)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 // Siblings that share one key, in three shapes: the only key of the document, each line replacing
 // the node of the line before (0); on every other line, between siblings with keys of their own, so

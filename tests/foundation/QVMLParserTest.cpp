@@ -316,6 +316,35 @@ TEST(QVMLParser, GoingUpSeveralDepthsAttachesToTheRightAncestor)
     EXPECT_EQ(doc->getIndex(0)->at("b")->at("c")->at("d")->source(), "/t.qvml:4");
 }
 
+// Indentation is read sixteen bytes at a time: nodes nested past one and two such steps, with
+// their colons, blocks and errors there, read as those near the margin do.
+TEST(QVMLParser, DeepIndentationReadsLikeShallow)
+{
+    constexpr int Depth = 20;
+    std::string text;
+    for (int depth = 0; depth < Depth; ++depth)
+        text += std::string(depth * 2, ' ') + "n" + std::to_string(depth) + "\n" + std::string(depth * 2 + 2, ' ') +
+                "k: v" + std::to_string(depth) + "\n";
+    text += std::string(Depth * 2, ' ') + "t: |-\n" + std::string(Depth * 2 + 2, ' ') + "deep text\n";
+    const QVMLDocumentPtr doc = parseText(text);
+    QVMLNodePtr node = doc;
+    for (int depth = 0; depth < Depth; ++depth) {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ(node->size(), depth == 0 ? 1 : 2);
+        node = node->getIndex(node->size() - 1);
+        EXPECT_EQ(node->tag(), "n" + std::to_string(depth));
+        EXPECT_EQ(node->at("k")->value(), "v" + std::to_string(depth));
+        EXPECT_EQ(node->at("k")->source(), "/t.qvml:" + std::to_string(2 * depth + 2));
+    }
+    EXPECT_EQ(node->at("t")->value(), "deep text");
+    EXPECT_EQ(parseText(doc->emit())->emit(), doc->emit());
+
+    EXPECT_EQ(parseError("a\n  b\n" + std::string(17, ' ') + "c\n"),
+              "QVML error in '/t.qvml' at line 3: must indent every 2 spaces");
+    EXPECT_EQ(parseError("a\n" + std::string(18, ' ') + "\tb\n"),
+              "QVML error in '/t.qvml' at line 2: indentation with tabs are not allowed");
+}
+
 TEST(QVMLParser, SourcelessDocumentGivesLineOnlySources)
 {
     QVMLDocumentPtr doc = parseText("\n\na: 1", "");
@@ -579,6 +608,50 @@ TEST(QVMLParser, TextsOfAnyLengthReadBackWithTheLinesAfterThem)
             EXPECT_EQ(parent->getIndex(3)->source(), "/t.qvml:" + std::to_string(first + 4));
             EXPECT_EQ(parseText(doc->emit())->emit(), doc->emit());
         }
+    }
+}
+
+// A block's text is written into its node's record as its lines are read, the length before it
+// once it is known: texts around the longest short length, past the first room a record is given
+// and past a page, under tags short and long, read back whole with the nodes after them.
+TEST(QVMLParser, BlocksOfAnyLengthReadBackWithTheLinesAfterThem)
+{
+    struct Case {
+        const char* what;
+        std::size_t lines;
+        std::size_t length;
+        std::size_t tag;
+    };
+    const Case cases[] = {
+        {"a text of 252", 1, 251, 1},          {"a text of 253", 1, 252, 1},
+        {"a text of 254", 2, 126, 3},          {"past the first room", 3, 100, 4},
+        {"one line past a page", 1, 70000, 2}, {"many lines past a page", 1000, 80, 2},
+        {"under a long tag", 40, 30, 300},
+    };
+    for (const Case& c : cases) {
+        const std::string tag(c.tag, 't');
+        std::string text;
+        std::string lines;
+        for (std::size_t line = 0; line < c.lines; ++line) {
+            std::string content;
+            for (std::size_t i = 0; i < c.length; ++i)
+                content += char('a' + (i + line) % 26);
+            text += content + "\n";
+            lines += "    " + content + "\n";
+        }
+        SCOPED_TRACE(c.what);
+        const QVMLDocumentPtr doc =
+            parseText("root\n  l: [x, y]\n  " + tag + ": |\n" + lines + "\n  next: 1\n  - item\n");
+        const QVMLNodePtr root = doc->atIndex(0);
+        ASSERT_EQ(root->size(), 4);
+        EXPECT_EQ(itemValues(root->getIndex(0)), (std::vector<std::string>{"x", "y"}));
+        EXPECT_EQ(root->getIndex(1)->tag(), tag);
+        EXPECT_EQ(root->getIndex(1)->value(), text);
+        EXPECT_EQ(root->getIndex(1)->source(), "/t.qvml:3");
+        EXPECT_EQ(root->getIndex(2)->value(), "1");
+        EXPECT_EQ(root->getIndex(2)->source(), "/t.qvml:" + std::to_string(c.lines + 5));
+        EXPECT_EQ(root->getIndex(3)->source(), "/t.qvml:" + std::to_string(c.lines + 6));
+        EXPECT_EQ(parseText(doc->emit())->emit(), doc->emit());
     }
 }
 

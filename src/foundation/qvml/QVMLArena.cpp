@@ -112,6 +112,24 @@ bool QVMLArena::placeMoved(std::size_t lineStart, std::size_t lineEnd, std::stri
     return true;
 }
 
+void QVMLArena::growValue(OpenValue& open, std::size_t more)
+{
+    char* const record = open.start - 1 - open.tagSize - lengthSize(open.tagSize) - LinePrefix;
+    const auto written = static_cast<std::size_t>(open.end - record);
+    // a block the value has to itself goes once it has moved, so that a long one holds no more
+    // than the room it moves to
+    const bool alone = record == m_texts.current && !m_texts.owned.empty() && m_texts.owned.back().get() == record;
+    // twice what it needs, so that a long value moves a few times only
+    addTextBlock(2 * (written + more + LongBytes));
+    m_openRecord = static_cast<Record>(m_textSize + m_textsBase);
+    std::memcpy(m_texts.current, record, written);
+    if (alone) m_texts.owned[m_texts.owned.size() - 2].reset();
+    const std::ptrdiff_t moved = m_texts.current - record;
+    open.start += moved;
+    open.end += moved;
+    open.limit = m_texts.current + m_texts.size - LongBytes;
+}
+
 QVMLArena::Record QVMLArena::addWithSource(std::string_view tag, std::string_view value, std::string_view source)
 {
     Record record = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/stdext/copy.h"
 #include "foundation/stdext/shared_object.h"
 #include "foundation/stdext/types.h"
 
@@ -79,7 +80,7 @@ public:
             // its empty value, as the general move would put it.
             if (!value.empty() || tagEnd != lineEnd || tagAt < lineStart + tagLength + valueLength)
                 return placeMoved(lineStart, lineEnd, tag, value, stored);
-            std::memmove(data + tagAt - valueLength, tag.data(), tag.size());
+            stdext::move_bytes(data + tagAt - valueLength, tag.data(), tag.size());
             writeLength(data + tagAt - valueLength - tagLength, tag.size());
             writeLength(data + tagEnd - valueLength, 0);
             stored = {static_cast<Record>(tagAt - valueLength - tagLength), {data + tagAt - valueLength, tag.size()}};
@@ -108,27 +109,38 @@ public:
         stored.tag = {tagAt, tag.size()};
         return stored;
     }
-    // A record beside the text without a line nor a tag, whose value of at most most bytes the
-    // caller writes from the place given on; endItem() takes its end and gives back the room it
-    // did not take. Nothing else comes into the arena in between.
-    char* beginItem(std::size_t most, Record& record)
+    // A record beside the text whose value the caller writes from start on, moving end, up to
+    // limit; where it needs more, growValue() moves it. endValue() gives back the room it did not
+    // take and leaves [start, end) the value. Nothing else comes into the arena in between.
+    struct OpenValue {
+        char* start;
+        char* end;
+        char* limit;
+        std::size_t tagSize;
+    };
+    OpenValue beginValue(int32 line, std::string_view tag, std::size_t most)
     {
-        char* const cursor = reserveText(LinePrefix + 1 + lengthSize(ShortLength) + most, record);
-        const int32 line = NoSource;
-        std::memcpy(cursor, &line, LinePrefix);
-        writeLength(cursor + LinePrefix, 0);
-        // after a length of one byte, which a long one makes room for
-        return cursor + LinePrefix + 2;
+        char* const record = reserveText(LinePrefix + storedSize(tag) + 1 + LongBytes + most, m_openRecord);
+        std::memcpy(record, &line, LinePrefix);
+        // the value's length takes one byte, which a long one makes room for
+        char* const start = writeText(record + LinePrefix, tag) + 1;
+        return {start, start, m_texts.current + m_texts.size - LongBytes, tag.size()};
     }
-    void endItem(char* value, char* end)
+    // Room for more bytes at the end.
+    [[gnu::noinline]] void growValue(OpenValue& open, std::size_t more);
+    Stored endValue(OpenValue& open)
     {
-        const auto size = static_cast<std::size_t>(end - value);
+        const auto size = static_cast<std::size_t>(open.end - open.start);
+        char* const length = open.start - 1;
         if (size >= ShortLength) {
-            std::memmove(value + LongBytes, value, size);
-            end += LongBytes;
+            std::memmove(open.start + LongBytes, open.start, size);
+            open.start += LongBytes;
+            open.end += LongBytes;
         }
-        writeLength(value - 1, size);
-        m_texts.used = static_cast<std::size_t>(end - m_texts.current);
+        writeLength(length, size);
+        const std::string_view tag(length - open.tagSize, open.tagSize);
+        m_texts.used = static_cast<std::size_t>(open.end - m_texts.current);
+        return {m_openRecord, tag};
     }
     // The same with a source text of its own.
     Record addWithSource(std::string_view tag, std::string_view value, std::string_view source);
@@ -193,8 +205,7 @@ private:
     static char* writeText(char* cursor, std::string_view text)
     {
         cursor = writeLength(cursor, text.size());
-        // an empty view may have no data at all
-        if (!text.empty()) std::memcpy(cursor, text.data(), text.size());
+        stdext::move_bytes(cursor, text.data(), text.size());
         return cursor + text.size();
     }
     static std::size_t storedSize(std::string_view text) { return lengthSize(text.size()) + text.size(); }
@@ -246,6 +257,8 @@ private:
     void* m_freeNodes = nullptr;
     bool m_parsing = false;
     mutable std::vector<uint32> m_linesBefore;
+    // the record of beginValue()
+    Record m_openRecord = 0;
 };
 
 // A counted arena beside four flags of the node that holds it, which take the low bits of its

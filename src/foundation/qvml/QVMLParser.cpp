@@ -3,6 +3,7 @@
 #include "foundation/qvml/QVMLDocument.h"
 #include "foundation/qvml/QVMLException.h"
 #include "foundation/qvml/QVMLParserOpenNode.h"
+#include "foundation/stdext/copy.h"
 
 #include <algorithm>
 #include <bit>
@@ -67,7 +68,7 @@ QVMLParser::QVMLParser(const QVMLDocumentPtr& document, const QVMLArenaPtr& aren
 {
     m_arena->setParsing(true);
     m_parents.emplace_back(*this).openRoot(*document);
-    m_openCount = 1;
+    m_current = &m_parents.front();
 }
 
 QVMLParser::~QVMLParser()
@@ -89,32 +90,46 @@ void QVMLParser::failIndentation(const Line& line) const
 
 // A final line feed ends the last line; it does not start an empty one. The indentation, the
 // line feed and the first colon are found in one pass, sixteen bytes a step where the processor
-// compares them at once.
-[[gnu::always_inline]] inline QVMLParser::Line QVMLParser::nextLine()
+// compares them at once. A block's lines have no use for the colon.
+template <bool FindColon> [[gnu::always_inline]] inline QVMLParser::Line QVMLParser::nextLine()
 {
     Line line{m_next, m_size, 0, std::string_view::npos};
     std::size_t at = m_next;
     bool indented = false;
 #if defined(__SSE2__)
-    for (; at + 16 <= m_size; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_from + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + at), bytes);
-        const auto mask = [&](char c) {
-            return static_cast<uint32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
-        };
-        if (!indented) {
-            const uint32 other = ~mask(' ') & 0xFFFF;
-            if (other == 0) continue;
-            line.blanks = at + static_cast<std::size_t>(std::countr_zero(other)) - m_next;
-            indented = true;
-        }
-        // spaces are neither: nothing of the indentation is found here
-        const uint32 feeds = mask('\n');
-        const uint32 colons = mask(':') & (feeds != 0 ? (feeds & (0 - feeds)) - 1 : 0xFFFF);
-        if (colons != 0 && line.colon == std::string_view::npos) line.colon = at + std::countr_zero(colons);
-        if (feeds != 0) {
-            line.end = at + static_cast<std::size_t>(std::countr_zero(feeds));
-            return line;
+    const auto step = [&](std::size_t from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_from + from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_text + from), bytes);
+        return bytes;
+    };
+    const auto mask = [](__m128i bytes, char c) {
+        return static_cast<uint32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+    };
+    // the indentation first, then the rest without looking for its end again
+    __m128i bytes{};
+    uint32 other = 0;
+    for (; other == 0 && at + 16 <= m_size; at += 16) {
+        bytes = step(at);
+        other = ~mask(bytes, ' ') & 0xFFFF;
+    }
+    if (other != 0) {
+        at -= 16;
+        line.blanks = at + static_cast<std::size_t>(std::countr_zero(other)) - m_next;
+        indented = true;
+        for (;;) {
+            // spaces are neither: nothing of the indentation is found here
+            const uint32 feeds = mask(bytes, '\n');
+            if constexpr (FindColon) {
+                const uint32 colons = mask(bytes, ':') & (feeds != 0 ? (feeds & (0 - feeds)) - 1 : 0xFFFF);
+                if (colons != 0 && line.colon == std::string_view::npos) line.colon = at + std::countr_zero(colons);
+            }
+            if (feeds != 0) {
+                line.end = at + static_cast<std::size_t>(std::countr_zero(feeds));
+                return line;
+            }
+            at += 16;
+            if (at + 16 > m_size) break;
+            bytes = step(at);
         }
     }
 #endif
@@ -130,7 +145,7 @@ void QVMLParser::failIndentation(const Line& line) const
             line.end = at;
             return line;
         }
-        if (c == ':' && line.colon == std::string_view::npos) line.colon = at;
+        if (FindColon && c == ':' && line.colon == std::string_view::npos) line.colon = at;
     }
     if (!indented) line.blanks = m_size - m_next;
     return line;
@@ -155,7 +170,7 @@ void QVMLParser::failIndentation(const Line& line) const
 void QVMLParser::parse()
 {
     while (hasMoreLines()) {
-        const Line line = m_hasPending ? m_pending : nextLine();
+        const Line line = m_hasPending ? m_pending : nextLine<true>();
         m_hasPending = false;
         take(line);
         const int depth = lineDepth(line, false);
@@ -172,7 +187,7 @@ void QVMLParser::parse()
         m_currentDepth = depth;
         parseNode(line, first, last);
     }
-    while (m_openCount > 0)
+    while (m_current)
         close();
 }
 
@@ -199,15 +214,17 @@ void QVMLParser::parse()
     std::string_view value(m_text + valueStart, last - valueStart);
     const char lead = value.empty() ? '\0' : value.front();
     const bool block = lead == '|' && isBlockIndicator(value);
-    if (block) value = readBlock(value.back());
+    QVMLArena::Stored stored;
+    if (block) value = readBlock(tag, value.back(), lineNumber, stored);
 
     const bool null = (block || lead == '~') && isNullValue(value);
     const bool list = !null && (block || lead == '[') && isInlineList(value);
     // the items first: the node's record may take the place of the line they are in
     if (list) parseInlineList(value.substr(1, value.size() - 2), lineNumber);
     const std::string_view kept = null || list ? std::string_view() : value;
-    QVMLArena::Stored stored;
-    if (block || !m_arena->place(line.start, line.end, tag, kept, stored)) stored = m_arena->add(lineNumber, tag, kept);
+    // a block's record has its text, which a null or a list does not keep
+    if (block ? null || list : !m_arena->place(line.start, line.end, tag, kept, stored))
+        stored = m_arena->add(lineNumber, tag, kept);
     QVMLEntry entry;
     entry.record = stored.record;
     entry.flags = (keyed ? uint32{QVMLEntry::Unique} : 0) | (null ? uint32{QVMLEntry::Null} : 0);
@@ -217,35 +234,46 @@ void QVMLParser::parse()
         entry.flags |= QVMLEntry::HasChildren;
         m_items.clear();
     }
-    m_previous = m_parents[m_openCount - 1].add(entry, stored.tag);
+    m_previous = m_current->add(entry, stored.tag);
 }
 
-std::string_view QVMLParser::readBlock(char chomping)
+std::string_view QVMLParser::readBlock(std::string_view tag, char chomping, int lineNumber, QVMLArena::Stored& stored)
 {
-    m_blockText.clear();
+    // the text goes straight into the node's record
+    constexpr std::size_t FirstRoom = 256;
+    QVMLArena::OpenValue text = m_arena->beginValue(lineNumber, tag, FirstRoom);
     const std::size_t textStart = static_cast<std::size_t>(m_currentDepth + 1) * 2;
     while (hasMoreLines()) {
-        const Line line = nextLine();
+        const Line line = nextLine<false>();
         take(line);
+        const char* from = m_text + line.start;
+        std::size_t size = 0;
         if (lineDepth(line, true) > m_currentDepth) {
-            m_blockText.append(m_text + line.start + textStart, line.end - line.start - textStart);
+            from += textStart;
+            size = line.end - line.start - textStart;
         } else if (skipSpace(m_text, line.start, line.end, m_whiteSpace) != line.end) {
-            // taken again as a node line
+            // taken again as a node line, which has a use for its colon
             m_next = line.start;
             --m_currentLine;
             m_pending = line;
+            const auto* colon = static_cast<const char*>(std::memchr(m_text + line.start, ':', line.end - line.start));
+            if (colon) m_pending.colon = static_cast<std::size_t>(colon - m_text);
             m_hasPending = true;
             break;
         }
-        m_blockText += '\n';
+        if (size + 1 > static_cast<std::size_t>(text.limit - text.end)) m_arena->growValue(text, size + 1);
+        stdext::move_bytes(text.end, from, size);
+        text.end += size;
+        *text.end++ = '\n';
     }
     // "|" keeps one final line feed, "|-" none, "|+" all
     if (chomping != '+') {
-        while (!m_blockText.empty() && m_blockText.back() == '\n')
-            m_blockText.pop_back();
-        if (chomping == '|') m_blockText += '\n';
+        while (text.end != text.start && text.end[-1] == '\n')
+            --text.end;
+        if (chomping == '|') *text.end++ = '\n';
     }
-    return m_blockText;
+    stored = m_arena->endValue(text);
+    return {text.start, static_cast<std::size_t>(text.end - text.start)};
 }
 
 // Commas part the items, double quotes switch that off and are left out, a backslash takes the
@@ -273,18 +301,15 @@ void QVMLParser::parseInlineList(std::string_view items, int lineNumber)
                 if (pos + 1 < size) ++pos;
             }
         }
-        QVMLArena::Record record = 0;
-        char* const value = m_arena->beginItem(pos - start, record);
-        char* end = value;
+        QVMLArena::OpenValue value = m_arena->beginValue(QVMLArena::NoSource, {}, pos - start);
         if (plain) {
             const std::string_view item = m_whiteSpace.trim({text + start, pos - start});
-            if (!item.empty()) std::memcpy(value, item.data(), item.size());
-            end += item.size();
+            stdext::move_bytes(value.end, item.data(), item.size());
+            value.end += item.size();
         } else {
-            end = assembleItem(text + start, text + pos, value, lineNumber);
+            value.end = assembleItem(text + start, text + pos, value.start, lineNumber);
         }
-        m_arena->endItem(value, end);
-        m_items.emplace_back().record = record;
+        m_items.emplace_back().record = m_arena->endValue(value).record;
         // a comma at the end leaves one more, empty item
         if (pos == size) break;
     }
@@ -325,13 +350,15 @@ void QVMLParser::completeText()
 
 void QVMLParser::open()
 {
-    if (m_openCount == m_parents.size()) m_parents.emplace_back(*this);
-    m_parents[m_openCount].open(m_parents[m_openCount - 1], m_previous);
-    ++m_openCount;
+    const auto depth = static_cast<std::size_t>(m_current - m_parents.data()) + 1;
+    if (depth == m_parents.size()) m_parents.emplace_back(*this);
+    m_current = &m_parents[depth];
+    m_current->open(m_current[-1], m_previous);
 }
 
 void QVMLParser::close()
 {
-    --m_openCount;
-    m_parents[m_openCount].close(*m_arena, m_openCount > 0 ? &m_parents[m_openCount - 1] : nullptr);
+    OpenNode* const parent = m_current == m_parents.data() ? nullptr : m_current - 1;
+    m_current->close(*m_arena, parent);
+    m_current = parent;
 }

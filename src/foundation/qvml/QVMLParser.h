@@ -52,13 +52,13 @@ private:
     [[noreturn, gnu::cold, gnu::noinline]] void failIndentation(const Line& line) const;
     bool hasMoreLines() const { return m_next < m_size; }
     // copies the line, and what the step that finds its end reads beyond it, into the text
-    Line nextLine();
+    template <bool FindColon> Line nextLine();
     // the line read, and the next one after it
     void take(const Line& line);
     int lineDepth(const Line& line, bool inBlock) const;
     void parseNode(const Line& line, std::size_t first, std::size_t last);
-    // chomping: the indicator's last character
-    std::string_view readBlock(char chomping);
+    // The block's text, in the record of the node of tag; chomping: the indicator's last character.
+    std::string_view readBlock(std::string_view tag, char chomping, int lineNumber, QVMLArena::Stored& stored);
     // into m_items
     void parseInlineList(std::string_view items, int lineNumber);
     // The text of the item in [first, last) that has quotes or backslashes, trimmed, written from
@@ -89,12 +89,12 @@ private:
     // The nodes that nodes of each depth are added to: the document first, the current parent
     // last. Closed ones stay behind as spares, so their room serves the next ones.
     std::vector<OpenNode> m_parents;
-    std::size_t m_openCount = 0;
+    // the last open one, none once the document has closed
+    OpenNode* m_current = nullptr;
     // Where the node of the last node line stands among the children of the last open node, none
     // before the first: every later line that could remove it adds the node that takes its place
     // first.
     static constexpr uint32 NoNode = 0xFFFFFFFF;
     uint32 m_previous = NoNode;
-    std::string m_blockText;
     std::vector<QVMLEntry> m_items;
 };
