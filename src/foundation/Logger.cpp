@@ -74,6 +74,9 @@ struct Logger::State {
 
 Logger::Logger() : m_state(std::make_unique<State>())
 {
+    // the reporter reaches the application's logger: another logger leaves it alone, so one
+    // going away does not silence the library's errors
+    if (this != &g_logger) return;
     stdext::set_error_reporter([](const std::string& message, const std::string& operation) {
         g_logger.logWithTraceback(Fw::LogError, message, operation);
     });
@@ -81,7 +84,7 @@ Logger::Logger() : m_state(std::make_unique<State>())
 
 Logger::~Logger()
 {
-    stdext::set_error_reporter(nullptr);
+    if (this == &g_logger) stdext::set_error_reporter(nullptr);
 }
 
 void Logger::log(Fw::LogLevel level, const std::string& message)

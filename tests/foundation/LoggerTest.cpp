@@ -1,6 +1,8 @@
 #include "foundation/Logger.h"
 #include "foundation/AsyncDispatcher.h"
+#include "foundation/stdext/report.h"
 #include "support/CaseNames.h"
+#include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 
 #include <gmock/gmock.h>
@@ -469,6 +471,21 @@ TEST_F(LoggerTest, WorkerLinesAllReachTheCallbackOnTheMainThread)
         ASSERT_EQ(recorder.lines[i].text, "WARNING: worker " + std::to_string(i));
         ASSERT_EQ(recorder.lines[i].thread, std::this_thread::get_id());
     }
+}
+
+// The library's errors reach the application's logger, also after another logger came and went.
+TEST(LoggerReporter, LibraryErrorsStillReachTheApplicationsLoggerAfterAnotherLoggerWent)
+{
+    {
+        Logger other;
+    }
+    testing::internal::CaptureStdout();
+    LogCapture log;
+    stdext::report_error("broken", "stdext::test");
+    const std::vector<std::string> errors = log.texts(Fw::LogError);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("ERROR: broken", 0), 0u) << errors[0];
 }
 
 } // namespace
