@@ -3,6 +3,7 @@
 #include "foundation/stdext/bytes.h"
 #include "net/InputMessage.h"
 
+#include <algorithm>
 #include <string>
 
 // Reads the fields of a record from a message, each checked against an end kept beside the
@@ -14,7 +15,11 @@
 class InputMessageCursor
 {
 public:
-    explicit InputMessageCursor(InputMessage& message);
+    explicit InputMessageCursor(InputMessage& message)
+        : m_message(message), m_pos(message.m_buffer.data() + message.m_readPos),
+          m_end(message.m_buffer.data() + endOf(message))
+    {
+    }
     ~InputMessageCursor() { m_message.m_readPos = uint32(m_pos - m_message.m_buffer.data()); }
     InputMessageCursor(const InputMessageCursor&) = delete;
     InputMessageCursor& operator=(const InputMessageCursor&) = delete;
@@ -32,6 +37,14 @@ public:
     }
 
 private:
+    // the offset of the first byte past both the message and the buffer, never before the read
+    // position
+    static uint32 endOf(const InputMessage& message)
+    {
+        const uint64 end =
+            std::min<uint64>(uint64(message.m_headerPos) + message.m_messageSize, InputMessage::BufferMaxSize);
+        return uint32(std::max<uint64>(end, message.m_readPos));
+    }
     template <typename T> T get()
     {
         need(sizeof(T));
@@ -46,6 +59,5 @@ private:
 
     InputMessage& m_message;
     const uint8* m_pos;
-    // the first byte past both the message and the buffer, never before m_pos
     const uint8* m_end;
 };
