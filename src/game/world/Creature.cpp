@@ -51,6 +51,8 @@ constexpr int64 SpearHitMillis = 720;
 
 constexpr uint16 DoubleAuraEffect = 1046, FirstAuraEffect = 1044, SecondAuraEffect = 1045;
 
+const CreatureEffectState NoEffects;
+
 bool isTitleName(const std::string& name)
 {
     return std::find(std::begin(TitleNames), std::end(TitleNames), name) != std::end(TitleNames);
@@ -431,7 +433,7 @@ void Creature::setAuraEffect(uint16 id)
 void Creature::startRockOrbit(int level, uint16 duration, bool restart, const Position& target)
 {
     const int64 now = g_clock.millis();
-    RockOrbit& orbit = m_rockOrbit;
+    RockOrbit& orbit = startedEffectState().rockOrbit;
     if (restart || !orbit.started || now >= orbit.end) {
         orbit.started = true;
         orbit.start = now;
@@ -454,40 +456,57 @@ void Creature::setArmor(int mode, int duration)
 {
     if ((mode != 1 && mode != 2) || duration <= 0) mode = 0;
     const int64 now = g_clock.millis();
-    if (mode != m_armorMode || (m_armorMode != 0 && now >= m_armorEnd)) m_armorStart = now;
-    m_armorMode = mode;
-    m_armorEnd = mode == 0 ? 0 : now + std::min(duration, MaxArmorMillis);
+    CreatureEffectState& state = startedEffectState();
+    if (mode != state.armorMode || (state.armorMode != 0 && now >= state.armorEnd)) state.armorStart = now;
+    state.armorMode = mode;
+    state.armorEnd = mode == 0 ? 0 : now + std::min(duration, MaxArmorMillis);
 }
 
 int Creature::getArmorMode()
 {
-    if (m_armorMode != 0 && g_clock.millis() >= m_armorEnd) m_armorMode = 0;
-    return m_armorMode;
+    // a mode other than 0 was set in a block of its own
+    if (m_effectState && m_effectState->armorMode != 0 && g_clock.millis() >= m_effectState->armorEnd)
+        m_effectState->armorMode = 0;
+    return effectState().armorMode;
 }
 
 void Creature::setPetPassive(int mode, int duration)
 {
     if ((mode != 2 && mode != 3) || duration <= 0) mode = 0;
     const int64 now = g_clock.millis();
-    m_petPassiveMode = mode;
-    m_petPassiveStart = now;
-    m_petPassiveEnd = mode == 0 ? now : now + std::min(duration, MaxPetPassiveMillis);
+    CreatureEffectState& state = startedEffectState();
+    state.petPassiveMode = mode;
+    state.petPassiveStart = now;
+    state.petPassiveEnd = mode == 0 ? now : now + std::min(duration, MaxPetPassiveMillis);
 }
 
 void Creature::startFireDischarge(int duration)
 {
-    m_fireDischargeStart = g_clock.millis();
-    m_fireDischargeDuration = std::clamp(duration, 0, MaxFireDischargeMillis);
+    CreatureEffectState& state = startedEffectState();
+    state.fireDischargeStart = g_clock.millis();
+    state.fireDischargeDuration = std::clamp(duration, 0, MaxFireDischargeMillis);
 }
 
 void Creature::markSpearHit()
 {
-    m_spearHitTime = g_clock.millis();
+    startedEffectState().spearHitTime = g_clock.millis();
 }
 
 bool Creature::hasRecentSpearHit() const
 {
-    return m_spearHitTime >= 0 && g_clock.millis() - m_spearHitTime < SpearHitMillis;
+    const int64 hit = effectState().spearHitTime;
+    return hit >= 0 && g_clock.millis() - hit < SpearHitMillis;
+}
+
+const CreatureEffectState& Creature::effectState() const
+{
+    return m_effectState ? *m_effectState : NoEffects;
+}
+
+CreatureEffectState& Creature::startedEffectState()
+{
+    if (!m_effectState) m_effectState = std::make_unique<CreatureEffectState>();
+    return *m_effectState;
 }
 
 bool Creature::isInvisible() const

@@ -10,6 +10,7 @@
 #include "graphics/CachedText.h"
 #include "graphics/Texture.h"
 
+#include <memory>
 #include <string>
 
 // The aura bits of a creature record.
@@ -36,6 +37,22 @@ struct RockOrbit {
     Position origin;
     Position target;
     Point originOffset;
+};
+
+// What the effects that few creatures ever show keep between their frames, in a block of its
+// own that the first of them makes: the many creatures that show none are made and dropped
+// without it.
+struct CreatureEffectState {
+    RockOrbit rockOrbit;
+    int armorMode = 0;
+    int64 armorStart = 0;
+    int64 armorEnd = 0;
+    int petPassiveMode = 0;
+    int64 petPassiveStart = 0;
+    int64 petPassiveEnd = 0;
+    int64 fireDischargeStart = 0;
+    int fireDischargeDuration = 0;
+    int64 spearHitTime = -1;
 };
 
 // Every living being on the map, and the creatures scripts and widgets make for display: what
@@ -199,22 +216,22 @@ public:
 
     // Rocks at level for duration ms; a target on the creature's floor gets one thrown at it.
     void startRockOrbit(int level, uint16 duration, bool restart, const Position& target);
-    const RockOrbit& getRockOrbit() const { return m_rockOrbit; }
+    const RockOrbit& getRockOrbit() const { return effectState().rockOrbit; }
 
     // Mode 1 or 2 for at most 15000 ms; anything else clears it.
     void setArmor(int mode, int duration);
     // 0 once the mode's end has passed
     int getArmorMode();
-    int64 getArmorStart() const { return m_armorStart; }
+    int64 getArmorStart() const { return effectState().armorStart; }
     // Mode 2 or 3 for at most 12000 ms; anything else clears it.
     void setPetPassive(int mode, int duration);
-    int getPetPassiveMode() const { return m_petPassiveMode; }
-    int64 getPetPassiveStart() const { return m_petPassiveStart; }
-    int64 getPetPassiveEnd() const { return m_petPassiveEnd; }
+    int getPetPassiveMode() const { return effectState().petPassiveMode; }
+    int64 getPetPassiveStart() const { return effectState().petPassiveStart; }
+    int64 getPetPassiveEnd() const { return effectState().petPassiveEnd; }
     // at most 1000 ms
     void startFireDischarge(int duration);
-    int64 getFireDischargeStart() const { return m_fireDischargeStart; }
-    int getFireDischargeDuration() const { return m_fireDischargeDuration; }
+    int64 getFireDischargeStart() const { return effectState().fireDischargeStart; }
+    int getFireDischargeDuration() const { return effectState().fireDischargeDuration; }
     void markSpearHit();
     // within 720 ms of the last
     bool hasRecentSpearHit() const;
@@ -364,6 +381,10 @@ private:
     void scheduleShieldUpdate();
     void updateShield();
     void updateOutfitColor(const Color& from, const Color& target, const Color& step, int duration);
+    // the defaults while no effect has started
+    const CreatureEffectState& effectState() const;
+    // made by the first effect
+    CreatureEffectState& startedEffectState();
 
     // What every walk update reads, together at the front; the outfit's colours come last.
     uint16 m_speed = 200;
@@ -433,16 +454,8 @@ private:
     uint16 m_auraEffect = 0;
     Timer m_auraTimer;
     TexturePtr m_nameTagTexture;
-    RockOrbit m_rockOrbit;
-    int m_armorMode = 0;
-    int64 m_armorStart = 0;
-    int64 m_armorEnd = 0;
-    int m_petPassiveMode = 0;
-    int64 m_petPassiveStart = 0;
-    int64 m_petPassiveEnd = 0;
-    int64 m_fireDischargeStart = 0;
-    int m_fireDischargeDuration = 0;
-    int64 m_spearHitTime = -1;
+    // null until an effect starts
+    std::unique_ptr<CreatureEffectState> m_effectState;
     bool m_allowAppearWalk = false;
     bool m_passable = false;
     uint8 m_gifAuraMode = 0;

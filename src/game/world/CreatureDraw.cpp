@@ -98,7 +98,7 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
     drawForgeStars(point, s, 0);
     const TexturePtr sheet = getElementalSheet();
     if (sheet) drawElementalSheet(sheet, point, s, animate, 0);
-    if (animate && m_petPassiveEnd > g_clock.millis()) drawPetGlow(dest + walk * s, s);
+    if (animate && getPetPassiveEnd() > g_clock.millis()) drawPetGlow(dest + walk * s, s);
     drawFrostSet(point, s, animate, 0);
 
     drawOutfitLayers(dest + walk * s, s, animate && !m_gliding, animate, m_direction, nullptr,

@@ -243,7 +243,7 @@ void Creature::drawForgeStars(const Point& point, float scaleFactor, int layer)
 
 void Creature::drawRockOrbit(const Point& point, float scaleFactor, int layer)
 {
-    const RockOrbit& orbit = m_rockOrbit;
+    const RockOrbit& orbit = getRockOrbit();
     const int64 now = g_clock.millis();
     const bool orbiting = orbit.level != 0 && now < orbit.end;
     const bool launching =

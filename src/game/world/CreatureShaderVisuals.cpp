@@ -194,8 +194,9 @@ Point Creature::getOutfitSizeOffset(const Size& typeSize, float scaleFactor)
 
 void Creature::drawPetGlow(const Point& dest, float scaleFactor)
 {
-    const int age = int(uint32(g_clock.millis() - m_petPassiveStart));
-    const int total = int(uint32(m_petPassiveEnd - m_petPassiveStart));
+    const CreatureEffectState& effects = effectState();
+    const int age = int(uint32(g_clock.millis() - effects.petPassiveStart));
+    const int total = int(uint32(effects.petPassiveEnd - effects.petPassiveStart));
     if (age >= total || age < 0) return;
     const float alpha = std::min({float(total - age) / FadeOutMillis, float(age) / FadeInMillis, 1.0f});
     if (alpha <= 0 || m_outfit.getCategory() != ThingCategoryCreature) return;
@@ -221,7 +222,7 @@ void Creature::drawPetGlow(const Point& dest, float scaleFactor)
     const int h = std::max(1, nearest(((air ? 10.0f : 14.0f) + f * float(r.height())) * s));
     const Rect quad(x - (w >> 1), y - (h >> 1), Size(w, h));
     const float t = float(age) / 1000.0f;
-    const bool airGlow = m_petPassiveMode == AirGlowMode;
+    const bool airGlow = getPetPassiveMode() == AirGlowMode;
 
     PainterStateScope state;
     g_painter->setColor(Color::white);
@@ -316,7 +317,7 @@ Creature::ArmorPass Creature::beginArmor(const OutfitFrame& frame)
             Point(shins.left >= 0 ? offset.x + (shins.left + shins.right) / 2 : offset.x + r.width() / 2, bottom);
     }
     armor.shader = shader;
-    armor.reveal = std::min(1.0f, float(g_clock.millis() - m_armorStart) / ArmorRevealMillis);
+    armor.reveal = std::min(1.0f, float(g_clock.millis() - getArmorStart()) / ArmorRevealMillis);
     return armor;
 }
 
