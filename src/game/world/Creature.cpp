@@ -51,8 +51,6 @@ constexpr int64 SpearHitMillis = 720;
 
 constexpr uint16 DoubleAuraEffect = 1046, FirstAuraEffect = 1044, SecondAuraEffect = 1045;
 
-const CreatureEffectState NoEffects;
-
 bool isTitleName(const std::string& name)
 {
     return std::find(std::begin(TitleNames), std::end(TitleNames), name) != std::end(TitleNames);
@@ -316,12 +314,12 @@ void Creature::setHealthPercent(uint8 percent)
 
 void Creature::setSkullTexture(const std::string& file)
 {
-    m_skullTexture = g_textures.getTexture(file);
+    ownIcons().skull = g_textures.getTexture(file);
 }
 
 void Creature::setShieldTexture(const std::string& file, bool blink)
 {
-    m_shieldTexture = g_textures.getTexture(file);
+    ownIcons().shield = g_textures.getTexture(file);
     m_showShieldTexture = true;
     if (blink && !m_shieldBlink) scheduleShieldUpdate();
     m_shieldBlink = blink;
@@ -329,24 +327,25 @@ void Creature::setShieldTexture(const std::string& file, bool blink)
 
 void Creature::setEmblemTexture(const std::string& file)
 {
-    m_emblemTexture = g_textures.getTexture(file);
+    ownIcons().emblem = g_textures.getTexture(file);
 }
 
 void Creature::setVocationEmblemTexture(const std::string& file)
 {
-    m_vocationEmblemTexture = g_textures.getTexture(file);
+    ownIcons().vocationEmblem = g_textures.getTexture(file);
 }
 
 void Creature::setIconTexture(const std::string& file)
 {
-    m_iconTexture = g_textures.getTexture(file);
+    ownIcons().icon = g_textures.getTexture(file);
 }
 
 void Creature::scheduleShieldUpdate()
 {
     // one blink at a time, however often blinking is switched on and off
-    if (m_shieldEvent) m_shieldEvent->cancel();
-    m_shieldEvent =
+    CreatureIcons& own = ownIcons();
+    if (own.shieldEvent) own.shieldEvent->cancel();
+    own.shieldEvent =
         g_dispatcher.scheduleEvent([self = self_static_cast<Creature>()] { self->updateShield(); }, ShieldBlinkMillis);
 }
 
@@ -375,27 +374,30 @@ void Creature::showStaticSquare(const Color& color)
 
 void Creature::setOutfitColor(const Color& color, int duration)
 {
-    if (m_outfitColorEvent) m_outfitColorEvent->cancel();
-    m_outfitColorEvent = nullptr;
+    if (m_effectState && m_effectState->outfitColorEvent) {
+        m_effectState->outfitColorEvent->cancel();
+        m_effectState->outfitColorEvent = nullptr;
+    }
     if (duration <= 0) {
         m_outfitColor = color;
         return;
     }
     const Color step = (color + m_outfitColor * -1.0f) * (1.0f / float(duration));
-    m_outfitColorTimer.restart();
+    startedEffectState().outfitColorTimer.restart();
     updateOutfitColor(m_outfitColor, color, step, duration);
 }
 
 void Creature::updateOutfitColor(const Color& from, const Color& target, const Color& step, int duration)
 {
-    const int64 elapsed = m_outfitColorTimer.ticksElapsed();
+    CreatureEffectState& state = startedEffectState();
+    const int64 elapsed = state.outfitColorTimer.ticksElapsed();
     if (elapsed >= duration) {
         m_outfitColor = target;
-        m_outfitColorEvent = nullptr;
+        state.outfitColorEvent = nullptr;
         return;
     }
     m_outfitColor = from + step * float(elapsed);
-    m_outfitColorEvent =
+    state.outfitColorEvent =
         g_dispatcher.scheduleEvent([self = self_static_cast<Creature>(), from, target, step,
                                     duration] { self->updateOutfitColor(from, target, step, duration); },
                                    OutfitColorStepMillis);
@@ -409,7 +411,7 @@ void Creature::setForgeOrbit(int count)
 void Creature::setAuraFlags(uint8 flags)
 {
     const uint8 changed = flags ^ m_auraFlags;
-    if (changed & AuraNameTag) m_nameTagTexture = nullptr;
+    if ((changed & AuraNameTag) && m_icons) m_icons->nameTag = nullptr;
     if (changed & (AuraElementFirst | AuraElementSecond)) m_auraEffect = 0;
     m_auraFlags = flags;
 }
@@ -500,13 +502,27 @@ bool Creature::hasRecentSpearHit() const
 
 const CreatureEffectState& Creature::effectState() const
 {
-    return m_effectState ? *m_effectState : NoEffects;
+    // made at its first use: its timer reads the clock
+    static const CreatureEffectState none;
+    return m_effectState ? *m_effectState : none;
 }
 
 CreatureEffectState& Creature::startedEffectState()
 {
     if (!m_effectState) m_effectState = std::make_unique<CreatureEffectState>();
     return *m_effectState;
+}
+
+const CreatureIcons& Creature::icons() const
+{
+    static const CreatureIcons none;
+    return m_icons ? *m_icons : none;
+}
+
+CreatureIcons& Creature::ownIcons()
+{
+    if (!m_icons) m_icons = std::make_unique<CreatureIcons>();
+    return *m_icons;
 }
 
 bool Creature::isInvisible() const

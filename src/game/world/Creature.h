@@ -53,6 +53,22 @@ struct CreatureEffectState {
     int64 fireDischargeStart = 0;
     int fireDischargeDuration = 0;
     int64 spearHitTime = -1;
+    // the fade of the outfit's colour
+    ScheduledEventPtr outfitColorEvent;
+    Timer outfitColorTimer;
+};
+
+// The pictures drawn beside the name and the bars, which the scripts give only some creatures,
+// in a block of its own that the first of them makes.
+struct CreatureIcons {
+    TexturePtr skull;
+    TexturePtr shield;
+    TexturePtr emblem;
+    TexturePtr vocationEmblem;
+    TexturePtr icon;
+    TexturePtr nameTag;
+    // the shield's blinking
+    ScheduledEventPtr shieldEvent;
 };
 
 // Every living being on the map, and the creatures scripts and widgets make for display: what
@@ -176,11 +192,11 @@ public:
     void setEmblemTexture(const std::string& file);
     void setVocationEmblemTexture(const std::string& file);
     void setIconTexture(const std::string& file);
-    const TexturePtr& getSkullTexture() const { return m_skullTexture; }
-    const TexturePtr& getShieldTexture() const { return m_shieldTexture; }
-    const TexturePtr& getEmblemTexture() const { return m_emblemTexture; }
-    const TexturePtr& getVocationEmblemTexture() const { return m_vocationEmblemTexture; }
-    const TexturePtr& getIconTexture() const { return m_iconTexture; }
+    const TexturePtr& getSkullTexture() const { return icons().skull; }
+    const TexturePtr& getShieldTexture() const { return icons().shield; }
+    const TexturePtr& getEmblemTexture() const { return icons().emblem; }
+    const TexturePtr& getVocationEmblemTexture() const { return icons().vocationEmblem; }
+    const TexturePtr& getIconTexture() const { return icons().icon; }
     bool isShowingShieldTexture() const { return m_showShieldTexture; }
     bool isShieldBlinking() const { return m_shieldBlink; }
 
@@ -211,8 +227,8 @@ public:
     uint16 getAuraEffect() const { return m_auraEffect; }
     const Timer& getAuraTimer() const { return m_auraTimer; }
     void clearAuraEffect() { m_auraEffect = 0; }
-    void setNameTagTexture(const TexturePtr& texture) { m_nameTagTexture = texture; }
-    const TexturePtr& getNameTagTexture() const { return m_nameTagTexture; }
+    void setNameTagTexture(const TexturePtr& texture) { ownIcons().nameTag = texture; }
+    const TexturePtr& getNameTagTexture() const { return icons().nameTag; }
 
     // Rocks at level for duration ms; a target on the creature's floor gets one thrown at it.
     void startRockOrbit(int level, uint16 duration, bool restart, const Position& target);
@@ -385,6 +401,9 @@ private:
     const CreatureEffectState& effectState() const;
     // made by the first effect
     CreatureEffectState& startedEffectState();
+    // none while no picture was given
+    const CreatureIcons& icons() const;
+    CreatureIcons& ownIcons();
 
     // What every walk update reads, together at the front; the outfit's colours come last.
     uint16 m_speed = 200;
@@ -429,14 +448,10 @@ private:
     uint8 m_vocationEmblem = 0;
     bool m_vocationEmblemFlag = false;
     uint8 m_icon = 0;
-    TexturePtr m_skullTexture;
-    TexturePtr m_shieldTexture;
-    TexturePtr m_emblemTexture;
-    TexturePtr m_vocationEmblemTexture;
-    TexturePtr m_iconTexture;
+    // null until a picture is given
+    std::unique_ptr<CreatureIcons> m_icons;
     bool m_showShieldTexture = true;
     bool m_shieldBlink = false;
-    ScheduledEventPtr m_shieldEvent;
     bool m_showTimedSquare = false;
     Color m_timedSquareColor = Color::white;
     bool m_showStaticSquare = false;
@@ -446,14 +461,11 @@ private:
     EventPtr m_disappearEvent;
     Color m_informationColor = Color::white;
     Color m_outfitColor = Color::white;
-    ScheduledEventPtr m_outfitColorEvent;
-    Timer m_outfitColorTimer;
     bool m_ghostTransparent = false;
     int m_forgeOrbit = 0;
     uint8 m_auraFlags = 0;
     uint16 m_auraEffect = 0;
     Timer m_auraTimer;
-    TexturePtr m_nameTagTexture;
     // null until an effect starts
     std::unique_ptr<CreatureEffectState> m_effectState;
     bool m_allowAppearWalk = false;
