@@ -79,7 +79,7 @@ const BitmapFontPtr& nameFont()
 
 } // namespace
 
-Creature::Creature() : m_nameCache(nameFont()) {}
+Creature::Creature() : m_nameFont(nameFont()) {}
 
 Creature::~Creature() = default;
 
@@ -212,11 +212,12 @@ void Creature::setName(const std::string& name)
 
 CachedText& Creature::nameText() const
 {
+    if (!m_nameCache) m_nameCache = std::make_unique<CachedText>(m_nameFont);
     if (m_nameTextStale) {
-        m_nameCache.setText(m_name);
+        m_nameCache->setText(m_name);
         m_nameTextStale = false;
     }
-    return m_nameCache;
+    return *m_nameCache;
 }
 
 void Creature::setOutfit(const Outfit& outfit)

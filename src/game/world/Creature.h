@@ -436,8 +436,10 @@ private:
 
     uint32 m_id = 0;
     std::string m_name;
-    // Most creatures' names are never drawn: the text takes the name when first asked for.
-    mutable CachedText m_nameCache;
+    // Most creatures' names are never drawn: the text is made in the font found when the
+    // creature was, and takes the name, when first asked for.
+    BitmapFontPtr m_nameFont;
+    mutable std::unique_ptr<CachedText> m_nameCache;
     mutable bool m_nameTextStale = false;
     uint8 m_healthPercent = 100;
     Qrv::Direction m_direction = Qrv::South;
