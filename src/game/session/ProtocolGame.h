@@ -494,7 +494,6 @@ private:
     static void setStaticMark(const CreaturePtr& creature, int color);
     // the records' fields through one cursor of the message
     Outfit readOutfit(InputMessageCursor& in);
-    ItemPtr readItem(InputMessageCursor& in, int clientId);
     CreaturePtr readNewCreature(InputMessageCursor& in);
     CreaturePtr readKnownCreature(InputMessageCursor& in);
     CreaturePtr readCreatureTurn(InputMessageCursor& in);

@@ -79,12 +79,8 @@ Outfit ProtocolGame::readOutfit(InputMessageCursor& in)
 
 ItemPtr ProtocolGame::getItem(const InputMessagePtr& msg, int clientId)
 {
+    // the cursor's position stays in a register between the fields
     InputMessageCursor in(*msg);
-    return readItem(in, clientId);
-}
-
-ItemPtr ProtocolGame::readItem(InputMessageCursor& in, int clientId)
-{
     if (clientId == 0) clientId = in.getU16();
     const ItemPtr item = Item::create(clientId);
     // a plain Item, made just now: no virtual lookups for a message of thousands
