@@ -136,12 +136,14 @@ private:
     // the entry at index, or null logged for an index outside the list
     ItemPtr* containerItemAt(int index, const char* operation);
 
+    // In this order the attribute map's pointer lies on 8 bytes of its own, which the destructor
+    // reads back from the constructor's stores at once.
+    int32 m_humidityPouchWater = -1;
     uint16 m_clientId = 0;
     uint16 m_serverId = 0;
     uint16 m_countOrSubType = 1;
     uint8 m_forgeHalfSteps = 0;
     stdext::packed_attribute_map<uint8> m_attribs;
-    int32 m_humidityPouchWater = -1;
     Color m_color = Color::alpha;
     ItemVector m_containerItems;
 };
