@@ -58,26 +58,24 @@ class InputMessageCursorReads : public ::testing::TestWithParam<CursorCase>
 {
 };
 
+// the case's fields read by a Reader of its message
+template <typename Reader> Outcome readThrough(const CursorCase& c)
+{
+    const InputMessagePtr message = messageOf(c.bytes, c.alreadyRead);
+    Outcome outcome;
+    outcome.error = thrownBy([&] {
+        Reader reader(*message);
+        readAll(reader, c.fields, outcome.log);
+    });
+    outcome.readSize = message->getReadSize();
+    return outcome;
+}
+
 // the cursor reads, refuses and leaves the message where the message's own reads do
 TEST_P(InputMessageCursorReads, AsTheMessageItselfDoes)
 {
-    const CursorCase& c = GetParam();
-    const InputMessagePtr plain = messageOf(c.bytes, c.alreadyRead);
-    Outcome expected;
-    expected.error = thrownBy([&] {
-        InputMessageReads reads(*plain);
-        readAll(reads, c.fields, expected.log);
-    });
-    expected.readSize = plain->getReadSize();
-
-    const InputMessagePtr read = messageOf(c.bytes, c.alreadyRead);
-    Outcome outcome;
-    outcome.error = thrownBy([&] {
-        InputMessageCursor cursor(*read);
-        readAll(cursor, c.fields, outcome.log);
-    });
-    outcome.readSize = read->getReadSize();
-
+    const Outcome expected = readThrough<InputMessageReads>(GetParam());
+    const Outcome outcome = readThrough<InputMessageCursor>(GetParam());
     EXPECT_EQ(outcome.log, expected.log);
     EXPECT_EQ(outcome.error, expected.error);
     EXPECT_EQ(outcome.readSize, expected.readSize);

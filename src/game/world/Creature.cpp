@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -50,6 +51,20 @@ constexpr int MaxFireDischargeMillis = 1000;
 constexpr int64 SpearHitMillis = 720;
 
 constexpr uint16 DoubleAuraEffect = 1046, FirstAuraEffect = 1044, SecondAuraEffect = 1045;
+
+// A block of what few creatures use, or while there is none, the defaults; those are made at
+// their first use, when the clock their timers read is there.
+template <typename T> const T& blockOrDefault(const std::unique_ptr<T>& block)
+{
+    static const T none;
+    return block ? *block : none;
+}
+
+template <typename T> T& madeBlock(std::unique_ptr<T>& block)
+{
+    if (!block) block = std::make_unique<T>();
+    return *block;
+}
 
 bool isTitleName(const std::string& name)
 {
@@ -503,27 +518,22 @@ bool Creature::hasRecentSpearHit() const
 
 const CreatureEffectState& Creature::effectState() const
 {
-    // made at its first use: its timer reads the clock
-    static const CreatureEffectState none;
-    return m_effectState ? *m_effectState : none;
+    return blockOrDefault(m_effectState);
 }
 
 CreatureEffectState& Creature::startedEffectState()
 {
-    if (!m_effectState) m_effectState = std::make_unique<CreatureEffectState>();
-    return *m_effectState;
+    return madeBlock(m_effectState);
 }
 
 const CreatureIcons& Creature::icons() const
 {
-    static const CreatureIcons none;
-    return m_icons ? *m_icons : none;
+    return blockOrDefault(m_icons);
 }
 
 CreatureIcons& Creature::ownIcons()
 {
-    if (!m_icons) m_icons = std::make_unique<CreatureIcons>();
-    return *m_icons;
+    return madeBlock(m_icons);
 }
 
 bool Creature::isInvisible() const
