@@ -165,12 +165,14 @@ void Creature::onPositionChange(const Position& newPos, const Position& oldPos)
 {
     const bool neighbours = newPos.isValid() && oldPos.isValid() && newPos.z == oldPos.z &&
                             std::abs(int64(newPos.x) - oldPos.x) <= 1 && std::abs(int64(newPos.y) - oldPos.y) <= 1;
-    if (m_gliding && neighbours) {
+    if (motion().gliding && neighbours) {
         // the glide goes on from where the creature was drawn
-        m_glideStartOffset = Point((oldPos.x - newPos.x) * 32, (oldPos.y - newPos.y) * 32) + getGlideOffset();
-        m_glideTimer.restart();
-    } else
-        m_glideStartOffset = Point(0, 0);
+        CreatureMotion& made = madeMotion();
+        made.glideStartOffset = Point((oldPos.x - newPos.x) * 32, (oldPos.y - newPos.y) * 32) + getGlideOffset();
+        made.glideTimer.restart();
+    } else if (m_motion) {
+        m_motion->glideStartOffset = Point(0, 0);
+    }
     callLuaField("onPositionChange", newPos, oldPos);
 }
 
@@ -524,6 +526,16 @@ const CreatureEffectState& Creature::effectState() const
 CreatureEffectState& Creature::startedEffectState()
 {
     return madeBlock(m_effectState);
+}
+
+const CreatureMotion& Creature::motion() const
+{
+    return blockOrDefault(m_motion);
+}
+
+CreatureMotion& Creature::madeMotion()
+{
+    return madeBlock(m_motion);
 }
 
 const CreatureIcons& Creature::icons() const

@@ -58,6 +58,21 @@ struct CreatureEffectState {
     Timer outfitColorTimer;
 };
 
+// A creature's jump, glide or hold in the air or the water, which few creatures ever make, in a
+// block of its own that the first of them makes.
+struct CreatureMotion {
+    Point glideStartOffset;
+    bool gliding = false;
+    Timer glideTimer;
+    float jumpHeight = 0;
+    float jumpDuration = 0;
+    PointF jumpOffset;
+    Timer jumpTimer;
+    ScheduledEventPtr jumpEvent;
+    bool suspendedInAir = false;
+    bool suspendedInWater = false;
+};
+
 // The pictures drawn beside the name and the bars, which the scripts give only some creatures,
 // in a block of its own that the first of them makes.
 struct CreatureIcons {
@@ -148,7 +163,7 @@ public:
     void suspendInWater(float height, float duration);
     bool isSuspendedInAir() const;
     bool isLeavingWaterSuspension() const;
-    const PointF& getJumpOffset() const { return m_jumpOffset; }
+    const PointF& getJumpOffset() const { return motion().jumpOffset; }
     // the walk offset, or while gliding what is left of the glide
     Point getGlideOffset() const;
 
@@ -401,6 +416,11 @@ private:
     const CreatureEffectState& effectState() const;
     // made by the first effect
     CreatureEffectState& startedEffectState();
+    // the orbit's offset of a glide over its jump's time
+    Point glideOrbitOffset() const;
+    // at rest while nothing moved it
+    const CreatureMotion& motion() const;
+    CreatureMotion& madeMotion();
     // none while no picture was given
     const CreatureIcons& icons() const;
     CreatureIcons& ownIcons();
@@ -476,16 +496,8 @@ private:
     uint8 m_frostSetLevel = 0;
 
     double m_speedA = -1, m_speedB = -1, m_speedC = -1;
-    Point m_glideStartOffset;
-    bool m_gliding = false;
-    Timer m_glideTimer;
-    float m_jumpHeight = 0;
-    float m_jumpDuration = 0;
-    PointF m_jumpOffset;
-    Timer m_jumpTimer;
-    ScheduledEventPtr m_jumpEvent;
-    bool m_suspendedInAir = false;
-    bool m_suspendedInWater = false;
+    // null until a jump, glide or hold starts
+    std::unique_ptr<CreatureMotion> m_motion;
 };
 
 // The three kinds of creature the server tells apart.

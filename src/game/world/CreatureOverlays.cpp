@@ -4,7 +4,6 @@
 #include "game/assets/ThingType.h"
 #include "game/world/CreatureDrawParts.h"
 #include "game/world/IlvraTargetAura.h"
-#include "game/world/OrbitPath.h"
 #include "graphics/Painter.h"
 #include "graphics/PainterStateScope.h"
 #include "graphics/TextureManager.h"
@@ -58,8 +57,8 @@ void Creature::drawOverlays(const Point& dest, float scaleFactor, bool animate)
     if (!hasOverlays() || !canBeSeen()) return;
     const float s = scaleFactor;
     Point shift = animate ? getGlideOffset() : Point();
-    if (m_gliding) shift += orbitpath::getEasedOrbitOffset(int(m_jumpDuration), m_jumpTimer.ticksElapsed());
-    const Point lifted = dest - creaturedraw::rounded(m_jumpOffset, s);
+    if (motion().gliding) shift += glideOrbitOffset();
+    const Point lifted = dest - creaturedraw::rounded(motion().jumpOffset, s);
 
     drawTargetAura(lifted, shift, s);
     if (m_auraFlags & FirstElementBit) {
