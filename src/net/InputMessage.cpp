@@ -60,7 +60,12 @@ bool InputMessage::canRead(uint32 bytes) const
 
 void InputMessage::checkRead(uint32 bytes) const
 {
-    if (!canRead(bytes)) throw stdext::exception("InputMessage eof reached");
+    if (!canRead(bytes)) throwEof();
+}
+
+void InputMessage::throwEof()
+{
+    throw stdext::exception("InputMessage eof reached");
 }
 
 void InputMessage::checkWrite(uint64 end) const

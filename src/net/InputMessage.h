@@ -57,9 +57,11 @@ public:
 private:
     // The framing layer deciphers in place and cuts the padding off.
     friend class Protocol;
+    friend class InputMessageCursor;
     uint8* getReadBuffer() { return m_buffer.data() + m_readPos; }
     void setMessageSize(uint32 size) { m_messageSize = size; }
 
+    [[noreturn, gnu::cold, gnu::noinline]] static void throwEof();
     template <typename T> T get();
     template <typename T> T peek();
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class InputMessageCursor;
+
 // The client side of the game server's protocol over one connection: the login, every received
 // message read as a run of opcodes (offered to the script field "onOpcode" first, then parsed by
 // the one dispatch table), the common records of the messages, and the gate of g_game's bot
@@ -486,13 +488,17 @@ private:
     void readTrade(const InputMessagePtr& msg, void (Game::*process)(const std::string&, const std::vector<ItemPtr>&));
 
     static Qrv::Direction getDirection(const InputMessagePtr& msg);
+    // a byte past the eight directions is no direction at all
+    static Qrv::Direction directionOf(uint8 value);
     // a palette colour, or 255 to hide the square
     static void setStaticMark(const CreaturePtr& creature, int color);
-    CreaturePtr readNewCreature(const InputMessagePtr& msg);
-    CreaturePtr readKnownCreature(const InputMessagePtr& msg);
-    CreaturePtr readCreatureTurn(const InputMessagePtr& msg);
+    // the records' fields through one cursor of the message
+    Outfit readOutfit(InputMessageCursor& in);
+    CreaturePtr readNewCreature(InputMessageCursor& in);
+    CreaturePtr readKnownCreature(InputMessageCursor& in);
+    CreaturePtr readCreatureTurn(InputMessageCursor& in);
     // the fields the unknown and known creature records share, applied when the creature exists
-    void readCreatureState(const InputMessagePtr& msg, const CreaturePtr& creature, bool unknown);
+    void readCreatureState(InputMessageCursor& in, const CreaturePtr& creature, bool unknown);
 
     // a message of the opcode alone
     void sendOpcode(uint8 opcode);

@@ -7,6 +7,7 @@
 #include "game/world/Creature.h"
 #include "game/world/LocalPlayer.h"
 #include "game/world/Map.h"
+#include "net/InputMessageCursor.h"
 
 namespace
 {
@@ -34,8 +35,11 @@ CreaturePtr creatureOfKind(uint32 id)
 
 Qrv::Direction ProtocolGame::getDirection(const InputMessagePtr& msg)
 {
-    const uint8 value = msg->getU8();
-    // a byte past the eight directions is no direction at all
+    return directionOf(msg->getU8());
+}
+
+Qrv::Direction ProtocolGame::directionOf(uint8 value)
+{
     return value < Qrv::InvalidDirection ? Qrv::Direction(value) : Qrv::InvalidDirection;
 }
 
@@ -50,25 +54,26 @@ void ProtocolGame::setStaticMark(const CreaturePtr& creature, int color)
 
 CreaturePtr ProtocolGame::getCreature(const InputMessagePtr& msg, int marker)
 {
-    if (marker == 0) marker = msg->getU16();
-    if (marker == CreatureTurnMarker) return readCreatureTurn(msg);
+    InputMessageCursor in(*msg);
+    if (marker == 0) marker = in.getU16();
+    if (marker == CreatureTurnMarker) return readCreatureTurn(in);
     CreaturePtr creature;
     if (marker == UnknownCreatureMarker) {
-        creature = readNewCreature(msg);
+        creature = readNewCreature(in);
     } else if (marker == KnownCreatureMarker) {
-        creature = readKnownCreature(msg);
+        creature = readKnownCreature(in);
     } else {
         throw stdext::exception("invalid creature opcode");
     }
-    readCreatureState(msg, creature, marker == UnknownCreatureMarker);
+    readCreatureState(in, creature, marker == UnknownCreatureMarker);
     return creature;
 }
 
-CreaturePtr ProtocolGame::readNewCreature(const InputMessagePtr& msg)
+CreaturePtr ProtocolGame::readNewCreature(InputMessageCursor& in)
 {
-    g_map.removeCreatureById(msg->getU32());
-    const uint32 id = msg->getU32();
-    const std::string name = g_game.formatCreatureName(msg->getString());
+    g_map.removeCreatureById(in.getU32());
+    const uint32 id = in.getU32();
+    const std::string name = g_game.formatCreatureName(in.getString());
     // the player's own character, also before the server gave it its id
     const LocalPlayerPtr& player = g_game.getLocalPlayer();
     const bool own =
@@ -81,56 +86,56 @@ CreaturePtr ProtocolGame::readNewCreature(const InputMessagePtr& msg)
     return creature;
 }
 
-CreaturePtr ProtocolGame::readKnownCreature(const InputMessagePtr& msg)
+CreaturePtr ProtocolGame::readKnownCreature(InputMessageCursor& in)
 {
-    const CreaturePtr creature = g_map.getCreatureById(msg->getU32());
+    const CreaturePtr creature = g_map.getCreatureById(in.getU32());
     if (!creature)
         g_logger.logWithTraceback(Fw::LogError, "server said that a creature is known, but it's not",
                                   __PRETTY_FUNCTION__);
     return creature;
 }
 
-CreaturePtr ProtocolGame::readCreatureTurn(const InputMessagePtr& msg)
+CreaturePtr ProtocolGame::readCreatureTurn(InputMessageCursor& in)
 {
-    const CreaturePtr creature = g_map.getCreatureById(msg->getU32());
+    const CreaturePtr creature = g_map.getCreatureById(in.getU32());
     if (!creature) g_logger.logWithTraceback(Fw::LogError, "invalid creature", __PRETTY_FUNCTION__);
-    const Qrv::Direction direction = getDirection(msg);
+    const Qrv::Direction direction = directionOf(in.getU8());
     if (creature) creature->turnTo(direction);
     if (g_versions.getClientVersion() > 952) {
-        const bool unpassable = msg->getU8() != 0;
+        const bool unpassable = in.getU8() != 0;
         if (creature) creature->setPassable(!unpassable);
     }
     return creature;
 }
 
-void ProtocolGame::readCreatureState(const InputMessagePtr& msg, const CreaturePtr& creature, bool unknown)
+void ProtocolGame::readCreatureState(InputMessageCursor& in, const CreaturePtr& creature, bool unknown)
 {
-    const uint8 healthPercent = msg->getU8();
-    const Qrv::Direction direction = getDirection(msg);
-    const Outfit outfit = getOutfit(msg);
+    const uint8 healthPercent = in.getU8();
+    const Qrv::Direction direction = directionOf(in.getU8());
+    const Outfit outfit = readOutfit(in);
     Light light;
-    light.intensity = msg->getU8();
-    light.color = msg->getU8();
-    const uint16 speed = msg->getU16();
-    const uint8 skull = msg->getU8();
-    const uint8 shield = msg->getU8();
-    const uint8 vocationEmblem = msg->getU8();
-    const uint8 auraFlags = msg->getU8();
+    light.intensity = in.getU8();
+    light.color = in.getU8();
+    const uint16 speed = in.getU16();
+    const uint8 skull = in.getU8();
+    const uint8 shield = in.getU8();
+    const uint8 vocationEmblem = in.getU8();
+    const uint8 auraFlags = in.getU8();
     const bool hasEmblem = unknown && g_versions.getFeature(Qrv::GameCreatureEmblems);
-    const uint8 emblem = hasEmblem ? msg->getU8() : 0;
+    const uint8 emblem = hasEmblem ? in.getU8() : 0;
     const bool marked = g_versions.getFeature(Qrv::GameThingMarks);
     // the server's own byte
-    if (marked) msg->getU8();
+    if (marked) in.getU8();
     const bool hasIcon = g_versions.getFeature(Qrv::GameCreatureIcons);
-    const uint8 icon = hasIcon ? msg->getU8() : 0;
+    const uint8 icon = hasIcon ? in.getU8() : 0;
     if (marked) {
-        const uint8 mark = msg->getU8();
+        const uint8 mark = in.getU8();
         // the helpers' count is not shown
-        msg->getU16();
+        in.getU16();
         if (creature) setStaticMark(creature, mark);
     }
     // older servers send no such byte: every creature blocks the way
-    const bool passable = g_versions.getClientVersion() > 853 && msg->getU8() == 0;
+    const bool passable = g_versions.getClientVersion() > 853 && in.getU8() == 0;
     if (!creature) return;
 
     creature->setHealthPercent(healthPercent);

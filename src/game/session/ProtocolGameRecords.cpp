@@ -10,6 +10,7 @@
 #include "game/world/Item.h"
 #include "game/world/Map.h"
 #include "game/world/StaticText.h"
+#include "net/InputMessageCursor.h"
 
 namespace
 {
@@ -40,19 +41,25 @@ Position ProtocolGame::getPosition(const InputMessagePtr& msg)
 
 Outfit ProtocolGame::getOutfit(const InputMessagePtr& msg)
 {
+    InputMessageCursor in(*msg);
+    return readOutfit(in);
+}
+
+Outfit ProtocolGame::readOutfit(InputMessageCursor& in)
+{
     Outfit outfit;
-    const int lookType = g_versions.getFeature(Qrv::GameLookTypeU16) ? msg->getU16() : msg->getU8();
+    const int lookType = g_versions.getFeature(Qrv::GameLookTypeU16) ? in.getU16() : in.getU8();
     if (lookType != 0) {
         outfit.setCategory(ThingCategoryCreature);
-        outfit.setHead(msg->getU8());
-        outfit.setBody(msg->getU8());
-        outfit.setLegs(msg->getU8());
-        outfit.setFeet(msg->getU8());
-        if (g_versions.getFeature(Qrv::GameAddons)) outfit.setAddons(msg->getU8());
+        outfit.setHead(in.getU8());
+        outfit.setBody(in.getU8());
+        outfit.setLegs(in.getU8());
+        outfit.setFeet(in.getU8());
+        if (g_versions.getFeature(Qrv::GameAddons)) outfit.setAddons(in.getU8());
         outfit.setId(checkedLook(lookType, ThingCategoryCreature, "invalid outfit looktype %d", __PRETTY_FUNCTION__));
     } else {
         outfit.setId(0);
-        const int lookTypeEx = msg->getU16();
+        const int lookTypeEx = in.getU16();
         if (lookTypeEx == 0) {
             outfit.setCategory(ThingCategoryEffect);
             outfit.setAuxId(EffectOutfitAuxId);
@@ -63,7 +70,7 @@ Outfit ProtocolGame::getOutfit(const InputMessagePtr& msg)
         }
     }
     if (g_versions.getFeature(Qrv::GameMounts)) {
-        const int mount = msg->getU16();
+        const int mount = in.getU16();
         outfit.setMount(
             mount == 0 ? 0 : checkedLook(mount, ThingCategoryCreature, "invalid outfit mount %d", __PRETTY_FUNCTION__));
     }
@@ -72,21 +79,23 @@ Outfit ProtocolGame::getOutfit(const InputMessagePtr& msg)
 
 ItemPtr ProtocolGame::getItem(const InputMessagePtr& msg, int clientId)
 {
-    if (clientId == 0) clientId = msg->getU16();
+    // the cursor's position stays in a register between the fields
+    InputMessageCursor in(*msg);
+    if (clientId == 0) clientId = in.getU16();
     const ItemPtr item = Item::create(clientId);
     // a plain Item, made just now: no virtual lookups for a message of thousands
     if (item->Item::getId() == 0) throwInvalidItem(clientId);
 
     // the mark is the server's own
-    if (g_versions.getFeature(Qrv::GameThingMarks)) msg->getU8();
+    if (g_versions.getFeature(Qrv::GameThingMarks)) in.getU8();
     const ThingType* type = item->Item::getThingTypeRaw();
     if (type->isStackable()) {
-        item->setCount(msg->getU16());
+        item->setCount(in.getU16());
     } else if (type->isFluidContainer() || type->isSplash() || type->isChargeable()) {
-        item->setCount(msg->getU8());
+        item->setCount(in.getU8());
     }
     // the server's phase is not followed: items animate in step
-    if (g_versions.getFeature(Qrv::GameItemPhaseByte) && type->getAnimationPhases() > 1) msg->getU8();
+    if (g_versions.getFeature(Qrv::GameItemPhaseByte) && type->getAnimationPhases() > 1) in.getU8();
     return item;
 }
 

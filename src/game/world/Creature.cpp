@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -51,6 +52,20 @@ constexpr int64 SpearHitMillis = 720;
 
 constexpr uint16 DoubleAuraEffect = 1046, FirstAuraEffect = 1044, SecondAuraEffect = 1045;
 
+// A block of what few creatures use, or while there is none, the defaults; those are made at
+// their first use, when the clock their timers read is there.
+template <typename T> const T& blockOrDefault(const std::unique_ptr<T>& block)
+{
+    static const T none;
+    return block ? *block : none;
+}
+
+template <typename T> T& madeBlock(std::unique_ptr<T>& block)
+{
+    if (!block) block = std::make_unique<T>();
+    return *block;
+}
+
 bool isTitleName(const std::string& name)
 {
     return std::find(std::begin(TitleNames), std::end(TitleNames), name) != std::end(TitleNames);
@@ -79,7 +94,7 @@ const BitmapFontPtr& nameFont()
 
 } // namespace
 
-Creature::Creature() : m_nameCache(nameFont()) {}
+Creature::Creature() : m_nameFont(nameFont()) {}
 
 Creature::~Creature() = default;
 
@@ -150,12 +165,14 @@ void Creature::onPositionChange(const Position& newPos, const Position& oldPos)
 {
     const bool neighbours = newPos.isValid() && oldPos.isValid() && newPos.z == oldPos.z &&
                             std::abs(int64(newPos.x) - oldPos.x) <= 1 && std::abs(int64(newPos.y) - oldPos.y) <= 1;
-    if (m_gliding && neighbours) {
+    if (motion().gliding && neighbours) {
         // the glide goes on from where the creature was drawn
-        m_glideStartOffset = Point((oldPos.x - newPos.x) * 32, (oldPos.y - newPos.y) * 32) + getGlideOffset();
-        m_glideTimer.restart();
-    } else
-        m_glideStartOffset = Point(0, 0);
+        CreatureMotion& made = madeMotion();
+        made.glideStartOffset = Point((oldPos.x - newPos.x) * 32, (oldPos.y - newPos.y) * 32) + getGlideOffset();
+        made.glideTimer.restart();
+    } else if (m_motion) {
+        m_motion->glideStartOffset = Point(0, 0);
+    }
     callLuaField("onPositionChange", newPos, oldPos);
 }
 
@@ -212,11 +229,12 @@ void Creature::setName(const std::string& name)
 
 CachedText& Creature::nameText() const
 {
+    if (!m_nameCache) m_nameCache = std::make_unique<CachedText>(m_nameFont);
     if (m_nameTextStale) {
-        m_nameCache.setText(m_name);
+        m_nameCache->setText(m_name);
         m_nameTextStale = false;
     }
-    return m_nameCache;
+    return *m_nameCache;
 }
 
 void Creature::setOutfit(const Outfit& outfit)
@@ -314,12 +332,12 @@ void Creature::setHealthPercent(uint8 percent)
 
 void Creature::setSkullTexture(const std::string& file)
 {
-    m_skullTexture = g_textures.getTexture(file);
+    ownIcons().skull = g_textures.getTexture(file);
 }
 
 void Creature::setShieldTexture(const std::string& file, bool blink)
 {
-    m_shieldTexture = g_textures.getTexture(file);
+    ownIcons().shield = g_textures.getTexture(file);
     m_showShieldTexture = true;
     if (blink && !m_shieldBlink) scheduleShieldUpdate();
     m_shieldBlink = blink;
@@ -327,24 +345,25 @@ void Creature::setShieldTexture(const std::string& file, bool blink)
 
 void Creature::setEmblemTexture(const std::string& file)
 {
-    m_emblemTexture = g_textures.getTexture(file);
+    ownIcons().emblem = g_textures.getTexture(file);
 }
 
 void Creature::setVocationEmblemTexture(const std::string& file)
 {
-    m_vocationEmblemTexture = g_textures.getTexture(file);
+    ownIcons().vocationEmblem = g_textures.getTexture(file);
 }
 
 void Creature::setIconTexture(const std::string& file)
 {
-    m_iconTexture = g_textures.getTexture(file);
+    ownIcons().icon = g_textures.getTexture(file);
 }
 
 void Creature::scheduleShieldUpdate()
 {
     // one blink at a time, however often blinking is switched on and off
-    if (m_shieldEvent) m_shieldEvent->cancel();
-    m_shieldEvent =
+    CreatureIcons& own = ownIcons();
+    if (own.shieldEvent) own.shieldEvent->cancel();
+    own.shieldEvent =
         g_dispatcher.scheduleEvent([self = self_static_cast<Creature>()] { self->updateShield(); }, ShieldBlinkMillis);
 }
 
@@ -373,27 +392,30 @@ void Creature::showStaticSquare(const Color& color)
 
 void Creature::setOutfitColor(const Color& color, int duration)
 {
-    if (m_outfitColorEvent) m_outfitColorEvent->cancel();
-    m_outfitColorEvent = nullptr;
+    if (m_effectState && m_effectState->outfitColorEvent) {
+        m_effectState->outfitColorEvent->cancel();
+        m_effectState->outfitColorEvent = nullptr;
+    }
     if (duration <= 0) {
         m_outfitColor = color;
         return;
     }
     const Color step = (color + m_outfitColor * -1.0f) * (1.0f / float(duration));
-    m_outfitColorTimer.restart();
+    startedEffectState().outfitColorTimer.restart();
     updateOutfitColor(m_outfitColor, color, step, duration);
 }
 
 void Creature::updateOutfitColor(const Color& from, const Color& target, const Color& step, int duration)
 {
-    const int64 elapsed = m_outfitColorTimer.ticksElapsed();
+    CreatureEffectState& state = startedEffectState();
+    const int64 elapsed = state.outfitColorTimer.ticksElapsed();
     if (elapsed >= duration) {
         m_outfitColor = target;
-        m_outfitColorEvent = nullptr;
+        state.outfitColorEvent = nullptr;
         return;
     }
     m_outfitColor = from + step * float(elapsed);
-    m_outfitColorEvent =
+    state.outfitColorEvent =
         g_dispatcher.scheduleEvent([self = self_static_cast<Creature>(), from, target, step,
                                     duration] { self->updateOutfitColor(from, target, step, duration); },
                                    OutfitColorStepMillis);
@@ -407,7 +429,7 @@ void Creature::setForgeOrbit(int count)
 void Creature::setAuraFlags(uint8 flags)
 {
     const uint8 changed = flags ^ m_auraFlags;
-    if (changed & AuraNameTag) m_nameTagTexture = nullptr;
+    if ((changed & AuraNameTag) && m_icons) m_icons->nameTag = nullptr;
     if (changed & (AuraElementFirst | AuraElementSecond)) m_auraEffect = 0;
     m_auraFlags = flags;
 }
@@ -431,7 +453,7 @@ void Creature::setAuraEffect(uint16 id)
 void Creature::startRockOrbit(int level, uint16 duration, bool restart, const Position& target)
 {
     const int64 now = g_clock.millis();
-    RockOrbit& orbit = m_rockOrbit;
+    RockOrbit& orbit = startedEffectState().rockOrbit;
     if (restart || !orbit.started || now >= orbit.end) {
         orbit.started = true;
         orbit.start = now;
@@ -454,40 +476,76 @@ void Creature::setArmor(int mode, int duration)
 {
     if ((mode != 1 && mode != 2) || duration <= 0) mode = 0;
     const int64 now = g_clock.millis();
-    if (mode != m_armorMode || (m_armorMode != 0 && now >= m_armorEnd)) m_armorStart = now;
-    m_armorMode = mode;
-    m_armorEnd = mode == 0 ? 0 : now + std::min(duration, MaxArmorMillis);
+    CreatureEffectState& state = startedEffectState();
+    if (mode != state.armorMode || (state.armorMode != 0 && now >= state.armorEnd)) state.armorStart = now;
+    state.armorMode = mode;
+    state.armorEnd = mode == 0 ? 0 : now + std::min(duration, MaxArmorMillis);
 }
 
 int Creature::getArmorMode()
 {
-    if (m_armorMode != 0 && g_clock.millis() >= m_armorEnd) m_armorMode = 0;
-    return m_armorMode;
+    // a mode other than 0 was set in a block of its own
+    if (m_effectState && m_effectState->armorMode != 0 && g_clock.millis() >= m_effectState->armorEnd)
+        m_effectState->armorMode = 0;
+    return effectState().armorMode;
 }
 
 void Creature::setPetPassive(int mode, int duration)
 {
     if ((mode != 2 && mode != 3) || duration <= 0) mode = 0;
     const int64 now = g_clock.millis();
-    m_petPassiveMode = mode;
-    m_petPassiveStart = now;
-    m_petPassiveEnd = mode == 0 ? now : now + std::min(duration, MaxPetPassiveMillis);
+    CreatureEffectState& state = startedEffectState();
+    state.petPassiveMode = mode;
+    state.petPassiveStart = now;
+    state.petPassiveEnd = mode == 0 ? now : now + std::min(duration, MaxPetPassiveMillis);
 }
 
 void Creature::startFireDischarge(int duration)
 {
-    m_fireDischargeStart = g_clock.millis();
-    m_fireDischargeDuration = std::clamp(duration, 0, MaxFireDischargeMillis);
+    CreatureEffectState& state = startedEffectState();
+    state.fireDischargeStart = g_clock.millis();
+    state.fireDischargeDuration = std::clamp(duration, 0, MaxFireDischargeMillis);
 }
 
 void Creature::markSpearHit()
 {
-    m_spearHitTime = g_clock.millis();
+    startedEffectState().spearHitTime = g_clock.millis();
 }
 
 bool Creature::hasRecentSpearHit() const
 {
-    return m_spearHitTime >= 0 && g_clock.millis() - m_spearHitTime < SpearHitMillis;
+    const int64 hit = effectState().spearHitTime;
+    return hit >= 0 && g_clock.millis() - hit < SpearHitMillis;
+}
+
+const CreatureEffectState& Creature::effectState() const
+{
+    return blockOrDefault(m_effectState);
+}
+
+CreatureEffectState& Creature::startedEffectState()
+{
+    return madeBlock(m_effectState);
+}
+
+const CreatureMotion& Creature::motion() const
+{
+    return blockOrDefault(m_motion);
+}
+
+CreatureMotion& Creature::madeMotion()
+{
+    return madeBlock(m_motion);
+}
+
+const CreatureIcons& Creature::icons() const
+{
+    return blockOrDefault(m_icons);
+}
+
+CreatureIcons& Creature::ownIcons()
+{
+    return madeBlock(m_icons);
 }
 
 bool Creature::isInvisible() const

@@ -10,6 +10,7 @@
 #include "graphics/CachedText.h"
 #include "graphics/Texture.h"
 
+#include <memory>
 #include <string>
 
 // The aura bits of a creature record.
@@ -36,6 +37,53 @@ struct RockOrbit {
     Position origin;
     Position target;
     Point originOffset;
+};
+
+// What the effects that few creatures ever show keep between their frames, in a block of its
+// own that the first of them makes: the many creatures that show none are made and dropped
+// without it.
+struct CreatureEffectState {
+    RockOrbit rockOrbit;
+    int armorMode = 0;
+    int64 armorStart = 0;
+    int64 armorEnd = 0;
+    int petPassiveMode = 0;
+    int64 petPassiveStart = 0;
+    int64 petPassiveEnd = 0;
+    int64 fireDischargeStart = 0;
+    int fireDischargeDuration = 0;
+    int64 spearHitTime = -1;
+    // the fade of the outfit's colour
+    ScheduledEventPtr outfitColorEvent;
+    Timer outfitColorTimer;
+};
+
+// A creature's jump, glide or hold in the air or the water, which few creatures ever make, in a
+// block of its own that the first of them makes.
+struct CreatureMotion {
+    Point glideStartOffset;
+    bool gliding = false;
+    Timer glideTimer;
+    float jumpHeight = 0;
+    float jumpDuration = 0;
+    PointF jumpOffset;
+    Timer jumpTimer;
+    ScheduledEventPtr jumpEvent;
+    bool suspendedInAir = false;
+    bool suspendedInWater = false;
+};
+
+// The pictures drawn beside the name and the bars, which the scripts give only some creatures,
+// in a block of its own that the first of them makes.
+struct CreatureIcons {
+    TexturePtr skull;
+    TexturePtr shield;
+    TexturePtr emblem;
+    TexturePtr vocationEmblem;
+    TexturePtr icon;
+    TexturePtr nameTag;
+    // the shield's blinking
+    ScheduledEventPtr shieldEvent;
 };
 
 // Every living being on the map, and the creatures scripts and widgets make for display: what
@@ -115,7 +163,7 @@ public:
     void suspendInWater(float height, float duration);
     bool isSuspendedInAir() const;
     bool isLeavingWaterSuspension() const;
-    const PointF& getJumpOffset() const { return m_jumpOffset; }
+    const PointF& getJumpOffset() const { return motion().jumpOffset; }
     // the walk offset, or while gliding what is left of the glide
     Point getGlideOffset() const;
 
@@ -159,11 +207,11 @@ public:
     void setEmblemTexture(const std::string& file);
     void setVocationEmblemTexture(const std::string& file);
     void setIconTexture(const std::string& file);
-    const TexturePtr& getSkullTexture() const { return m_skullTexture; }
-    const TexturePtr& getShieldTexture() const { return m_shieldTexture; }
-    const TexturePtr& getEmblemTexture() const { return m_emblemTexture; }
-    const TexturePtr& getVocationEmblemTexture() const { return m_vocationEmblemTexture; }
-    const TexturePtr& getIconTexture() const { return m_iconTexture; }
+    const TexturePtr& getSkullTexture() const { return icons().skull; }
+    const TexturePtr& getShieldTexture() const { return icons().shield; }
+    const TexturePtr& getEmblemTexture() const { return icons().emblem; }
+    const TexturePtr& getVocationEmblemTexture() const { return icons().vocationEmblem; }
+    const TexturePtr& getIconTexture() const { return icons().icon; }
     bool isShowingShieldTexture() const { return m_showShieldTexture; }
     bool isShieldBlinking() const { return m_shieldBlink; }
 
@@ -194,27 +242,27 @@ public:
     uint16 getAuraEffect() const { return m_auraEffect; }
     const Timer& getAuraTimer() const { return m_auraTimer; }
     void clearAuraEffect() { m_auraEffect = 0; }
-    void setNameTagTexture(const TexturePtr& texture) { m_nameTagTexture = texture; }
-    const TexturePtr& getNameTagTexture() const { return m_nameTagTexture; }
+    void setNameTagTexture(const TexturePtr& texture) { ownIcons().nameTag = texture; }
+    const TexturePtr& getNameTagTexture() const { return icons().nameTag; }
 
     // Rocks at level for duration ms; a target on the creature's floor gets one thrown at it.
     void startRockOrbit(int level, uint16 duration, bool restart, const Position& target);
-    const RockOrbit& getRockOrbit() const { return m_rockOrbit; }
+    const RockOrbit& getRockOrbit() const { return effectState().rockOrbit; }
 
     // Mode 1 or 2 for at most 15000 ms; anything else clears it.
     void setArmor(int mode, int duration);
     // 0 once the mode's end has passed
     int getArmorMode();
-    int64 getArmorStart() const { return m_armorStart; }
+    int64 getArmorStart() const { return effectState().armorStart; }
     // Mode 2 or 3 for at most 12000 ms; anything else clears it.
     void setPetPassive(int mode, int duration);
-    int getPetPassiveMode() const { return m_petPassiveMode; }
-    int64 getPetPassiveStart() const { return m_petPassiveStart; }
-    int64 getPetPassiveEnd() const { return m_petPassiveEnd; }
+    int getPetPassiveMode() const { return effectState().petPassiveMode; }
+    int64 getPetPassiveStart() const { return effectState().petPassiveStart; }
+    int64 getPetPassiveEnd() const { return effectState().petPassiveEnd; }
     // at most 1000 ms
     void startFireDischarge(int duration);
-    int64 getFireDischargeStart() const { return m_fireDischargeStart; }
-    int getFireDischargeDuration() const { return m_fireDischargeDuration; }
+    int64 getFireDischargeStart() const { return effectState().fireDischargeStart; }
+    int getFireDischargeDuration() const { return effectState().fireDischargeDuration; }
     void markSpearHit();
     // within 720 ms of the last
     bool hasRecentSpearHit() const;
@@ -364,6 +412,18 @@ private:
     void scheduleShieldUpdate();
     void updateShield();
     void updateOutfitColor(const Color& from, const Color& target, const Color& step, int duration);
+    // the defaults while no effect has started
+    const CreatureEffectState& effectState() const;
+    // made by the first effect
+    CreatureEffectState& startedEffectState();
+    // the orbit's offset of a glide over its jump's time
+    Point glideOrbitOffset() const;
+    // at rest while nothing moved it
+    const CreatureMotion& motion() const;
+    CreatureMotion& madeMotion();
+    // none while no picture was given
+    const CreatureIcons& icons() const;
+    CreatureIcons& ownIcons();
 
     // What every walk update reads, together at the front; the outfit's colours come last.
     uint16 m_speed = 200;
@@ -396,8 +456,10 @@ private:
 
     uint32 m_id = 0;
     std::string m_name;
-    // Most creatures' names are never drawn: the text takes the name when first asked for.
-    mutable CachedText m_nameCache;
+    // Most creatures' names are never drawn: the text is made in the font found when the
+    // creature was, and takes the name, when first asked for.
+    BitmapFontPtr m_nameFont;
+    mutable std::unique_ptr<CachedText> m_nameCache;
     mutable bool m_nameTextStale = false;
     uint8 m_healthPercent = 100;
     Qrv::Direction m_direction = Qrv::South;
@@ -408,14 +470,10 @@ private:
     uint8 m_vocationEmblem = 0;
     bool m_vocationEmblemFlag = false;
     uint8 m_icon = 0;
-    TexturePtr m_skullTexture;
-    TexturePtr m_shieldTexture;
-    TexturePtr m_emblemTexture;
-    TexturePtr m_vocationEmblemTexture;
-    TexturePtr m_iconTexture;
+    // null until a picture is given
+    std::unique_ptr<CreatureIcons> m_icons;
     bool m_showShieldTexture = true;
     bool m_shieldBlink = false;
-    ScheduledEventPtr m_shieldEvent;
     bool m_showTimedSquare = false;
     Color m_timedSquareColor = Color::white;
     bool m_showStaticSquare = false;
@@ -425,40 +483,21 @@ private:
     EventPtr m_disappearEvent;
     Color m_informationColor = Color::white;
     Color m_outfitColor = Color::white;
-    ScheduledEventPtr m_outfitColorEvent;
-    Timer m_outfitColorTimer;
     bool m_ghostTransparent = false;
     int m_forgeOrbit = 0;
     uint8 m_auraFlags = 0;
     uint16 m_auraEffect = 0;
     Timer m_auraTimer;
-    TexturePtr m_nameTagTexture;
-    RockOrbit m_rockOrbit;
-    int m_armorMode = 0;
-    int64 m_armorStart = 0;
-    int64 m_armorEnd = 0;
-    int m_petPassiveMode = 0;
-    int64 m_petPassiveStart = 0;
-    int64 m_petPassiveEnd = 0;
-    int64 m_fireDischargeStart = 0;
-    int m_fireDischargeDuration = 0;
-    int64 m_spearHitTime = -1;
+    // null until an effect starts
+    std::unique_ptr<CreatureEffectState> m_effectState;
     bool m_allowAppearWalk = false;
     bool m_passable = false;
     uint8 m_gifAuraMode = 0;
     uint8 m_frostSetLevel = 0;
 
     double m_speedA = -1, m_speedB = -1, m_speedC = -1;
-    Point m_glideStartOffset;
-    bool m_gliding = false;
-    Timer m_glideTimer;
-    float m_jumpHeight = 0;
-    float m_jumpDuration = 0;
-    PointF m_jumpOffset;
-    Timer m_jumpTimer;
-    ScheduledEventPtr m_jumpEvent;
-    bool m_suspendedInAir = false;
-    bool m_suspendedInWater = false;
+    // null until a jump, glide or hold starts
+    std::unique_ptr<CreatureMotion> m_motion;
 };
 
 // The three kinds of creature the server tells apart.

@@ -6,7 +6,6 @@
 #include "game/world/CreatureDrawParts.h"
 #include "game/world/Item.h"
 #include "game/world/Map.h"
-#include "game/world/OrbitPath.h"
 #include "game/world/Tile.h"
 #include "graphics/Painter.h"
 #include "graphics/PainterShaderProgram.h"
@@ -79,8 +78,8 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
     if (!canBeSeen() || isTargetMarker()) return;
     const float s = scaleFactor;
     Point walk = animate ? getGlideOffset() : Point();
-    if (m_gliding) {
-        walk += orbitpath::getEasedOrbitOffset(int(m_jumpDuration), m_jumpTimer.ticksElapsed());
+    if (motion().gliding) {
+        walk += glideOrbitOffset();
         const TexturePtr& shadow = glideShadow();
         g_painter->drawTexturedRect(Rect(dest + (walk + Point(2, 22)) * s, shadow->getSize() * s), shadow);
     }
@@ -92,16 +91,16 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
     if (isLocalPlayer() && m_ghostTransparent) g_painter->setOpacity(opacity * GhostOpacity);
     drawSuspensionShader("Vorlan Air Suspension Back", dest, walk, s);
     const int visual = selectAuraVisual(m_auraFlags, m_auraEffect, m_auraTimer.ticksElapsed());
-    const Point point = dest + (walk - displacement) * s - rounded(m_jumpOffset, s);
+    const Point point = dest + (walk - displacement) * s - rounded(motion().jumpOffset, s);
     drawAuraVisual(visual, point, s, animate, true, lightView, -1);
     if (animate) drawRockOrbit(point, s, 0);
     drawForgeStars(point, s, 0);
     const TexturePtr sheet = getElementalSheet();
     if (sheet) drawElementalSheet(sheet, point, s, animate, 0);
-    if (animate && m_petPassiveEnd > g_clock.millis()) drawPetGlow(dest + walk * s, s);
+    if (animate && getPetPassiveEnd() > g_clock.millis()) drawPetGlow(dest + walk * s, s);
     drawFrostSet(point, s, animate, 0);
 
-    drawOutfitLayers(dest + walk * s, s, animate && !m_gliding, animate, m_direction, nullptr,
+    drawOutfitLayers(dest + walk * s, s, animate && !motion().gliding, animate, m_direction, nullptr,
                      (m_auraFlags & 0x80) != 0);
 
     drawFrostSet(point, s, animate, 1);
@@ -113,9 +112,10 @@ void Creature::draw(const Point& dest, float scaleFactor, bool animate, LightVie
         drawVocationAura(point, s, animate, lightView);
     if (visual == 1043 || visual == 1046 || visual == 1047)
         drawAuraVisual(visual, point, s, animate, false, lightView, 1);
-    if (m_suspendedInWater && (m_suspendedInAir || isLeavingWaterSuspension()))
+    const CreatureMotion& now = motion();
+    if (now.suspendedInWater && (now.suspendedInAir || isLeavingWaterSuspension()))
         drawWaterSuspension(dest, walk, s, lightView);
-    if (m_suspendedInAir && !m_suspendedInWater && !m_gliding &&
+    if (now.suspendedInAir && !now.suspendedInWater && !now.gliding &&
         !drawSuspensionShader("Vorlan Air Suspension", dest, walk, s))
         drawAirSuspension(dest, walk, s, lightView);
     g_painter->setOpacity(opacity);
@@ -162,8 +162,8 @@ void Creature::drawAirSuspension(const Point& dest, const Point& walk, float sca
     ThingType* effect = typeOf(AirSuspensionEffect, ThingCategoryEffect);
     if (!effect) return;
     const int phase = int(g_clock.millis() / 100 % phasesOf(effect));
-    effect->draw(dest + (walk + Point(32, 32)) * scaleFactor - rounded(m_jumpOffset, scaleFactor), scaleFactor, 0, 0, 0,
-                 0, phase, lightView);
+    effect->draw(dest + (walk + Point(32, 32)) * scaleFactor - rounded(motion().jumpOffset, scaleFactor), scaleFactor,
+                 0, 0, 0, 0, phase, lightView);
 }
 
 void Creature::addLight(const Point& dest, const Point& walk, float scaleFactor, LightView* lightView)
@@ -212,7 +212,7 @@ void Creature::drawOutfitLayers(Point dest, float scaleFactor, bool animateWalk,
         }
         frame.zPattern = std::clamp(type->getNumPatternZ() - 1, 0, 1);
     }
-    dest -= rounded(m_jumpOffset, s);
+    dest -= rounded(motion().jumpOffset, s);
     const ArmorPass armor = beginArmor(frame);
     for (int y = 0; y < type->getNumPatternY(); ++y) {
         if (y > 0 && !(m_outfit.getAddons() & (1 << (y - 1)))) continue;
@@ -310,12 +310,11 @@ Point Creature::getInfoOffset()
     Point offset;
     if (m_walking) {
         if (m_walkingTile) offset = Point(-m_walkingTile->getDrawElevation(), -m_walkingTile->getDrawElevation());
-        if (!m_gliding) offset += m_walkOffset;
+        if (!motion().gliding) offset += m_walkOffset;
     } else if (const TilePtr tile = getTile()) {
         offset -= Point(tile->getDrawElevation(), tile->getDrawElevation());
     }
-    if (m_gliding)
-        offset += orbitpath::getEasedOrbitOffset(int(m_jumpDuration), m_jumpTimer.ticksElapsed()) + getGlideOffset();
+    if (motion().gliding) offset += glideOrbitOffset() + getGlideOffset();
     return offset;
 }
 

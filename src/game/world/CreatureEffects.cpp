@@ -243,7 +243,7 @@ void Creature::drawForgeStars(const Point& point, float scaleFactor, int layer)
 
 void Creature::drawRockOrbit(const Point& point, float scaleFactor, int layer)
 {
-    const RockOrbit& orbit = m_rockOrbit;
+    const RockOrbit& orbit = getRockOrbit();
     const int64 now = g_clock.millis();
     const bool orbiting = orbit.level != 0 && now < orbit.end;
     const bool launching =
@@ -302,12 +302,12 @@ void Creature::drawWaterSuspension(const Point& dest, const Point& walk, float s
     ThingType* water = typeOf(WaterSuspensionEffect, ThingCategoryEffect);
     if (!water) return;
     const PainterStateScope state;
-    const int phase =
-        waterSuspensionPhase(phasesOf(water), m_jumpTimer.ticksElapsed(), int64(m_jumpDuration), m_suspendedInAir);
+    const int phase = waterSuspensionPhase(phasesOf(water), motion().jumpTimer.ticksElapsed(),
+                                           int64(motion().jumpDuration), motion().suspendedInAir);
     const Point displacement = getDisplacement();
     const Point offset((water->getWidth() - 1) * 16 + walk.x - displacement.x,
                        (water->getHeight() - 1) * 16 + walk.y - displacement.y);
     g_painter->setOpacity(state.opacity() * 0.8f);
-    water->draw(dest + offset * scaleFactor - rounded(m_jumpOffset, scaleFactor), scaleFactor, 0, 0, 0, 0, phase,
+    water->draw(dest + offset * scaleFactor - rounded(motion().jumpOffset, scaleFactor), scaleFactor, 0, 0, 0, 0, phase,
                 lightView);
 }

@@ -168,11 +168,12 @@ void Creature::drawNameMarks(const Rect& nameRect, const Rect& barRect, const Re
         }
     }
     int tagTop = nameRect.top();
-    if (m_skull != 0 && drawable(m_skullTexture)) tagTop = std::min(nameRect.top(), barRect.top() - SkullRowAbove);
+    if (m_skull != 0 && drawable(icons().skull)) tagTop = std::min(nameRect.top(), barRect.top() - SkullRowAbove);
     if (isPlayer()) {
         if (m_auraFlags & AuraNameTag) {
-            if (!m_nameTagTexture) m_nameTagTexture = buildStreamerTag((m_auraFlags & 0x10) != 0);
-            tagTop = drawTag(m_nameTagTexture, nameRect, tagTop, parentRect);
+            TexturePtr& tag = ownIcons().nameTag;
+            if (!tag) tag = buildStreamerTag((m_auraFlags & 0x10) != 0);
+            tagTop = drawTag(tag, nameRect, tagTop, parentRect);
         } else if (m_name == Administrator) {
             tagTop = drawTag(imageTexture(TagImage), nameRect, tagTop, parentRect);
         }
@@ -214,9 +215,10 @@ void Creature::drawIcons(const Rect& barRect)
         g_painter->setColor(Color::white);
         g_painter->drawTexturedRect(Rect(Point(x, y), texture->getSize()), texture);
     };
-    if (m_skull != 0) icon(m_skullTexture, barRect.left() + 5, int(top - 29.5f));
-    if (m_shield != 0 && m_showShieldTexture) icon(m_shieldTexture, int(left - 13.5f), int(top - 29.5f));
-    if (m_emblem != 0) icon(m_emblemTexture, int(left + 35.5f), int(top + 21.5f));
-    if (m_vocationEmblem != 0) icon(m_vocationEmblemTexture, barRect.left() + 34, int(top + 1.5f));
-    if (m_icon != 0) icon(m_iconTexture, int(left + 13.5f + 12.0f), barRect.top() + 5);
+    const CreatureIcons& textures = icons();
+    if (m_skull != 0) icon(textures.skull, barRect.left() + 5, int(top - 29.5f));
+    if (m_shield != 0 && m_showShieldTexture) icon(textures.shield, int(left - 13.5f), int(top - 29.5f));
+    if (m_emblem != 0) icon(textures.emblem, int(left + 35.5f), int(top + 21.5f));
+    if (m_vocationEmblem != 0) icon(textures.vocationEmblem, barRect.left() + 34, int(top + 1.5f));
+    if (m_icon != 0) icon(textures.icon, int(left + 13.5f + 12.0f), barRect.top() + 5);
 }

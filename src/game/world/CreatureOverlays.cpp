@@ -4,7 +4,6 @@
 #include "game/assets/ThingType.h"
 #include "game/world/CreatureDrawParts.h"
 #include "game/world/IlvraTargetAura.h"
-#include "game/world/OrbitPath.h"
 #include "graphics/Painter.h"
 #include "graphics/PainterStateScope.h"
 #include "graphics/TextureManager.h"
@@ -49,7 +48,8 @@ bool Creature::hasOverlays()
     if (hasRecentSpearHit() || g_targetAura.getAge(this) >= 0) return true;
     // a pet's outfit bit gives the other bits a meaning of their own
     if ((isPlayer() || !(m_auraFlags & PetOutfitBit)) && (m_auraFlags & OverlayBits)) return true;
-    return m_fireDischargeDuration > 0 && g_clock.millis() - m_fireDischargeStart < m_fireDischargeDuration;
+    const CreatureEffectState& state = effectState();
+    return state.fireDischargeDuration > 0 && g_clock.millis() - state.fireDischargeStart < state.fireDischargeDuration;
 }
 
 void Creature::drawOverlays(const Point& dest, float scaleFactor, bool animate)
@@ -57,8 +57,8 @@ void Creature::drawOverlays(const Point& dest, float scaleFactor, bool animate)
     if (!hasOverlays() || !canBeSeen()) return;
     const float s = scaleFactor;
     Point shift = animate ? getGlideOffset() : Point();
-    if (m_gliding) shift += orbitpath::getEasedOrbitOffset(int(m_jumpDuration), m_jumpTimer.ticksElapsed());
-    const Point lifted = dest - creaturedraw::rounded(m_jumpOffset, s);
+    if (motion().gliding) shift += glideOrbitOffset();
+    const Point lifted = dest - creaturedraw::rounded(motion().jumpOffset, s);
 
     drawTargetAura(lifted, shift, s);
     if (m_auraFlags & FirstElementBit) {
@@ -88,8 +88,9 @@ void Creature::drawTargetAura(const Point& dest, const Point& shift, float scale
 
 void Creature::drawFireDischarge(const Point& dest, const Point& shift, float scaleFactor)
 {
-    const int duration = m_fireDischargeDuration;
-    const int64 elapsed = g_clock.millis() - m_fireDischargeStart;
+    const CreatureEffectState& state = effectState();
+    const int duration = state.fireDischargeDuration;
+    const int64 elapsed = g_clock.millis() - state.fireDischargeStart;
     ThingType* effect = duration > 0 && elapsed >= 0 && elapsed < duration ? effectType(FireDischargeEffect) : nullptr;
     if (!effect) return;
     const int phase = int(elapsed * phasesOf(effect) / duration);
@@ -118,7 +119,7 @@ void Creature::drawSpearImpact(const Point& dest, const Point& shift, float scal
 {
     if (!hasRecentSpearHit()) return;
     // a still map shows the first frame for as long as the hit is recent
-    const int frame = animate ? int((g_clock.millis() - m_spearHitTime) / SpearFrameMillis) : 0;
+    const int frame = animate ? int((g_clock.millis() - effectState().spearHitTime) / SpearFrameMillis) : 0;
     const TexturePtr& sheet = spearImpactSheet();
     if (!sheet) return;
     const float s = scaleFactor;

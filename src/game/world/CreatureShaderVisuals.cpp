@@ -194,8 +194,9 @@ Point Creature::getOutfitSizeOffset(const Size& typeSize, float scaleFactor)
 
 void Creature::drawPetGlow(const Point& dest, float scaleFactor)
 {
-    const int age = int(uint32(g_clock.millis() - m_petPassiveStart));
-    const int total = int(uint32(m_petPassiveEnd - m_petPassiveStart));
+    const CreatureEffectState& effects = effectState();
+    const int age = int(uint32(g_clock.millis() - effects.petPassiveStart));
+    const int total = int(uint32(effects.petPassiveEnd - effects.petPassiveStart));
     if (age >= total || age < 0) return;
     const float alpha = std::min({float(total - age) / FadeOutMillis, float(age) / FadeInMillis, 1.0f});
     if (alpha <= 0 || m_outfit.getCategory() != ThingCategoryCreature) return;
@@ -215,13 +216,13 @@ void Creature::drawPetGlow(const Point& dest, float scaleFactor)
     const Point centre =
         framePoint(type, xPattern, frames->offsets[size_t(index)] + Point(r.width() / 2, r.height() / 2));
     const Point sizeOffset = air ? getOutfitSizeOffset(type->getSize(), s) : Point();
-    const int x = dest.x + sizeOffset.x + nearest((float(centre.x) - m_jumpOffset.x) * f * s);
-    const int y = dest.y + sizeOffset.y + nearest((float(centre.y) - m_jumpOffset.y) * f * s);
+    const int x = dest.x + sizeOffset.x + nearest((float(centre.x) - motion().jumpOffset.x) * f * s);
+    const int y = dest.y + sizeOffset.y + nearest((float(centre.y) - motion().jumpOffset.y) * f * s);
     const int w = std::max(1, nearest(((air ? 10.0f : 15.0f) + f * float(r.width())) * s));
     const int h = std::max(1, nearest(((air ? 10.0f : 14.0f) + f * float(r.height())) * s));
     const Rect quad(x - (w >> 1), y - (h >> 1), Size(w, h));
     const float t = float(age) / 1000.0f;
-    const bool airGlow = m_petPassiveMode == AirGlowMode;
+    const bool airGlow = getPetPassiveMode() == AirGlowMode;
 
     PainterStateScope state;
     g_painter->setColor(Color::white);
@@ -243,16 +244,17 @@ void Creature::drawPetGlow(const Point& dest, float scaleFactor)
 bool Creature::drawSuspensionShader(const std::string& shaderName, const Point& dest, const Point& walk,
                                     float scaleFactor)
 {
-    if (!m_suspendedInAir || m_suspendedInWater || m_gliding) return false;
+    const CreatureMotion& now = motion();
+    if (!now.suspendedInAir || now.suspendedInWater || now.gliding) return false;
     const PainterShaderProgramPtr shader = usableShader(shaderName);
     if (!shader) return false;
     const float s = scaleFactor;
-    const Point lift = creaturedraw::rounded(m_jumpOffset, s);
+    const Point lift = creaturedraw::rounded(now.jumpOffset, s);
     const Point displacement = getDisplacement();
     const Point centre = dest + Point(walk.x + 16 - displacement.x, walk.y + 12 - displacement.y) * s;
     const int side = std::max(1, nearest(108.0f * s));
-    const float elapsed = float(m_jumpTimer.ticksElapsed());
-    const float fade = std::clamp(std::min((m_jumpDuration - elapsed) / 180.0f, elapsed / 160.0f), 0.0f, 1.0f);
+    const float elapsed = float(now.jumpTimer.ticksElapsed());
+    const float fade = std::clamp(std::min((now.jumpDuration - elapsed) / 180.0f, elapsed / 160.0f), 0.0f, 1.0f);
 
     PainterStateScope state;
     g_painter->setOpacity(state.opacity() * fade);
@@ -316,7 +318,7 @@ Creature::ArmorPass Creature::beginArmor(const OutfitFrame& frame)
             Point(shins.left >= 0 ? offset.x + (shins.left + shins.right) / 2 : offset.x + r.width() / 2, bottom);
     }
     armor.shader = shader;
-    armor.reveal = std::min(1.0f, float(g_clock.millis() - m_armorStart) / ArmorRevealMillis);
+    armor.reveal = std::min(1.0f, float(g_clock.millis() - getArmorStart()) / ArmorRevealMillis);
     return armor;
 }
 

@@ -5,6 +5,7 @@
 #include "game/world/Effect.h"
 #include "game/world/GameLink.h"
 #include "game/world/Map.h"
+#include "game/world/OrbitPath.h"
 #include "game/world/Tile.h"
 
 #include <algorithm>
@@ -318,38 +319,41 @@ void Creature::suspendInWater(float height, float duration)
 void Creature::suspendInMaelstrom(float height, float duration)
 {
     if (!(height >= 1 && height <= 100 && duration >= 600 && duration <= 5000)) return;
-    if (isSuspendedInAir() || m_jumpOffset != PointF(0, 0)) return;
-    m_glideStartOffset = m_walkOffset;
-    m_glideTimer.restart();
-    m_gliding = true;
+    if (isSuspendedInAir() || motion().jumpOffset != PointF(0, 0)) return;
+    CreatureMotion& made = madeMotion();
+    made.glideStartOffset = m_walkOffset;
+    made.glideTimer.restart();
+    made.gliding = true;
     startVertical(height, duration, true, false);
 }
 
 void Creature::startVertical(float height, float duration, bool air, bool water)
 {
-    if (isSuspendedInAir() || m_jumpOffset != PointF(0, 0)) return;
-    m_suspendedInAir = air;
-    m_suspendedInWater = water;
-    m_jumpHeight = height;
-    m_jumpDuration = duration;
-    m_jumpTimer.restart();
-    if (m_jumpEvent) m_jumpEvent->cancel();
+    if (isSuspendedInAir() || motion().jumpOffset != PointF(0, 0)) return;
+    CreatureMotion& made = madeMotion();
+    made.suspendedInAir = air;
+    made.suspendedInWater = water;
+    made.jumpHeight = height;
+    made.jumpDuration = duration;
+    made.jumpTimer.restart();
+    if (made.jumpEvent) made.jumpEvent->cancel();
     updateJump();
 }
 
 void Creature::updateJump()
 {
-    m_jumpEvent = nullptr;
-    const double t = double(m_jumpTimer.ticksElapsed());
-    const double d = m_jumpDuration, h = m_jumpHeight;
+    CreatureMotion& made = madeMotion();
+    made.jumpEvent = nullptr;
+    const double t = double(made.jumpTimer.ticksElapsed());
+    const double d = made.jumpDuration, h = made.jumpHeight;
     if (t >= d) {
-        m_jumpOffset = PointF(0, 0);
-        m_suspendedInAir = false;
-        m_gliding = false;
+        made.jumpOffset = PointF(0, 0);
+        made.suspendedInAir = false;
+        made.gliding = false;
         return;
     }
-    if (m_suspendedInAir) {
-        const double fall = m_suspendedInWater ? 500 : 200;
+    if (made.suspendedInAir) {
+        const double fall = made.suspendedInWater ? 500 : 200;
         double height = h;
         if (t < 250)
             height = h * (t / 250) * (2 - t / 250);
@@ -357,30 +361,38 @@ void Creature::updateJump()
             const double c = (fall + t - d) / fall;
             height = h * (1 - c * c);
         }
-        m_jumpOffset = PointF(0, float(height));
+        made.jumpOffset = PointF(0, float(height));
     } else {
         const float v = float(4 * h * (t / d) * (1 - t / d));
-        m_jumpOffset = PointF(v, v);
+        made.jumpOffset = PointF(v, v);
     }
     const int64 left = int64(d) - int64(t);
-    m_jumpEvent = g_dispatcher.scheduleEvent([self = self_static_cast<Creature>()] { self->updateJump(); },
-                                             int(std::clamp<int64>(left, 1, MaxJumpUpdateMillis)));
+    made.jumpEvent = g_dispatcher.scheduleEvent([self = self_static_cast<Creature>()] { self->updateJump(); },
+                                                int(std::clamp<int64>(left, 1, MaxJumpUpdateMillis)));
 }
 
 bool Creature::isLeavingWaterSuspension() const
 {
-    return m_suspendedInWater && !m_suspendedInAir &&
-           m_jumpTimer.ticksElapsed() < int64(m_jumpDuration) + WaterLeaveMillis;
+    const CreatureMotion& now = motion();
+    return now.suspendedInWater && !now.suspendedInAir &&
+           now.jumpTimer.ticksElapsed() < int64(now.jumpDuration) + WaterLeaveMillis;
 }
 
 bool Creature::isSuspendedInAir() const
 {
-    return m_suspendedInAir || isLeavingWaterSuspension();
+    return motion().suspendedInAir || isLeavingWaterSuspension();
 }
 
 Point Creature::getGlideOffset() const
 {
-    if (!m_gliding) return m_walkOffset;
-    const double k = std::max(1.0 - double(m_glideTimer.ticksElapsed()) / 180.0, 0.0);
-    return Point(int(std::lround(m_glideStartOffset.x * k)), int(std::lround(m_glideStartOffset.y * k)));
+    const CreatureMotion& now = motion();
+    if (!now.gliding) return m_walkOffset;
+    const double k = std::max(1.0 - double(now.glideTimer.ticksElapsed()) / 180.0, 0.0);
+    return Point(int(std::lround(now.glideStartOffset.x * k)), int(std::lround(now.glideStartOffset.y * k)));
+}
+
+Point Creature::glideOrbitOffset() const
+{
+    const CreatureMotion& now = motion();
+    return orbitpath::getEasedOrbitOffset(int(now.jumpDuration), now.jumpTimer.ticksElapsed());
 }

@@ -2,7 +2,6 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Logger.h"
-#include "foundation/stdext/block_pool.h"
 #include "foundation/stdext/format.h"
 #include "game/assets/GameVersions.h"
 #include "game/assets/ThingTypeManager.h"
@@ -75,28 +74,6 @@ int patternOf(int coordinate, int count)
 }
 
 } // namespace
-
-namespace
-{
-using ItemBlocks = stdext::block_pool<sizeof(Item), 4096>;
-} // namespace
-
-void* Item::operator new(std::size_t size)
-{
-    return ItemBlocks::allocate(size);
-}
-
-void Item::operator delete(void* block, std::size_t size)
-{
-    ItemBlocks::release(block, size);
-}
-
-ItemPtr Item::create(int clientId)
-{
-    ItemPtr item(new Item);
-    item->setId(uint32(clientId));
-    return item;
-}
 
 ItemPtr Item::createQvb(int serverId)
 {

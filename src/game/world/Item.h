@@ -2,6 +2,7 @@
 
 #include "foundation/BinaryTree.h"
 #include "foundation/Color.h"
+#include "foundation/stdext/block_pool.h"
 #include "foundation/stdext/packed_attribute_map.h"
 #include "game/assets/ThingTypeManager.h"
 #include "game/world/Thing.h"
@@ -38,7 +39,12 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size);
 
-    static ItemPtr create(int clientId);
+    static ItemPtr create(int clientId)
+    {
+        ItemPtr item(new Item);
+        item->Item::setId(uint32(clientId));
+        return item;
+    }
     static ItemPtr createQvb(int serverId);
     // every field copied; the items inside are shared
     ItemPtr clone();
@@ -130,12 +136,27 @@ private:
     // the entry at index, or null logged for an index outside the list
     ItemPtr* containerItemAt(int index, const char* operation);
 
+    // In this order the attribute map's pointer lies on 8 bytes of its own, which the destructor
+    // reads back from the constructor's stores at once.
+    int32 m_humidityPouchWater = -1;
     uint16 m_clientId = 0;
     uint16 m_serverId = 0;
     uint16 m_countOrSubType = 1;
     uint8 m_forgeHalfSteps = 0;
     stdext::packed_attribute_map<uint8> m_attribs;
-    int32 m_humidityPouchWater = -1;
     Color m_color = Color::alpha;
     ItemVector m_containerItems;
 };
+
+// the blocks of plain items; a derived kind's are the heap's
+using ItemBlocks = stdext::block_pool<sizeof(Item), 4096>;
+
+inline void* Item::operator new(std::size_t size)
+{
+    return ItemBlocks::allocate(size);
+}
+
+inline void Item::operator delete(void* block, std::size_t size)
+{
+    ItemBlocks::release(block, size);
+}
