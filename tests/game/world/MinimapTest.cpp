@@ -38,6 +38,8 @@ protected:
     void SetUp() override
     {
         GameFiles::SetUp();
+        // what a test of another suite in this program left behind is not this test's
+        g_minimap.clean();
         g_minimap.init();
     }
     void TearDown() override
