@@ -170,8 +170,7 @@ template <bool FindColon> [[gnu::always_inline]] inline QVMLParser::Line QVMLPar
 void QVMLParser::parse()
 {
     while (hasMoreLines()) {
-        const Line line = m_hasPending ? m_pending : nextLine<true>();
-        m_hasPending = false;
+        const Line line = nextLine<true>();
         take(line);
         const int depth = lineDepth(line, false);
         // each end trimmed once: the line's here, the tag's end and the value's start by parseNode
@@ -252,13 +251,10 @@ std::string_view QVMLParser::readBlock(std::string_view tag, char chomping, int 
             from += textStart;
             size = line.end - line.start - textStart;
         } else if (skipSpace(m_text, line.start, line.end, m_whiteSpace) != line.end) {
-            // taken again as a node line, which has a use for its colon
+            // read again as a node line, which has a use for its colon: the line loop then keeps
+            // what it reads in registers, with no line saved from here to take instead
             m_next = line.start;
             --m_currentLine;
-            m_pending = line;
-            const auto* colon = static_cast<const char*>(std::memchr(m_text + line.start, ':', line.end - line.start));
-            if (colon) m_pending.colon = static_cast<std::size_t>(colon - m_text);
-            m_hasPending = true;
             break;
         }
         if (size + 1 > static_cast<std::size_t>(text.limit - text.end)) m_arena->growValue(text, size + 1);

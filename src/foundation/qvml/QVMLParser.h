@@ -81,9 +81,6 @@ private:
     std::size_t m_size;
     // where the next line starts
     std::size_t m_next = 0;
-    // the line after a block, which the block's end found
-    Line m_pending{};
-    bool m_hasPending = false;
     // white space as the locale classifies it when the parse starts
     stdext::white_space m_whiteSpace;
     // The nodes that nodes of each depth are added to: the document first, the current parent
