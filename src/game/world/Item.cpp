@@ -89,11 +89,7 @@ ItemPtr Item::clone()
 
 void Item::setId(uint32 clientId)
 {
-    if (clientId >= itemThingTypeCount()) clientId = 0;
-    m_clientId = uint16(clientId);
-    m_serverId = g_things.findItemTypeByClientId(m_clientId)->getServerId();
-    // the item may be a tile's ground
-    g_map.noteTileChange();
+    bindClientId(clientId);
 }
 
 void Item::setQvbId(uint16 serverId)

@@ -5,6 +5,7 @@
 #include "foundation/stdext/block_pool.h"
 #include "foundation/stdext/packed_attribute_map.h"
 #include "game/assets/ThingTypeManager.h"
+#include "game/world/Map.h"
 #include "game/world/Thing.h"
 
 #include <string>
@@ -42,7 +43,7 @@ public:
     static ItemPtr create(int clientId)
     {
         ItemPtr item(new Item);
-        item->Item::setId(uint32(clientId));
+        item->bindClientId(uint32(clientId));
         return item;
     }
     static ItemPtr createQvb(int serverId);
@@ -125,6 +126,15 @@ public:
     bool hasAttributes() const;
 
 private:
+    // setId's work, inline for the readers that make items by the thousand
+    void bindClientId(uint32 clientId)
+    {
+        if (clientId >= g_things.getThingTypes(ThingCategoryItem).size()) clientId = 0;
+        m_clientId = uint16(clientId);
+        m_serverId = g_things.findItemTypeByClientId(m_clientId)->getServerId();
+        // the item may be a tile's ground
+        g_map.noteTileChange();
+    }
     void drawEnergy(const Point& dest, float scaleFactor, bool animate);
     void drawForgeStars(const Point& dest, float scaleFactor);
     void readAttributes(const BinaryTreePtr& node);
