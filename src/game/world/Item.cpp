@@ -89,7 +89,10 @@ ItemPtr Item::clone()
 
 void Item::setId(uint32 clientId)
 {
-    bindClientId(clientId);
+    m_clientId = boundClientId(clientId);
+    m_serverId = serverIdOf(m_clientId);
+    // the item may be a tile's ground
+    g_map.noteTileChange();
 }
 
 void Item::setQvbId(uint16 serverId)
