@@ -32,7 +32,7 @@ public:
     static void* allocate(std::size_t size)
     {
         if (keeps && size == Size) {
-            List& free = list();
+            List& free = list;
             if (Block* block = free.head) {
                 free.head = block->next;
                 --free.count;
@@ -45,8 +45,8 @@ public:
     static void release(void* block, std::size_t size)
     {
         if (keeps && size == Size) {
-            List& free = list();
-            if (free.count < Kept) {
+            List& free = list;
+            if (free.count < Kept || (free.count == Unwatched && watch(free))) {
                 free.head = new (block) Block{free.head};
                 ++free.count;
                 return;
@@ -61,22 +61,37 @@ private:
     };
     static_assert(Size >= sizeof(Block));
 
+    // A thread's list until its first block is kept: full, with one more, so that the test of the
+    // count alone sends the first release to watch().
+    static constexpr int Unwatched = Kept + 1;
+
+    // Trivially destructible, so that reaching it takes no guard; the blocks go back to the heap
+    // through the thread's Drain.
     struct List {
-        Block* head = nullptr;
-        int count = 0;
-        ~List()
+        Block* head;
+        int count;
+    };
+    static constinit inline thread_local List list{nullptr, Unwatched};
+
+    struct Drain {
+        ~Drain()
         {
-            while (head) {
-                Block* next = head->next;
-                ::operator delete(head);
-                head = next;
+            while (list.head) {
+                Block* next = list.head->next;
+                ::operator delete(list.head);
+                list.head = next;
             }
+            // a release from a later thread exit destructor goes to the heap
+            list.count = Kept;
         }
     };
-    static List& list()
+    // Starts the thread's list; true once it takes blocks.
+    static bool watch(List& free)
     {
-        thread_local List free;
-        return free;
+        thread_local Drain drain;
+        (void)drain;
+        free.count = 0;
+        return true;
     }
 };
 

@@ -89,9 +89,8 @@ ItemPtr Item::clone()
 
 void Item::setId(uint32 clientId)
 {
-    if (clientId >= itemThingTypeCount()) clientId = 0;
-    m_clientId = uint16(clientId);
-    m_serverId = g_things.findItemTypeByClientId(m_clientId)->getServerId();
+    m_clientId = boundClientId(clientId);
+    m_serverId = serverIdOf(m_clientId);
     // the item may be a tile's ground
     g_map.noteTileChange();
 }

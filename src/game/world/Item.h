@@ -5,6 +5,7 @@
 #include "foundation/stdext/block_pool.h"
 #include "foundation/stdext/packed_attribute_map.h"
 #include "game/assets/ThingTypeManager.h"
+#include "game/world/Map.h"
 #include "game/world/Thing.h"
 
 #include <string>
@@ -31,6 +32,7 @@ enum ItemAttr : uint8 {
 class Item : public Thing
 {
 public:
+    Item() = default;
     // the client ids with a look of their own
     enum { HumidityPouch = 18216, EclipseSpear = 18237 };
     enum { MaxForgeHalfSteps = 10 };
@@ -41,8 +43,9 @@ public:
 
     static ItemPtr create(int clientId)
     {
-        ItemPtr item(new Item);
-        item->Item::setId(uint32(clientId));
+        ItemPtr item(new Item(boundClientId(uint32(clientId))));
+        // the item may be a tile's ground
+        g_map.noteTileChange();
         return item;
     }
     static ItemPtr createQvb(int serverId);
@@ -125,6 +128,13 @@ public:
     bool hasAttributes() const;
 
 private:
+    // both ids in the constructor's own stores, for the readers that make items by the thousand
+    explicit Item(uint16 clientId) : m_clientId(clientId), m_serverId(serverIdOf(clientId)) {}
+    static uint16 boundClientId(uint32 clientId)
+    {
+        return clientId < g_things.getThingTypes(ThingCategoryItem).size() ? uint16(clientId) : 0;
+    }
+    static uint16 serverIdOf(uint16 clientId) { return g_things.findItemTypeByClientId(clientId)->getServerId(); }
     void drawEnergy(const Point& dest, float scaleFactor, bool animate);
     void drawForgeStars(const Point& dest, float scaleFactor);
     void readAttributes(const BinaryTreePtr& node);
