@@ -86,8 +86,9 @@ public:
     // the document. What is left here serves the next node.
     void close(QVMLArena& arena, OpenNode* parent)
     {
-        // the index goes first: the room below comes on top of what is left
-        m_index.clear();
+        // the index goes first: the room below comes on top of what is left; the document's is
+        // the last, which keeps nothing
+        m_index.clear(parent != nullptr);
         m_nextOfTag.clear();
         if (m_removed) std::erase_if(m_children, [](const QVMLEntry& child) { return child.has(QVMLEntry::Removed); });
         QVMLEntry* const entry = parent ? &parent->m_children[m_position] : nullptr;
@@ -209,12 +210,15 @@ private:
             ++m_count;
         }
 
-        void clear()
+        // keep: a small table stays, so that the next node of many children finds it ready
+        // instead of growing it again.
+        void clear(bool keep)
         {
+            // only nodes of many children use it
+            if (m_positions == 0) return;
             m_count = 0;
             m_positions = 0;
-            // a large table is not cleared again for every small node that follows
-            if (m_control.size() > SmallTable) {
+            if (!keep || m_control.size() > KeptTable) {
                 m_control = std::vector<uint8>();
                 m_firsts = std::vector<uint32>();
             } else {
@@ -224,7 +228,7 @@ private:
 
     private:
         static constexpr uint8 Empty = 0x80;
-        static constexpr std::size_t SmallTable = 64;
+        static constexpr std::size_t KeptTable = 256;
 
         // the top seven bits, which the slot's position does not use in any table of this size
         static uint8 hashBits(uint32 hash) { return static_cast<uint8>(hash >> 25); }
