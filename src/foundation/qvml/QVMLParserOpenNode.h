@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,7 +57,7 @@ public:
     // of a tag is the one a new child replaces. The tag stays valid as long as the child's record.
     [[gnu::always_inline]] uint32 add(const QVMLEntry& child, std::string_view tag)
     {
-        const auto position = static_cast<uint32>(m_children.size());
+        const uint32 position = m_count;
         const Key key = keyOf(tag);
         uint32 next = None;
         TagIndex::Slot slot{};
@@ -68,16 +71,18 @@ public:
             // not matter
             if (first != None) {
                 // most nodes never repeat a tag that is not unique: they keep no chains
-                if (m_nextOfTag.empty()) m_nextOfTag.assign(m_children.size(), None);
+                if (m_nextOfTag.empty()) m_nextOfTag.assign(m_count, None);
                 next = std::exchange(m_nextOfTag[first], position);
             }
         }
         if (m_indexed) m_index.append(tag.empty() ? nullptr : &slot);
-        m_children.push_back(child);
-        m_keys.push_back(key);
+        if (position == m_room) grow();
+        m_children[position] = child;
+        m_keys[position] = key;
+        m_count = position + 1;
         m_seen |= seenBit(key);
         if (!m_nextOfTag.empty()) m_nextOfTag.push_back(next);
-        if (!m_indexed && m_children.size() == IndexedFrom) index();
+        if (!m_indexed && m_count == IndexedFrom) index();
         return position;
     }
 
@@ -90,16 +95,22 @@ public:
         // the last, which keeps nothing
         m_index.clear(parent != nullptr);
         m_nextOfTag.clear();
-        if (m_removed) std::erase_if(m_children, [](const QVMLEntry& child) { return child.has(QVMLEntry::Removed); });
+        if (m_removed) {
+            const std::span<QVMLEntry> all = children();
+            m_count = static_cast<uint32>(
+                std::remove_if(all.begin(), all.end(),
+                               [](const QVMLEntry& child) { return child.has(QVMLEntry::Removed); }) -
+                all.begin());
+        }
+        const std::span<const QVMLEntry> kept = children();
         QVMLEntry* const entry = parent ? &parent->m_children[m_position] : nullptr;
-        const bool made =
-            !m_made.empty() && std::any_of(m_children.begin(), m_children.end(),
-                                           [](const QVMLEntry& child) { return child.has(QVMLEntry::Made); });
+        const bool made = !m_made.empty() && std::any_of(kept.begin(), kept.end(), [](const QVMLEntry& child) {
+            return child.has(QVMLEntry::Made);
+        });
         if (entry && !made && !entry->has(QVMLEntry::Made)) {
-            entry->children =
-                m_children.empty() ? nullptr : QVMLEntry::List::create(arena, m_children.data(), m_children.size());
-            const bool any = std::any_of(m_children.begin(), m_children.end(),
-                                         [](const QVMLEntry& child) { return !isNull(child); });
+            entry->children = kept.empty() ? nullptr : QVMLEntry::List::create(arena, kept.data(), kept.size());
+            const bool any =
+                std::any_of(kept.begin(), kept.end(), [](const QVMLEntry& child) { return !isNull(child); });
             entry->flags = any ? entry->flags | QVMLEntry::HasChildren : entry->flags & ~QVMLEntry::HasChildren;
         } else {
             if (entry && !entry->has(QVMLEntry::Made)) {
@@ -109,11 +120,10 @@ public:
             }
             QVMLNode& node = entry ? *entry->node : *m_root;
             node.nodes().assign_made(
-                m_children.size(), [&](std::size_t index) { return QVMLNode::fromEntry(arena, m_children[index]); },
-                roomFor(node, arena, m_children.size()));
+                kept.size(), [&](std::size_t index) { return QVMLNode::fromEntry(arena, kept[index]); },
+                roomFor(node, arena, kept.size()));
         }
-        m_children.clear();
-        m_keys.clear();
+        m_count = 0;
         m_made.clear();
         m_seen = 0;
         m_indexed = false;
@@ -280,7 +290,7 @@ private:
         // Siblings mostly have tags of their own: those are told apart by a bit of their hash.
         if ((m_seen & seenBit(key)) == 0) return None;
         // a removed child comes after the first of its tag, which is never removed
-        for (uint32 i = 0; i < m_keys.size(); ++i) {
+        for (uint32 i = 0; i < m_count; ++i) {
             if (m_keys[i] == key) return i;
         }
         return None;
@@ -298,12 +308,37 @@ private:
     void index()
     {
         m_indexed = true;
-        for (uint32 position = 0; position < m_children.size(); ++position) {
+        for (uint32 position = 0; position < m_count; ++position) {
             const Key key = keyAt(position);
             TagIndex::Slot slot{};
             if (key.id != 0) slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
             m_index.append(key.id == 0 ? nullptr : &slot);
         }
+    }
+
+    std::span<QVMLEntry> children() { return {m_children.get(), m_count}; }
+
+    // Room for children or keys, aggregates that come to be as they are written, so that growing
+    // writes nothing but what it copies.
+    struct Release {
+        void operator()(void* room) const { ::operator delete(room); }
+    };
+    template <typename T> using Room = std::unique_ptr<T[], Release>;
+    template <typename T> static Room<T> moved(const Room<T>& from, uint32 count, std::size_t room)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        Room<T> to(static_cast<T*>(::operator new(room * sizeof(T))));
+        std::copy_n(from.get(), count, to.get());
+        return to;
+    }
+
+    // Twice the room, as a vector grows.
+    [[gnu::noinline]] void grow()
+    {
+        const std::size_t room = std::max<std::size_t>(1, m_room * 2);
+        m_children = moved(m_children, m_count, room);
+        m_keys = moved(m_keys, m_count, room);
+        m_room = room;
     }
 
     // Nodes of the arena keep their children in it too.
@@ -365,10 +400,13 @@ private:
     QVMLNode* m_root = nullptr;
     // where the node's entry stands among its parent's children
     uint32 m_position = None;
-    // removed children stay until the node closes
-    std::vector<QVMLEntry> m_children;
+    // Removed children stay until the node closes. The room of both arrays, which only grows,
+    // is checked once for both.
+    Room<QVMLEntry> m_children;
     // the tag of each child
-    std::vector<Key> m_keys;
+    Room<Key> m_keys;
+    uint32 m_count = 0;
+    std::size_t m_room = 0;
     // the nodes that Made children stand for
     std::vector<QVMLNodePtr> m_made;
     // a bit for each of those keys
