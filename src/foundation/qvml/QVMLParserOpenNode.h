@@ -82,7 +82,8 @@ public:
         m_count = position + 1;
         m_seen |= seenBit(key);
         if (!m_nextOfTag.empty()) m_nextOfTag.push_back(next);
-        if (!m_indexed && m_count == IndexedFrom) index();
+        // a node once indexed has more children until it closes
+        if (m_count == IndexedFrom) index();
         return position;
     }
 
