@@ -174,7 +174,8 @@ private:
             mix(uint64{static_cast<uint8>(data[0])} << 16 | uint64{static_cast<uint8>(data[size / 2])} << 8 |
                 static_cast<uint8>(data[size - 1]));
         }
-        return {data, uint64{size} << 32 | (static_cast<uint32>(hash) ^ static_cast<uint32>(hash >> 32))};
+        // the low half of the high product, and so of the word, depends on every bit of the text
+        return {data, uint64{size} << 32 | static_cast<uint32>(hash)};
     }
 
     // For each tag among the children, the position of the first child with it. Open addressing,
