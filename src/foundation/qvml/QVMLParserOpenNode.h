@@ -60,9 +60,8 @@ public:
         const uint32 position = m_count;
         const Key key = keyOf(tag);
         uint32 next = None;
-        TagIndex::Slot slot{};
         if (!tag.empty()) {
-            const uint32 first = firstOf(key, slot);
+            const uint32 first = firstOf(key, position);
             if (first != None && (isUnique(m_children[first]) || child.has(QVMLEntry::Unique))) {
                 replace(first, child, key);
                 return first;
@@ -75,7 +74,6 @@ public:
                 next = std::exchange(m_nextOfTag[first], position);
             }
         }
-        if (m_indexed) m_index.append(tag.empty() ? nullptr : &slot);
         if (position == m_room) grow();
         m_children[position] = child;
         m_keys[position] = key;
@@ -188,48 +186,22 @@ private:
     public:
         static constexpr uint32 None = 0xFFFFFFFF;
 
-        // Where a tag stands, or would.
-        struct Slot {
-            std::size_t index;
-            uint32 hash;
-        };
-
-        // keyAt(position): the key of the child at that position, of id 0 for none. The slot
-        // stays valid until the next insert.
-        template <typename KeyAt> Slot find(const Key& key, KeyAt keyAt)
+        // The first child with the tag; where there is none, the child at position, which comes
+        // next, is the first, and None. keyAt(position): the key of the child at that position, of
+        // id 0 for none.
+        template <typename KeyAt> uint32 find(const Key& key, uint32 position, KeyAt keyAt)
         {
-            if ((m_count + 1) * 8 > m_control.size() * 7) grow(keyAt);
-            const uint32 hash = key.hash();
-            const uint8 bits = hashBits(hash);
-            const std::size_t mask = m_control.size() - 1;
-            for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
-                const uint8 control = m_control[index];
-                if (control == Empty) return {index, hash};
-                if (control == bits && keyAt(m_firsts[index]) == key) return {index, hash};
-            }
-        }
-
-        uint32 first(const Slot& slot) const { return m_control[slot.index] == Empty ? None : m_firsts[slot.index]; }
-
-        // Every child comes here in order, with the slot of its tag when it has one; a child that
-        // replaces another comes by neither.
-        void append(const Slot* slot)
-        {
-            const auto position = static_cast<uint32>(m_positions++);
-            if (!slot || m_control[slot->index] != Empty) return;
-            m_control[slot->index] = hashBits(slot->hash);
-            m_firsts[slot->index] = position;
-            ++m_count;
+            if ((m_count + 1) * 8 > m_control.size() * 7) grow(position, keyAt);
+            return probe(key, position, keyAt);
         }
 
         // keep: a small table stays, so that the next node of many children finds it ready
         // instead of growing it again.
         void clear(bool keep)
         {
-            // only nodes of many children use it
-            if (m_positions == 0) return;
+            // only nodes of many children use it, and every find leaves a tag in it
+            if (m_count == 0) return;
             m_count = 0;
-            m_positions = 0;
             if (!keep || m_control.size() > KeptTable) {
                 m_control = std::vector<uint8>();
                 m_firsts = std::vector<uint32>();
@@ -245,35 +217,41 @@ private:
         // the top seven bits, which the slot's position does not use in any table of this size
         static uint8 hashBits(uint32 hash) { return static_cast<uint8>(hash >> 25); }
 
-        // Children in the order they came, so that the first of each tag is again the one indexed.
-        template <typename KeyAt> void grow(KeyAt keyAt)
+        // find() in a table with room
+        template <typename KeyAt> uint32 probe(const Key& key, uint32 position, KeyAt keyAt)
+        {
+            const uint32 hash = key.hash();
+            const uint8 bits = hashBits(hash);
+            const std::size_t mask = m_control.size() - 1;
+            for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+                const uint8 control = m_control[index];
+                if (control == Empty) {
+                    m_control[index] = bits;
+                    m_firsts[index] = position;
+                    ++m_count;
+                    return None;
+                }
+                if (control == bits && keyAt(m_firsts[index]) == key) return m_firsts[index];
+            }
+        }
+
+        // The count children before the next in the order they came, so that the first of each tag
+        // is again the one indexed.
+        template <typename KeyAt> void grow(uint32 count, KeyAt keyAt)
         {
             const std::size_t size = std::max<std::size_t>(16, m_control.size() * 2);
             m_control.assign(size, Empty);
             m_firsts.assign(size, 0);
             m_count = 0;
-            const std::size_t mask = size - 1;
-            for (uint32 position = 0; position < m_positions; ++position) {
+            for (uint32 position = 0; position < count; ++position) {
                 const Key key = keyAt(position);
-                if (key.id == 0) continue;
-                const uint32 hash = key.hash();
-                for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
-                    if (m_control[index] == Empty) {
-                        m_control[index] = hashBits(hash);
-                        m_firsts[index] = position;
-                        ++m_count;
-                        break;
-                    }
-                    if (m_control[index] == hashBits(hash) && keyAt(m_firsts[index]) == key) break;
-                }
+                if (key.id != 0) probe(key, position, keyAt);
             }
         }
 
         std::vector<uint8> m_control;
         std::vector<uint32> m_firsts;
         std::size_t m_count = 0;
-        // the children that came so far
-        std::size_t m_positions = 0;
     };
 
     static constexpr uint32 None = TagIndex::None;
@@ -285,10 +263,11 @@ private:
     // the key of a child, of id 0 for a removed one or one without a tag
     Key keyAt(uint32 position) const { return m_children[position].has(QVMLEntry::Removed) ? Key() : m_keys[position]; }
 
-    // The first child with the tag, or None; slot: where the index has it, once there is one.
-    [[gnu::always_inline]] uint32 firstOf(Key key, TagIndex::Slot& slot)
+    // The first child with the tag, or None; once indexed, the child at position, which comes next,
+    // is the first then.
+    [[gnu::always_inline]] uint32 firstOf(Key key, uint32 position)
     {
-        if (m_indexed) return indexedFirstOf(key, slot);
+        if (m_indexed) return indexedFirstOf(key, position);
         // Siblings mostly have tags of their own: those are told apart by a bit of their hash.
         if ((m_seen & seenBit(key)) == 0) return None;
         // a removed child comes after the first of its tag, which is never removed
@@ -300,10 +279,9 @@ private:
 
     // The key goes by value, in registers, to the calls out of the line loop: one in memory would
     // be read back whole just after being written in halves.
-    [[gnu::noinline]] uint32 indexedFirstOf(Key key, TagIndex::Slot& slot)
+    [[gnu::noinline]] uint32 indexedFirstOf(Key key, uint32 position)
     {
-        slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
-        return m_index.first(slot);
+        return m_index.find(key, position, [this](uint32 at) { return keyAt(at); });
     }
 
     // The index of the children so far, as adding them one by one would have made it.
@@ -312,9 +290,7 @@ private:
         m_indexed = true;
         for (uint32 position = 0; position < m_count; ++position) {
             const Key key = keyAt(position);
-            TagIndex::Slot slot{};
-            if (key.id != 0) slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
-            m_index.append(key.id == 0 ? nullptr : &slot);
+            if (key.id != 0) m_index.find(key, position, [this](uint32 at) { return keyAt(at); });
         }
     }
 
