@@ -30,26 +30,14 @@ public:
         m_root = &root;
         m_position = None;
     }
-    // The child at position among those of parent. What it has already (an inline list's items,
-    // or what a merge gave it) comes here too.
-    void open(OpenNode& parent, uint32 position)
+    // The child at position among those of parent. What it has already comes here too.
+    [[gnu::always_inline]] void open(OpenNode& parent, uint32 position)
     {
         m_root = nullptr;
         m_position = position;
         QVMLEntry& entry = parent.m_children[position];
-        if (entry.has(QVMLEntry::Made)) {
-            for (QVMLNodePtr& child : entry.node->nodes()) {
-                QVMLEntry made;
-                made.flags = QVMLEntry::Made;
-                made.node = child.get();
-                add(made, child->tagView());
-                m_made.push_back(std::move(child));
-            }
-            entry.node->clear();
-        } else if (entry.children) {
-            for (const QVMLEntry& child : *entry.children)
-                add(child, m_parser->m_arena->texts(child.record).first);
-        }
+        // most nodes open with nothing in them
+        if (entry.has(QVMLEntry::Made) || entry.children) take(entry);
     }
 
     // What QVMLNode::addChild does; the child's position among the children. A tag's children are
@@ -338,6 +326,25 @@ private:
     static bool hasChildren(const QVMLEntry& entry)
     {
         return entry.has(QVMLEntry::Made) ? entry.node->hasChildren() : entry.has(QVMLEntry::HasChildren);
+    }
+
+    // What the entry of a node that opens has already: the children of the node a merge made, or
+    // an inline list's items.
+    [[gnu::noinline]] void take(QVMLEntry& entry)
+    {
+        if (entry.has(QVMLEntry::Made)) {
+            for (QVMLNodePtr& child : entry.node->nodes()) {
+                QVMLEntry made;
+                made.flags = QVMLEntry::Made;
+                made.node = child.get();
+                add(made, child->tagView());
+                m_made.push_back(std::move(child));
+            }
+            entry.node->clear();
+        } else if (entry.children) {
+            for (const QVMLEntry& child : *entry.children)
+                add(child, m_parser->m_arena->texts(child.record).first);
+        }
     }
 
     // The node of a child's entry, made now and held here.
