@@ -469,6 +469,22 @@ TEST(QVMLParser, SiblingsFollowTheRuleOfAddChildWhateverTheirOrder)
     }
 }
 
+// Lines of count children of the given number of tags, some of them keys, after indent, into
+// text, and the same nodes added to expected with addChild.
+void addChildrenOfTags(std::mt19937& random, int tags, int count, const std::string& indent, std::string& text,
+                       const QVMLNodePtr& expected)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::string tag = "t" + std::to_string(random() % tags);
+        const bool unique = random() % 3 == 0;
+        const std::string value = std::to_string(i);
+        text += indent + (unique ? tag + ": " + value : tag) + "\n";
+        QVMLNodePtr node = QVMLNode::create(tag, unique);
+        if (unique) node->setValue(value);
+        expected->addChild(node);
+    }
+}
+
 // Among siblings of many different tags the index grows several times, and it must still find the
 // first of each tag, also where repeated plain tags made a chain before a key replaced them.
 TEST(QVMLParser, SiblingsOfManyTagsFollowTheRuleOfAddChild)
@@ -477,18 +493,29 @@ TEST(QVMLParser, SiblingsOfManyTagsFollowTheRuleOfAddChild)
     for (const int tags : {3, 15, 17, 40, 300}) {
         std::string text;
         const QVMLNodePtr expected = QVMLNode::create();
-        for (int i = 0; i < 4 * tags; ++i) {
-            const std::string tag = "t" + std::to_string(random() % tags);
-            const bool unique = random() % 3 == 0;
-            const std::string value = std::to_string(i);
-            text += unique ? tag + ": " + value + "\n" : tag + "\n";
-            QVMLNodePtr node = QVMLNode::create(tag, unique);
-            if (unique) node->setValue(value);
-            expected->addChild(node);
-        }
+        addChildrenOfTags(random, tags, 4 * tags, "", text, expected);
         SCOPED_TRACE(text);
         ASSERT_EQ(describeChildren(parseText(text)), describeChildren(expected));
     }
+}
+
+// Nodes of many children one after another, of the same tags: each finds the index of the one
+// before it, which must have none of that one's tags left; between them a node too small for an
+// index, and one whose index is too large to keep.
+TEST(QVMLParser, NodesOfManyChildrenOneAfterAnotherFollowTheRuleOfAddChild)
+{
+    std::mt19937 random(6);
+    std::string text;
+    const QVMLNodePtr expected = QVMLNode::create();
+    for (const int tags : {40, 40, 5, 40, 300, 40}) {
+        const std::string name = "N" + std::to_string(expected->size());
+        text += name + "\n";
+        const QVMLNodePtr node = QVMLNode::create(name, false);
+        addChildrenOfTags(random, tags, 3 * tags, "  ", text, node);
+        expected->addChild(node);
+    }
+    SCOPED_TRACE(text);
+    ASSERT_EQ(describeChildren(parseText(text)), describeChildren(expected));
 }
 
 // A parsed node keeps the memory of its document alive, and code changes it like any other node:

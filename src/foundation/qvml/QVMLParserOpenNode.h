@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,26 +30,14 @@ public:
         m_root = &root;
         m_position = None;
     }
-    // The child at position among those of parent. What it has already (an inline list's items,
-    // or what a merge gave it) comes here too.
-    void open(OpenNode& parent, uint32 position)
+    // The child at position among those of parent. What it has already comes here too.
+    [[gnu::always_inline]] void open(OpenNode& parent, uint32 position)
     {
         m_root = nullptr;
         m_position = position;
         QVMLEntry& entry = parent.m_children[position];
-        if (entry.has(QVMLEntry::Made)) {
-            for (QVMLNodePtr& child : entry.node->nodes()) {
-                QVMLEntry made;
-                made.flags = QVMLEntry::Made;
-                made.node = child.get();
-                add(made, child->tagView());
-                m_made.push_back(std::move(child));
-            }
-            entry.node->clear();
-        } else if (entry.children) {
-            for (const QVMLEntry& child : *entry.children)
-                add(child, m_parser->m_arena->texts(child.record).first);
-        }
+        // most nodes open with nothing in them
+        if (entry.has(QVMLEntry::Made) || entry.children) take(entry);
     }
 
     // What QVMLNode::addChild does; the child's position among the children. A tag's children are
@@ -54,12 +45,11 @@ public:
     // of a tag is the one a new child replaces. The tag stays valid as long as the child's record.
     [[gnu::always_inline]] uint32 add(const QVMLEntry& child, std::string_view tag)
     {
-        const auto position = static_cast<uint32>(m_children.size());
+        const uint32 position = m_count;
         const Key key = keyOf(tag);
         uint32 next = None;
-        TagIndex::Slot slot{};
         if (!tag.empty()) {
-            const uint32 first = firstOf(key, slot);
+            const uint32 first = firstOf(key, position);
             if (first != None && (isUnique(m_children[first]) || child.has(QVMLEntry::Unique))) {
                 replace(first, child, key);
                 return first;
@@ -68,16 +58,18 @@ public:
             // not matter
             if (first != None) {
                 // most nodes never repeat a tag that is not unique: they keep no chains
-                if (m_nextOfTag.empty()) m_nextOfTag.assign(m_children.size(), None);
+                if (m_nextOfTag.empty()) m_nextOfTag.assign(m_count, None);
                 next = std::exchange(m_nextOfTag[first], position);
             }
         }
-        if (m_indexed) m_index.append(tag.empty() ? nullptr : &slot);
-        m_children.push_back(child);
-        m_keys.push_back(key);
+        if (position == m_room) grow();
+        m_children[position] = child;
+        m_keys[position] = key;
+        m_count = position + 1;
         m_seen |= seenBit(key);
         if (!m_nextOfTag.empty()) m_nextOfTag.push_back(next);
-        if (!m_indexed && m_children.size() == IndexedFrom) index();
+        // a node once indexed has more children until it closes
+        if (m_count == IndexedFrom) index();
         return position;
     }
 
@@ -86,19 +78,26 @@ public:
     // the document. What is left here serves the next node.
     void close(QVMLArena& arena, OpenNode* parent)
     {
-        // the index goes first: the room below comes on top of what is left
-        m_index.clear();
+        // the index goes first: the room below comes on top of what is left; the document's is
+        // the last, which keeps nothing
+        m_index.clear(parent != nullptr);
         m_nextOfTag.clear();
-        if (m_removed) std::erase_if(m_children, [](const QVMLEntry& child) { return child.has(QVMLEntry::Removed); });
+        if (m_removed) {
+            const std::span<QVMLEntry> all = children();
+            m_count = static_cast<uint32>(
+                std::remove_if(all.begin(), all.end(),
+                               [](const QVMLEntry& child) { return child.has(QVMLEntry::Removed); }) -
+                all.begin());
+        }
+        const std::span<const QVMLEntry> kept = children();
         QVMLEntry* const entry = parent ? &parent->m_children[m_position] : nullptr;
-        const bool made =
-            !m_made.empty() && std::any_of(m_children.begin(), m_children.end(),
-                                           [](const QVMLEntry& child) { return child.has(QVMLEntry::Made); });
+        const bool made = !m_made.empty() && std::any_of(kept.begin(), kept.end(), [](const QVMLEntry& child) {
+            return child.has(QVMLEntry::Made);
+        });
         if (entry && !made && !entry->has(QVMLEntry::Made)) {
-            entry->children =
-                m_children.empty() ? nullptr : QVMLEntry::List::create(arena, m_children.data(), m_children.size());
-            const bool any = std::any_of(m_children.begin(), m_children.end(),
-                                         [](const QVMLEntry& child) { return !isNull(child); });
+            entry->children = kept.empty() ? nullptr : QVMLEntry::List::create(arena, kept.data(), kept.size());
+            const bool any =
+                std::any_of(kept.begin(), kept.end(), [](const QVMLEntry& child) { return !isNull(child); });
             entry->flags = any ? entry->flags | QVMLEntry::HasChildren : entry->flags & ~QVMLEntry::HasChildren;
         } else {
             if (entry && !entry->has(QVMLEntry::Made)) {
@@ -108,11 +107,10 @@ public:
             }
             QVMLNode& node = entry ? *entry->node : *m_root;
             node.nodes().assign_made(
-                m_children.size(), [&](std::size_t index) { return QVMLNode::fromEntry(arena, m_children[index]); },
-                roomFor(node, arena, m_children.size()));
+                kept.size(), [&](std::size_t index) { return QVMLNode::fromEntry(arena, kept[index]); },
+                roomFor(node, arena, kept.size()));
         }
-        m_children.clear();
-        m_keys.clear();
+        m_count = 0;
         m_made.clear();
         m_seen = 0;
         m_indexed = false;
@@ -162,7 +160,8 @@ private:
             mix(uint64{static_cast<uint8>(data[0])} << 16 | uint64{static_cast<uint8>(data[size / 2])} << 8 |
                 static_cast<uint8>(data[size - 1]));
         }
-        return {data, uint64{size} << 32 | (static_cast<uint32>(hash) ^ static_cast<uint32>(hash >> 32))};
+        // the low half of the high product, and so of the word, depends on every bit of the text
+        return {data, uint64{size} << 32 | static_cast<uint32>(hash)};
     }
 
     // For each tag among the children, the position of the first child with it. Open addressing,
@@ -175,46 +174,23 @@ private:
     public:
         static constexpr uint32 None = 0xFFFFFFFF;
 
-        // Where a tag stands, or would.
-        struct Slot {
-            std::size_t index;
-            uint32 hash;
-        };
-
-        // keyAt(position): the key of the child at that position, of id 0 for none. The slot
-        // stays valid until the next insert.
-        template <typename KeyAt> Slot find(const Key& key, KeyAt keyAt)
+        // The first child with the tag; where there is none, the child at position, which comes
+        // next, is the first, and None. keyAt(position): the key of the child at that position, of
+        // id 0 for none.
+        template <typename KeyAt> uint32 find(const Key& key, uint32 position, KeyAt keyAt)
         {
-            if ((m_count + 1) * 8 > m_control.size() * 7) grow(keyAt);
-            const uint32 hash = key.hash();
-            const uint8 bits = hashBits(hash);
-            const std::size_t mask = m_control.size() - 1;
-            for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
-                const uint8 control = m_control[index];
-                if (control == Empty) return {index, hash};
-                if (control == bits && keyAt(m_firsts[index]) == key) return {index, hash};
-            }
+            if ((m_count + 1) * 8 > m_control.size() * 7) grow(position, keyAt);
+            return probe(key, position, keyAt);
         }
 
-        uint32 first(const Slot& slot) const { return m_control[slot.index] == Empty ? None : m_firsts[slot.index]; }
-
-        // Every child comes here in order, with the slot of its tag when it has one; a child that
-        // replaces another comes by neither.
-        void append(const Slot* slot)
+        // keep: a small table stays, so that the next node of many children finds it ready
+        // instead of growing it again.
+        void clear(bool keep)
         {
-            const auto position = static_cast<uint32>(m_positions++);
-            if (!slot || m_control[slot->index] != Empty) return;
-            m_control[slot->index] = hashBits(slot->hash);
-            m_firsts[slot->index] = position;
-            ++m_count;
-        }
-
-        void clear()
-        {
+            // only nodes of many children use it, and every find leaves a tag in it
+            if (m_count == 0) return;
             m_count = 0;
-            m_positions = 0;
-            // a large table is not cleared again for every small node that follows
-            if (m_control.size() > SmallTable) {
+            if (!keep || m_control.size() > KeptTable) {
                 m_control = std::vector<uint8>();
                 m_firsts = std::vector<uint32>();
             } else {
@@ -224,40 +200,46 @@ private:
 
     private:
         static constexpr uint8 Empty = 0x80;
-        static constexpr std::size_t SmallTable = 64;
+        static constexpr std::size_t KeptTable = 256;
 
         // the top seven bits, which the slot's position does not use in any table of this size
         static uint8 hashBits(uint32 hash) { return static_cast<uint8>(hash >> 25); }
 
-        // Children in the order they came, so that the first of each tag is again the one indexed.
-        template <typename KeyAt> void grow(KeyAt keyAt)
+        // find() in a table with room
+        template <typename KeyAt> uint32 probe(const Key& key, uint32 position, KeyAt keyAt)
+        {
+            const uint32 hash = key.hash();
+            const uint8 bits = hashBits(hash);
+            const std::size_t mask = m_control.size() - 1;
+            for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+                const uint8 control = m_control[index];
+                if (control == Empty) {
+                    m_control[index] = bits;
+                    m_firsts[index] = position;
+                    ++m_count;
+                    return None;
+                }
+                if (control == bits && keyAt(m_firsts[index]) == key) return m_firsts[index];
+            }
+        }
+
+        // The count children before the next in the order they came, so that the first of each tag
+        // is again the one indexed.
+        template <typename KeyAt> void grow(uint32 count, KeyAt keyAt)
         {
             const std::size_t size = std::max<std::size_t>(16, m_control.size() * 2);
             m_control.assign(size, Empty);
             m_firsts.assign(size, 0);
             m_count = 0;
-            const std::size_t mask = size - 1;
-            for (uint32 position = 0; position < m_positions; ++position) {
+            for (uint32 position = 0; position < count; ++position) {
                 const Key key = keyAt(position);
-                if (key.id == 0) continue;
-                const uint32 hash = key.hash();
-                for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
-                    if (m_control[index] == Empty) {
-                        m_control[index] = hashBits(hash);
-                        m_firsts[index] = position;
-                        ++m_count;
-                        break;
-                    }
-                    if (m_control[index] == hashBits(hash) && keyAt(m_firsts[index]) == key) break;
-                }
+                if (key.id != 0) probe(key, position, keyAt);
             }
         }
 
         std::vector<uint8> m_control;
         std::vector<uint32> m_firsts;
         std::size_t m_count = 0;
-        // the children that came so far
-        std::size_t m_positions = 0;
     };
 
     static constexpr uint32 None = TagIndex::None;
@@ -269,14 +251,15 @@ private:
     // the key of a child, of id 0 for a removed one or one without a tag
     Key keyAt(uint32 position) const { return m_children[position].has(QVMLEntry::Removed) ? Key() : m_keys[position]; }
 
-    // The first child with the tag, or None; slot: where the index has it, once there is one.
-    [[gnu::always_inline]] uint32 firstOf(Key key, TagIndex::Slot& slot)
+    // The first child with the tag, or None; once indexed, the child at position, which comes next,
+    // is the first then.
+    [[gnu::always_inline]] uint32 firstOf(Key key, uint32 position)
     {
-        if (m_indexed) return indexedFirstOf(key, slot);
+        if (m_indexed) return indexedFirstOf(key, position);
         // Siblings mostly have tags of their own: those are told apart by a bit of their hash.
         if ((m_seen & seenBit(key)) == 0) return None;
         // a removed child comes after the first of its tag, which is never removed
-        for (uint32 i = 0; i < m_keys.size(); ++i) {
+        for (uint32 i = 0; i < m_count; ++i) {
             if (m_keys[i] == key) return i;
         }
         return None;
@@ -284,22 +267,44 @@ private:
 
     // The key goes by value, in registers, to the calls out of the line loop: one in memory would
     // be read back whole just after being written in halves.
-    [[gnu::noinline]] uint32 indexedFirstOf(Key key, TagIndex::Slot& slot)
+    [[gnu::noinline]] uint32 indexedFirstOf(Key key, uint32 position)
     {
-        slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
-        return m_index.first(slot);
+        return m_index.find(key, position, [this](uint32 at) { return keyAt(at); });
     }
 
     // The index of the children so far, as adding them one by one would have made it.
     void index()
     {
         m_indexed = true;
-        for (uint32 position = 0; position < m_children.size(); ++position) {
+        for (uint32 position = 0; position < m_count; ++position) {
             const Key key = keyAt(position);
-            TagIndex::Slot slot{};
-            if (key.id != 0) slot = m_index.find(key, [this](uint32 at) { return keyAt(at); });
-            m_index.append(key.id == 0 ? nullptr : &slot);
+            if (key.id != 0) m_index.find(key, position, [this](uint32 at) { return keyAt(at); });
         }
+    }
+
+    std::span<QVMLEntry> children() { return {m_children.get(), m_count}; }
+
+    // Room for children or keys, aggregates that come to be as they are written, so that growing
+    // writes nothing but what it copies.
+    struct Release {
+        void operator()(void* room) const { ::operator delete(room); }
+    };
+    template <typename T> using Room = std::unique_ptr<T[], Release>;
+    template <typename T> static Room<T> moved(const Room<T>& from, uint32 count, std::size_t room)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        Room<T> to(static_cast<T*>(::operator new(room * sizeof(T))));
+        std::copy_n(from.get(), count, to.get());
+        return to;
+    }
+
+    // Twice the room, as a vector grows.
+    [[gnu::noinline]] void grow()
+    {
+        const std::size_t room = std::max<std::size_t>(1, m_room * 2);
+        m_children = moved(m_children, m_count, room);
+        m_keys = moved(m_keys, m_count, room);
+        m_room = room;
     }
 
     // Nodes of the arena keep their children in it too.
@@ -321,6 +326,25 @@ private:
     static bool hasChildren(const QVMLEntry& entry)
     {
         return entry.has(QVMLEntry::Made) ? entry.node->hasChildren() : entry.has(QVMLEntry::HasChildren);
+    }
+
+    // What the entry of a node that opens has already: the children of the node a merge made, or
+    // an inline list's items.
+    [[gnu::noinline]] void take(QVMLEntry& entry)
+    {
+        if (entry.has(QVMLEntry::Made)) {
+            for (QVMLNodePtr& child : entry.node->nodes()) {
+                QVMLEntry made;
+                made.flags = QVMLEntry::Made;
+                made.node = child.get();
+                add(made, child->tagView());
+                m_made.push_back(std::move(child));
+            }
+            entry.node->clear();
+        } else if (entry.children) {
+            for (const QVMLEntry& child : *entry.children)
+                add(child, m_parser->m_arena->texts(child.record).first);
+        }
     }
 
     // The node of a child's entry, made now and held here.
@@ -361,10 +385,13 @@ private:
     QVMLNode* m_root = nullptr;
     // where the node's entry stands among its parent's children
     uint32 m_position = None;
-    // removed children stay until the node closes
-    std::vector<QVMLEntry> m_children;
+    // Removed children stay until the node closes. The room of both arrays, which only grows,
+    // is checked once for both.
+    Room<QVMLEntry> m_children;
     // the tag of each child
-    std::vector<Key> m_keys;
+    Room<Key> m_keys;
+    uint32 m_count = 0;
+    std::size_t m_room = 0;
     // the nodes that Made children stand for
     std::vector<QVMLNodePtr> m_made;
     // a bit for each of those keys
