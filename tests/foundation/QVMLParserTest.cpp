@@ -590,7 +590,7 @@ TEST(QVMLParser, TextsOfAnyLengthReadBackWithTheLinesAfterThem)
         const char* separator;
     };
     // 9, 10 and 11 around the byte of a line feed, 252 to 254 around the longest short length,
-    // and one longer than a page of texts
+    // lines of 252 and 253 bytes, and one longer than a page of texts
     const Case cases[] = {
         {"one byte each", 1, 1, ": "},
         {"no space after the colon", 4, 3, ":"},
@@ -604,7 +604,10 @@ TEST(QVMLParser, TextsOfAnyLengthReadBackWithTheLinesAfterThem)
         {"a value of 254", 2, 254, ": "},
         {"both long", 300, 400, ": "},
         {"a value past a page", 5, 70000, ": "},
+        {"a line of 252", 248, 2, ": "},
+        {"a line of 253", 249, 2, ": "},
         {"a tag alone of 10", 10, 0, ""},
+        {"a tag alone of 252", 252, 0, ""},
         {"a tag alone of 253", 253, 0, ""},
         {"an empty value", 4, 0, ":"},
     };

@@ -65,38 +65,9 @@ public:
     // they take more room than the line.
     bool place(std::size_t lineStart, std::size_t lineEnd, std::string_view tag, std::string_view value, Stored& stored)
     {
-        // Most lines have room before the tag and between the texts: both stay, the lengths go
-        // before them and fillers take what is left between.
-        char* data = text();
-        const std::size_t tagLength = lengthSize(tag.size());
-        const std::size_t valueLength = lengthSize(value.size());
-        const auto tagAt = static_cast<std::size_t>(tag.data() - data);
-        const std::size_t tagEnd = tagAt + tag.size();
-        // an empty value needs only the room of its length
-        const std::size_t valueAt =
-            value.empty() ? tagEnd + valueLength : static_cast<std::size_t>(value.data() - data);
-        if (tagAt < lineStart + tagLength || valueAt < tagEnd + valueLength || valueAt > lineEnd) {
-            // A line of a tag alone ends with it: the tag moves one step back for the length of
-            // its empty value, as the general move would put it.
-            if (!value.empty() || tagEnd != lineEnd || tagAt < lineStart + tagLength + valueLength)
-                return placeMoved(lineStart, lineEnd, tag, value, stored);
-            stdext::move_bytes(data + tagAt - valueLength, tag.data(), tag.size());
-            writeLength(data + tagAt - valueLength - tagLength, tag.size());
-            writeLength(data + tagEnd - valueLength, 0);
-            stored = {static_cast<Record>(tagAt - valueLength - tagLength), {data + tagAt - valueLength, tag.size()}};
-            return true;
-        }
-        writeLength(data + tagAt - tagLength, tag.size());
-        // Mostly the colon alone, nothing for an empty value: the value's length then takes the
-        // filler's place, so that one byte is always written.
-        const std::size_t fill = valueAt - valueLength - tagEnd;
-        if (fill <= 1)
-            data[tagEnd] = static_cast<char>(Filler);
-        else
-            std::memset(data + tagEnd, Filler, fill);
-        writeLength(data + valueAt - valueLength, value.size());
-        stored = {static_cast<Record>(tagAt - tagLength), tag};
-        return true;
+        // In a line shorter than the longest short length, both lengths take one byte.
+        if (lineEnd - lineStart < ShortLength) return placeIn<true>(lineStart, lineEnd, tag, value, stored);
+        return placeIn<false>(lineStart, lineEnd, tag, value, stored);
     }
     // The record of a node's texts beside the text, with the line it was read from or NoSource.
     Stored add(int32 line, std::string_view tag, std::string_view value)
@@ -194,9 +165,10 @@ private:
     static constexpr std::size_t LinePrefix = sizeof(int32);
 
     static std::size_t lengthSize(std::size_t length) { return length < ShortLength ? 1 : 1 + LongBytes; }
-    static char* writeLength(char* cursor, std::size_t length)
+    // Short: the length is known to be short.
+    template <bool Short = false> static char* writeLength(char* cursor, std::size_t length)
     {
-        if (length >= ShortLength) return writeLongLength(cursor, length);
+        if (!Short && length >= ShortLength) return writeLongLength(cursor, length);
         *cursor = static_cast<char>(length + (length >= '\n' ? 1 : 0));
         return cursor + 1;
     }
@@ -210,6 +182,43 @@ private:
     }
     static std::size_t storedSize(std::string_view text) { return lengthSize(text.size()) + text.size(); }
 
+    template <bool Short>
+    bool placeIn(std::size_t lineStart, std::size_t lineEnd, std::string_view tag, std::string_view value,
+                 Stored& stored)
+    {
+        // Most lines have room before the tag and between the texts: both stay, the lengths go
+        // before them and fillers take what is left between.
+        char* data = text();
+        const std::size_t tagLength = Short ? 1 : lengthSize(tag.size());
+        const std::size_t valueLength = Short ? 1 : lengthSize(value.size());
+        const auto tagAt = static_cast<std::size_t>(tag.data() - data);
+        const std::size_t tagEnd = tagAt + tag.size();
+        // an empty value needs only the room of its length
+        const std::size_t valueAt =
+            value.empty() ? tagEnd + valueLength : static_cast<std::size_t>(value.data() - data);
+        if (tagAt < lineStart + tagLength || valueAt < tagEnd + valueLength || valueAt > lineEnd) {
+            // A line of a tag alone ends with it: the tag moves one step back for the length of
+            // its empty value, as the general move would put it.
+            if (!value.empty() || tagEnd != lineEnd || tagAt < lineStart + tagLength + valueLength)
+                return placeMoved(lineStart, lineEnd, tag, value, stored);
+            stdext::move_bytes(data + tagAt - valueLength, tag.data(), tag.size());
+            writeLength<Short>(data + tagAt - valueLength - tagLength, tag.size());
+            writeLength<Short>(data + tagEnd - valueLength, 0);
+            stored = {static_cast<Record>(tagAt - valueLength - tagLength), {data + tagAt - valueLength, tag.size()}};
+            return true;
+        }
+        writeLength<Short>(data + tagAt - tagLength, tag.size());
+        // Mostly the colon alone, nothing for an empty value: the value's length then takes the
+        // filler's place, so that one byte is always written.
+        const std::size_t fill = valueAt - valueLength - tagEnd;
+        if (fill <= 1)
+            data[tagEnd] = static_cast<char>(Filler);
+        else
+            std::memset(data + tagEnd, Filler, fill);
+        writeLength<Short>(data + valueAt - valueLength, value.size());
+        stored = {static_cast<Record>(tagAt - tagLength), tag};
+        return true;
+    }
     // what place() does where the texts must move
     bool placeMoved(std::size_t lineStart, std::size_t lineEnd, std::string_view tag, std::string_view value,
                     Stored& stored);

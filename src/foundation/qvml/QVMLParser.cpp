@@ -6,6 +6,7 @@
 #include "foundation/stdext/copy.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -30,6 +31,14 @@ std::size_t dropSpace(const char* text, std::size_t first, std::size_t last, con
         --last;
     return last;
 }
+
+// what an item's text is not simply copied past
+constexpr std::array<bool, 256> ItemSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const char c : {',', '"', '\\'})
+        special[static_cast<uint8>(c)] = true;
+    return special;
+}();
 
 } // namespace
 
@@ -272,69 +281,72 @@ std::string_view QVMLParser::readBlock(std::string_view tag, char chomping, int 
     return {text.start, static_cast<std::size_t>(text.end - text.start)};
 }
 
+[[gnu::always_inline]] inline const char* QVMLParser::assembleItem(const char* first, const char* last,
+                                                                   QVMLArena::OpenValue& value, int lineNumber)
+{
+    while (first != last && m_whiteSpace.contains(*first))
+        ++first;
+    bool quoted = false;
+    for (;;) {
+        // an item's text is never longer than what it is read from, an escape one character
+        // shorter: this far no room has to be asked for
+        const char* const stop = first + std::min(last - first, value.limit - value.end);
+        char* out = value.end;
+        for (; first < stop; ++first) {
+            char c = *first;
+            if (ItemSpecial[static_cast<uint8>(c)]) {
+                if (c == ',') {
+                    if (!quoted) break;
+                } else if (c == '"') {
+                    quoted = !quoted;
+                    continue;
+                } else {
+                    if (++first == last) fail("cannot end with escape", lineNumber);
+                    c = *first;
+                    if (c == 'n')
+                        c = '\n';
+                    else if (c != '"' && c != ',' && c != '\\')
+                        fail("unknown escape sequence", lineNumber);
+                }
+            }
+            *out++ = c;
+        }
+        value.end = out;
+        if (first == last || (*first == ',' && !quoted)) break;
+        m_arena->growValue(value, static_cast<std::size_t>(last - first));
+    }
+    // white space is trimmed from the text it stands for: quoted, escaped, or before the comma
+    while (value.end != value.start && m_whiteSpace.contains(value.end[-1]))
+        --value.end;
+    const char* text = value.start;
+    while (text != value.end && m_whiteSpace.contains(*text))
+        ++text;
+    if (text != value.start) {
+        std::memmove(value.start, text, static_cast<std::size_t>(value.end - text));
+        value.end -= text - value.start;
+    }
+    return first;
+}
+
 // Commas part the items, double quotes switch that off and are left out, a backslash takes the
-// next character; each item is trimmed afterwards. Each item's record is written in one go: its
-// end is found first, which bounds its text, and only an item with quotes or backslashes is put
-// together character by character.
+// next character; each item is trimmed afterwards. Each item is read once, straight into its
+// record.
 void QVMLParser::parseInlineList(std::string_view items, int lineNumber)
 {
     if (items.empty()) return;
-    const char* const text = items.data();
-    const std::size_t size = items.size();
-    for (std::size_t pos = 0;; ++pos) {
-        const std::size_t start = pos;
-        bool plain = true;
-        bool quoted = false;
-        for (; pos < size; ++pos) {
-            const char c = text[pos];
-            if (c == ',' && !quoted) break;
-            if (c == '"') {
-                quoted = !quoted;
-                plain = false;
-            } else if (c == '\\') {
-                plain = false;
-                // what it escapes is never the item's end; a last one fails below
-                if (pos + 1 < size) ++pos;
-            }
-        }
-        QVMLArena::OpenValue value = m_arena->beginValue(QVMLArena::NoSource, {}, pos - start);
-        if (plain) {
-            const std::string_view item = m_whiteSpace.trim({text + start, pos - start});
-            stdext::move_bytes(value.end, item.data(), item.size());
-            value.end += item.size();
-        } else {
-            value.end = assembleItem(text + start, text + pos, value.start, lineNumber);
-        }
+    const char* at = items.data();
+    const char* const last = at + items.size();
+    for (;;) {
+        // most lists are short: room for the rest of one at once, else grown as needed
+        constexpr std::ptrdiff_t FirstRoom = 256;
+        QVMLArena::OpenValue value =
+            m_arena->beginValue(QVMLArena::NoSource, {}, static_cast<std::size_t>(std::min(last - at, FirstRoom)));
+        at = assembleItem(at, last, value, lineNumber);
         m_items.emplace_back().record = m_arena->endValue(value).record;
         // a comma at the end leaves one more, empty item
-        if (pos == size) break;
+        if (at == last) break;
+        ++at;
     }
-}
-
-char* QVMLParser::assembleItem(const char* first, const char* last, char* out, int lineNumber) const
-{
-    char* const start = out;
-    bool quoted = false;
-    for (; first != last; ++first) {
-        char c = *first;
-        if (c == '"') {
-            quoted = !quoted;
-            continue;
-        }
-        if (c == '\\') {
-            if (++first == last) fail("cannot end with escape", lineNumber);
-            c = *first;
-            if (c == 'n')
-                c = '\n';
-            else if (c != '"' && c != ',' && c != '\\')
-                fail("unknown escape sequence", lineNumber);
-        }
-        // white space before the item's first other character is trimmed away
-        if (out != start || !m_whiteSpace.contains(c)) *out++ = c;
-    }
-    while (out != start && m_whiteSpace.contains(out[-1]))
-        --out;
-    return out;
 }
 
 void QVMLParser::completeText()

@@ -61,9 +61,9 @@ private:
     std::string_view readBlock(std::string_view tag, char chomping, int lineNumber, QVMLArena::Stored& stored);
     // into m_items
     void parseInlineList(std::string_view items, int lineNumber);
-    // The text of the item in [first, last) that has quotes or backslashes, trimmed, written from
-    // out on; its end.
-    char* assembleItem(const char* first, const char* last, char* out, int lineNumber) const;
+    // The text of the item that starts at first, up to a comma outside quotes or last, trimmed,
+    // into value; where the item ends.
+    const char* assembleItem(const char* first, const char* last, QVMLArena::OpenValue& value, int lineNumber);
     // the text not read yet into the arena at once
     void completeText();
     // the node of the last node line
